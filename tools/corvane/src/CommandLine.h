@@ -1,0 +1,20 @@
+// The corvane command line: parses the arguments and runs the chosen command.
+//
+//   corvane --version
+//   corvane eval --json '"a"' '10 / 4'
+#pragma once
+
+#include <iosfwd>
+
+namespace corvane_tool {
+
+// The tool's version, the project's.
+[[nodiscard]] const char* ToolVersion();
+
+// Parses argv (argv[0] is the program name) and runs the command. `in` is the standard input, `out` and `err`
+// the output and error streams. Answers the process exit code: the command's own, 0 for --help and --version,
+// 2 for bad usage.
+[[nodiscard]] int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                                 std::ostream& err);
+
+}  // namespace corvane_tool

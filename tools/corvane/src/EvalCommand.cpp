@@ -1,0 +1,156 @@
+#include "EvalCommand.h"
+
+#include <ostream>
+#include <utility>
+
+#include "ConsoleErrorBlock.h"
+#include "JsonInput.h"
+#include "JsonOutput.h"
+#include "Utf8.h"
+#include "evaluador/TEvaluadorFormulas.h"
+#include "platform/RuntimeError.h"
+
+namespace corvane_tool {
+namespace {
+
+using corvane::Kind;
+using corvane::Value;
+
+class FormulaEngine final : public EvalEngine {
+ public:
+  FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
+  void SetOpciones(const Value& opciones) override { engine_->SetOpciones(opciones); }
+  void SetEstadoEjecucion(const Value& estado) override { engine_->SetEstadoEjecucion(estado); }
+  Value Evaluate(const std::string& formula, const Value& variables, bool condition) override {
+    return condition ? engine_->EvaluarCondicion(Value(formula), variables)
+                     : engine_->EvaluarFormula(Value(formula), variables);
+  }
+  [[nodiscard]] std::string LastError() const override { return engine_->GetLastError(); }
+
+ private:
+  std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
+};
+
+// While the command runs, a runtime error must reach it as an exception, whatever handler the host process
+// installed: the command prints the console error block itself and still answers an exit code.
+class ThrowingRuntimeErrors {
+ public:
+  ThrowingRuntimeErrors() : saved_(corvane::GetRuntimeErrorHandler()) { corvane::SetRuntimeErrorHandler(nullptr); }
+  ~ThrowingRuntimeErrors() { corvane::SetRuntimeErrorHandler(saved_); }
+  ThrowingRuntimeErrors(const ThrowingRuntimeErrors&) = delete;
+  ThrowingRuntimeErrors& operator=(const ThrowingRuntimeErrors&) = delete;
+
+ private:
+  corvane::RuntimeErrorHandler saved_;
+};
+
+// The three input files, read before anything is evaluated.
+struct EvalInputs {
+  Value variables = Value::NewHash();
+  Value opciones;  // nil when no file was given
+  Value estado;
+};
+
+bool UsageProblem(const EvalOptions& options, std::ostream& err) {
+  const int fromStandardInput = int(options.varsFile == "-") + int(options.optionsFile == "-") +
+                                int(options.stateFile == "-");
+  if (fromStandardInput > 1) {
+    err << "corvane eval: only one of --vars, --options and --state may read the standard input ('-')\n";
+    return true;
+  }
+  if (options.formulas.empty()) {
+    err << "corvane eval: no formula given\n";
+    return true;
+  }
+  return false;
+}
+
+bool LoadInput(std::string_view role, const std::string& path, std::istream& in, Value& target, std::ostream& err) {
+  if (path.empty()) return true;
+  JsonFileResult loaded = LoadJsonObjectFile(role, path, in);
+  if (!loaded.ok) {
+    err << "corvane eval: " << SanitizeUtf8(loaded.message) << '\n';
+    return false;
+  }
+  target = std::move(loaded.value);
+  return true;
+}
+
+// The formula as one printable line: valid UTF-8, with line breaks and other control bytes escaped.
+std::string PrintableFormula(const std::string& formula) {
+  const std::string quoted = JsonString(formula);
+  std::string out;
+  out.reserve(quoted.size());
+  // JSON escapes minus the quotes and the escaped quote and backslash, which read better as typed.
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && (quoted[i + 1] == '"' || quoted[i + 1] == '\\')) ++i;
+    out.push_back(quoted[i]);
+  }
+  return out;
+}
+
+std::string ReadableValue(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Nil: return "nil";
+    case Kind::Object: return "object";
+    case Kind::Logical: return value.Logical() ? "logical true" : "logical false";
+    case Kind::Number: return "number " + corvane::ValorAString(value);
+    case Kind::Text: return "text " + JsonString(value.Text());
+    case Kind::Date: return value.Date().Empty() ? "date (empty)" : "date " + IsoDate(value.Date());
+    case Kind::Timestamp:
+      return value.Timestamp().Empty() ? "timestamp (empty)" : "timestamp " + IsoTimestamp(value.Timestamp());
+    case Kind::Array: return "array " + ValueToJson(value);
+    case Kind::Hash: return "hash " + ValueToJson(value);
+  }
+  return "nil";
+}
+
+}  // namespace
+
+std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
+
+std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError) {
+  std::string line = PrintableFormula(formula) + " => " + ReadableValue(value);
+  if (!lastError.empty()) line += "; last error: " + PrintableFormula(lastError);
+  return line;
+}
+
+int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  return RunEval(options, MakeFormulaEngine, in, out, err);
+}
+
+int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
+            std::istream& in, std::ostream& out, std::ostream& err) {
+  if (UsageProblem(options, err)) return kExitUsage;
+  EvalInputs inputs;
+  if (!LoadInput("variables file", options.varsFile, in, inputs.variables, err) ||
+      !LoadInput("options file", options.optionsFile, in, inputs.opciones, err) ||
+      !LoadInput("state file", options.stateFile, in, inputs.estado, err)) {
+    return kExitUsage;
+  }
+
+  const ThrowingRuntimeErrors throwing;
+  std::unique_ptr<EvalEngine> engine = makeEngine();
+  if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
+  if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
+
+  for (const std::string& formula : options.formulas) {
+    Value result;
+    try {
+      result = engine->Evaluate(formula, inputs.variables, options.condition);
+    } catch (const corvane::RuntimeError& error) {
+      out.flush();
+      err << ConsoleErrorBlock(error);
+      err.flush();
+      return kExitRuntimeError;
+    }
+    const std::string lastError = engine->LastError();
+    out << (options.json ? FormulaResultJson(formula, result, lastError)
+                         : ReadableResultLine(formula, result, lastError))
+        << '\n';
+  }
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace corvane_tool

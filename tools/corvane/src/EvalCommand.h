@@ -1,0 +1,63 @@
+// `corvane eval`: evaluate formulas on one engine and print each result.
+//
+//   corvane eval [--vars FILE] [--options FILE] [--state FILE] [--condition] [--json] FORMULA...
+//
+// One engine is built (New, Create); the options file is applied with SetOpciones, then the state file with
+// SetEstadoEjecucion. The formulas are evaluated in the order given on that one engine, so the last error and
+// the engine's caches carry over from one formula to the next, each with the variables file as its variable
+// hash. Exit codes: 0 after every formula was evaluated, 1 when a runtime error ended the run (the console
+// error block goes to the error stream; lines already printed stay), 2 for bad usage or an unreadable or
+// invalid input file.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRuntimeError = 1;
+inline constexpr int kExitUsage = 2;
+
+struct EvalOptions {
+  std::string varsFile;     // "" when not given; "-" for the standard input
+  std::string optionsFile;
+  std::string stateFile;
+  bool condition = false;   // evaluate with EvaluarCondicion instead of EvaluarFormula
+  bool json = false;        // one JSON object per formula instead of a readable line
+  std::vector<std::string> formulas;
+};
+
+// What `eval` asks of an engine. The tool runs the formula engine through MakeFormulaEngine; tests put an
+// engine of their own in its place to drive the command's own logic.
+class EvalEngine {
+ public:
+  virtual ~EvalEngine() = default;
+  virtual void SetOpciones(const corvane::Value& opciones) = 0;
+  virtual void SetEstadoEjecucion(const corvane::Value& estado) = 0;
+  // EvaluarFormula, or EvaluarCondicion when `condition`; may throw corvane::RuntimeError.
+  virtual corvane::Value Evaluate(const std::string& formula, const corvane::Value& variables, bool condition) = 0;
+  [[nodiscard]] virtual std::string LastError() const = 0;
+};
+
+// A TEvaluadorFormulas made with New and Create.
+[[nodiscard]] std::unique_ptr<EvalEngine> MakeFormulaEngine();
+
+// Runs the command on a new formula engine. `in` serves the file named "-"; results go to `out`, messages
+// and the console error block to `err`. Answers the exit code.
+[[nodiscard]] int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+// The same on the given engine, which the input files configure. The engine factory is called only once the
+// input files have been read, so a bad file leaves no engine behind.
+[[nodiscard]] int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
+                          std::istream& in, std::ostream& out, std::ostream& err);
+
+// The readable line of one result, without its line end: `10 / 4 => number 2.50`.
+[[nodiscard]] std::string ReadableResultLine(const std::string& formula, const corvane::Value& value,
+                                             const std::string& lastError);
+
+}  // namespace corvane_tool

@@ -1,0 +1,71 @@
+// JSON documents read as formula values.
+//
+// The tool's input files (variables, options, execution state) are JSON; this maps them onto the engine's
+// value model:
+//
+//   null                      nil
+//   true / false              logical
+//   12, -3                    number with 0 decimals (an integer)
+//   1234.56, 1000.00          number carrying as many decimals as digits follow the "." in the file (2, 2)
+//   1.5e3, 2e2                number; decimals are the digits after "." when there is one (1), else 0
+//   "text"                    text
+//   [ ... ]                   array
+//   {"$date": "2026-06-29"}   date ("" gives the empty date)
+//   {"$timestamp": "2026-06-29T14:30:00.250"}   timestamp (".mmm" optional; "" gives the empty timestamp)
+//   { ... }                   any other object: a hash, keys in file order (a repeated key keeps its first
+//                             place and its last value)
+//
+// The decimal count comes from the number's source text, which is why this is a parser of its own rather
+// than a conversion of an already parsed document: a parsed double no longer knows that it was written
+// 1000.00. The parser is strict RFC 8259 (UTF-8 text, no comments, no trailing commas; a leading byte-order
+// mark is skipped), bounds nesting at kMaxJsonDepth and reports every failure with its line and column.
+//
+//   JsonParseResult r = ParseJsonObject(R"({"TOTAL": 1234.56})");
+//   if (!r.ok) std::cerr << r.line << ":" << r.column << ": " << r.message;
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+// Arrays and objects nested deeper than this are refused rather than risking the stack.
+inline constexpr int kMaxJsonDepth = 512;
+
+struct JsonParseResult {
+  bool ok = false;
+  corvane::Value value;  // nil unless ok
+  std::string message;   // what is wrong, when not ok
+  std::size_t line = 0;    // 1-based position of the fault, when not ok
+  std::size_t column = 0;  // 1-based, counted in characters
+};
+
+// Any JSON value at top level.
+[[nodiscard]] JsonParseResult ParseJsonValue(std::string_view text);
+// A JSON object at top level, which becomes a hash (or a date or timestamp for the one-key forms, which are
+// refused here because a configuration file must be a table of names).
+[[nodiscard]] JsonParseResult ParseJsonObject(std::string_view text);
+
+// Reading a whole input file; "-" names the standard input.
+struct FileReadResult {
+  bool ok = false;
+  std::string bytes;
+  std::string message;  // the reason when not ok, e.g. "No such file or directory"
+};
+[[nodiscard]] FileReadResult ReadInputFile(const std::string& path, std::istream& standardInput);
+
+// A JSON object file as a hash. The error message names the file (role and path) and, for malformed JSON,
+// the line and column: "variables file 'vars.json': line 3, column 7: expected ',' or '}'".
+struct JsonFileResult {
+  bool ok = false;
+  corvane::Value value;
+  std::string message;
+};
+[[nodiscard]] JsonFileResult LoadJsonObjectFile(std::string_view role, const std::string& path,
+                                                std::istream& standardInput);
+
+}  // namespace corvane_tool

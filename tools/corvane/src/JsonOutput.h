@@ -1,0 +1,48 @@
+// Formula values written as JSON.
+//
+// Values become natural JSON: nil null, logicals true/false, numbers as numbers, texts as strings, dates as
+// "YYYY-MM-DD" ("" when empty), timestamps as "YYYY-MM-DDTHH:MM:SS.mmm" ("" when empty), arrays as arrays,
+// hashes as objects in insertion order, objects (such as the function library) as null.
+//
+// Texts are byte strings and may hold anything; every byte sequence that is not valid UTF-8 is written as
+// U+FFFD so that the output is always valid JSON.
+//
+//   FormulaResultJson("10 / 4", Value::Number(2.5, 2), "")
+//   // {"formula":"10 / 4","kind":"number","value":2.5,"decimals":2,"text":"2.50","display":"         2.50","lastError":""}
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+// Hashes and arrays nested deeper than this are written as null, and so is a hash or array met again inside
+// itself, so that no value can make the writer recurse without end.
+inline constexpr int kMaxJsonOutputDepth = 512;
+
+// The kind's name in the result object: nil, logical, number, text, date, timestamp, array, hash, object.
+[[nodiscard]] std::string_view KindLabel(corvane::Kind kind);
+
+// A JSON string literal of the text (sanitised, quoted and escaped).
+[[nodiscard]] std::string JsonString(std::string_view text);
+
+// A JSON number: the shortest text that reads back as the same double, in plain notation for magnitudes from
+// 1e-7 to below 1e21 (so 2.5 stays 2.5 and 1000 stays 1000), with an exponent only outside that range; "null"
+// for NaN and infinities, which JSON cannot write.
+[[nodiscard]] std::string JsonNumber(double value);
+
+// "YYYY-MM-DD" / "YYYY-MM-DDTHH:MM:SS.mmm", or "" for the empty date or timestamp.
+[[nodiscard]] std::string IsoDate(const corvane::DateValue& date);
+[[nodiscard]] std::string IsoTimestamp(const corvane::TimestampValue& stamp);
+
+// The value as natural JSON.
+[[nodiscard]] std::string ValueToJson(const corvane::Value& value);
+
+// The result object of one evaluated formula, on one line, with its keys in this fixed order:
+// formula, kind, value, decimals (numbers only), text (the text form), display (the display text), lastError.
+[[nodiscard]] std::string FormulaResultJson(std::string_view formula, const corvane::Value& value,
+                                            std::string_view lastError);
+
+}  // namespace corvane_tool
