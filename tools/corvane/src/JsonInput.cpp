@@ -476,8 +476,8 @@ JsonFileResult LoadJsonObjectFile(std::string_view role, const std::string& path
   }
   JsonParseResult parsed = ParseJsonObject(file.bytes);
   if (!parsed.ok) {
-    result.message = "invalid JSON in " + name + " at line " + std::to_string(parsed.line) + ", column " +
-                     std::to_string(parsed.column) + ": " + parsed.message;
+    result.message = name + ": line " + std::to_string(parsed.line) + ", column " + std::to_string(parsed.column) +
+                     ": " + parsed.message;
     return result;
   }
   result.value = std::move(parsed.value);

@@ -1,0 +1,210 @@
+#include "JsonInput.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "JsonOutput.h"
+#include "value/Calendar.h"
+
+namespace corvane_tool {
+namespace {
+
+using corvane::Kind;
+using corvane::Value;
+
+Value Parse(const std::string& text) {
+  JsonParseResult r = ParseJsonValue(text);
+  EXPECT_TRUE(r.ok) << text << ": " << r.message << " at " << r.line << ":" << r.column;
+  return r.value;
+}
+
+// Each JSON text, mapped and written back as kind, natural JSON and decimal count, which together show the
+// whole mapped value.
+TEST(JsonInput, MapsEveryJsonFormOntoValues) {
+  struct Case {
+    const char* json;
+    Kind kind;
+    const char* written;
+    int decimals;  // numbers only
+  };
+  const Case cases[] = {
+      {"null", Kind::Nil, "null", 0},
+      {"true", Kind::Logical, "true", 0},
+      {"false", Kind::Logical, "false", 0},
+      {"12", Kind::Number, "12", 0},
+      {"-3", Kind::Number, "-3", 0},
+      {"0", Kind::Number, "0", 0},
+      {"1234.56", Kind::Number, "1234.56", 2},
+      {"1000.00", Kind::Number, "1000", 2},
+      {"12.5", Kind::Number, "12.5", 1},
+      {"0.10", Kind::Number, "0.1", 2},
+      {"-0.5", Kind::Number, "-0.5", 1},
+      {"1.5e3", Kind::Number, "1500", 1},
+      {"2e2", Kind::Number, "200", 0},
+      {"2E-2", Kind::Number, "0.02", 0},
+      {"1.25E+1", Kind::Number, "12.5", 2},
+      {"1e-400", Kind::Number, "0", 0},
+      {"\"text\"", Kind::Text, "\"text\"", 0},
+      {R"("a\"b\\c\/\n\t\u00e9\ud83d\ude00")", Kind::Text, "\"a\\\"b\\\\c/\\n\\t\xC3\xA9\xF0\x9F\x98\x80\"", 0},
+      {"\"\xC3\xB1\"", Kind::Text, "\"\xC3\xB1\"", 0},
+      {"[]", Kind::Array, "[]", 0},
+      {"[1, \"a\", [true, null]]", Kind::Array, "[1,\"a\",[true,null]]", 0},
+      {"{}", Kind::Hash, "{}", 0},
+      {R"({"b": 1, "a": 2, "c": {"z": 1, "y": 2}})", Kind::Hash, R"({"b":1,"a":2,"c":{"z":1,"y":2}})", 0},
+      {R"({"a": 1, "b": 2, "a": 3})", Kind::Hash, R"({"a":3,"b":2})", 0},
+      {R"({"$date": "2026-06-29"})", Kind::Date, "\"2026-06-29\"", 0},
+      {R"({"$date": "2024-02-29"})", Kind::Date, "\"2024-02-29\"", 0},
+      {R"({"$date": ""})", Kind::Date, "\"\"", 0},
+      {R"({"$timestamp": "2026-06-29T14:30:00.250"})", Kind::Timestamp, "\"2026-06-29T14:30:00.250\"", 0},
+      {R"({"$timestamp": "2026-06-29T23:59:59"})", Kind::Timestamp, "\"2026-06-29T23:59:59.000\"", 0},
+      {R"({"$timestamp": ""})", Kind::Timestamp, "\"\"", 0},
+      // The tags count only as the single key of an object.
+      {R"({"$date": "2026-06-29", "x": 1})", Kind::Hash, R"({"$date":"2026-06-29","x":1})", 0},
+      {R"({"$other": "2026-06-29"})", Kind::Hash, R"({"$other":"2026-06-29"})", 0},
+      {R"([{"$date": "2026-01-02"}, {"k": {"$timestamp": "2026-01-02T03:04:05.006"}}])", Kind::Array,
+       R"(["2026-01-02",{"k":"2026-01-02T03:04:05.006"}])", 0},
+      {"\xEF\xBB\xBF {\"a\": 1} \n", Kind::Hash, R"({"a":1})", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Value v = Parse(c.json);
+    EXPECT_EQ(v.kind(), c.kind);
+    EXPECT_EQ(ValueToJson(v), c.written);
+    if (v.IsNumber()) {
+      EXPECT_EQ(v.Decimals(), c.decimals);
+    }
+  }
+}
+
+TEST(JsonInput, DecimalsShowInTheTextForm) {
+  const Value vars = ParseJsonObject(R"({"TOTAL": 1234.56, "ROUND": 1000.00, "N": 20})").value;
+  const corvane::Hash& hash = *vars.HashRef();
+  EXPECT_EQ(corvane::ValorAString(*hash.Find("TOTAL")), "1234.56");
+  EXPECT_EQ(corvane::DisplayText(*hash.Find("ROUND")), "      1000.00");
+  EXPECT_EQ(corvane::DisplayText(*hash.Find("N")), "        20");
+}
+
+TEST(JsonInput, DatesAndTimestampsHoldTheirDayAndTime) {
+  const Value date = Parse(R"({"$date": "2026-06-29"})");
+  EXPECT_EQ(date.Date().julianDay, corvane::JulianDayFromCivil(2026, 6, 29));
+  EXPECT_EQ(corvane::ValorAString(date), "06/29/26");
+  const Value stamp = Parse(R"({"$timestamp": "2026-06-29T14:30:00.250"})");
+  EXPECT_EQ(stamp.Timestamp().julianDay, corvane::JulianDayFromCivil(2026, 6, 29));
+  EXPECT_EQ(stamp.Timestamp().millisecond, (14 * 3600 + 30 * 60) * 1000 + 250);
+  EXPECT_TRUE(Parse(R"({"$date": ""})").Date().Empty());
+}
+
+TEST(JsonInput, ReportsFaultsWithLineAndColumn) {
+  struct Case {
+    const char* json;
+    std::size_t line;
+    std::size_t column;
+    const char* message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"", 1, 1, "unexpected end of input"},
+      {"{\"a\": 1,}", 1, 9, "expected a member name"},
+      {"{\"a\": 1\n  \"b\": 2}", 2, 3, "expected ',' or '}'"},
+      {"{\"a\" 1}", 1, 6, "expected ':'"},
+      {"[1, 2", 1, 6, "unexpected end of input"},
+      {"[1 2]", 1, 4, "expected ',' or ']'"},
+      {"{\"a\": tru}", 1, 7, "unexpected character 't'"},
+      {"{\"a\": 01}", 1, 8, "leading zero"},
+      {"{\"a\": 1.}", 1, 9, "digit after '.'"},
+      {"{\"a\": .5}", 1, 7, "unexpected character '.'"},
+      {"{\"a\": +1}", 1, 7, "unexpected character '+'"},
+      {"{\"a\": 1e}", 1, 9, "exponent"},
+      {"{\"a\": 1e400}", 1, 7, "out of range"},
+      {"{\"a\": \"x\ty\"}", 1, 9, "control character"},
+      {"{\"a\": \"\\q\"}", 1, 9, "invalid escape"},
+      {"{\"a\": \"\\u12G4\"}", 1, 12, "hexadecimal"},
+      {"{\"a\": \"\\ud800\"}", 1, 8, "surrogate"},
+      {"{\"a\": \"\\udc00\"}", 1, 8, "surrogate"},
+      {"{\"a\": \"\xC3\"}", 1, 8, "invalid UTF-8"},
+      {"{\"a\": \"\xC0\xAF\"}", 1, 8, "invalid UTF-8"},
+      {"{\"a\": \"abc", 1, 11, "unterminated string"},
+      {"{\"\xC3\xA9\xC3\xA9\": x}", 1, 8, "unexpected character 'x'"},  // columns count characters
+      {"{} {}", 1, 4, "after the JSON value"},
+      {"{\"d\": {\"$date\": \"2026-02-30\"}}", 1, 17, "invalid $date"},
+      {"{\"d\": {\"$date\": \"2026-6-29\"}}", 1, 17, "invalid $date"},
+      {"{\"d\": {\"$date\": \"0000-01-01\"}}", 1, 17, "invalid $date"},
+      {"{\"d\": {\"$date\": 20260629}}", 1, 17, "invalid $date"},
+      {"{\"d\":\n {\"$timestamp\": \"2026-06-29T24:00:00\"}}", 2, 17, "invalid $timestamp"},
+      {"{\"d\": {\"$timestamp\": \"2026-06-29T10:00:00.5\"}}", 1, 22, "invalid $timestamp"},
+      {"{\"d\": {\"$timestamp\": \"2026-06-29 10:00:00\"}}", 1, 22, "invalid $timestamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const JsonParseResult r = ParseJsonValue(c.json);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(r.column, c.column);
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_TRUE(r.value.IsNil());
+  }
+}
+
+TEST(JsonInput, BoundsNestingDepth) {
+  const std::string deepest = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  EXPECT_TRUE(ParseJsonValue(deepest).ok);
+
+  const std::string tooDeep = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+  const JsonParseResult r = ParseJsonValue(tooDeep);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.column, std::size_t{kMaxJsonDepth} + 1);
+  EXPECT_NE(r.message.find("nesting"), std::string::npos);
+
+  // Far beyond the bound, and unterminated, still answers an error rather than exhausting the stack.
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+  EXPECT_FALSE(ParseJsonValue(objects).ok);
+}
+
+TEST(JsonInput, HugeDocumentsParse) {
+  std::string json = "{";
+  for (int i = 0; i < 50000; ++i) json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i) + ".5";
+  json += "}";
+  const JsonParseResult r = ParseJsonObject(json);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.value.HashRef()->size(), 50000u);
+  EXPECT_EQ(r.value.HashRef()->entries().back().first, "k49999");
+}
+
+TEST(JsonInput, ConfigurationFilesMustHoldAnObject) {
+  for (const char* json : {"[1]", "  \"a\"", "null", R"({"$date": "2026-06-29"})"}) {
+    SCOPED_TRACE(json);
+    const JsonParseResult r = ParseJsonObject(json);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("JSON object"), std::string::npos);
+  }
+  EXPECT_EQ(ParseJsonObject("\n  [1]").column, 3u);
+  EXPECT_TRUE(ParseJsonObject(R"({"a": 1})").ok);
+}
+
+TEST(JsonInput, LoadsFilesAndStandardInputNamingTheFileInErrors) {
+  std::istringstream noInput;
+  const JsonFileResult missing = LoadJsonObjectFile("variables file", "/nonexistent/vars.json", noInput);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.message, "cannot read variables file '/nonexistent/vars.json': No such file or directory");
+
+  const JsonFileResult directory = LoadJsonObjectFile("state file", "/", noInput);
+  EXPECT_FALSE(directory.ok);
+  EXPECT_EQ(directory.message, "cannot read state file '/': is a directory");
+
+  std::istringstream stdinText("{\n  \"a\": 1,\n  \"b\" 2\n}");
+  const JsonFileResult bad = LoadJsonObjectFile("options file", "-", stdinText);
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.message, "options file (standard input): line 3, column 7: expected ':' after the member name");
+
+  const std::string path = ::testing::TempDir() + "corvane_json_input_test.json";
+  std::ofstream(path, std::ios::binary) << R"({"TOTAL": 1234.56})";
+  const JsonFileResult good = LoadJsonObjectFile("variables file", path, noInput);
+  ASSERT_TRUE(good.ok) << good.message;
+  EXPECT_EQ(ValueToJson(good.value), R"({"TOTAL":1234.56})");
+}
+
+}  // namespace
+}  // namespace corvane_tool
