@@ -261,6 +261,18 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   }
 }
 
+TEST(EvalCommand, UnwritableResultsAreNoSuccess) {
+  EvalOptions options;
+  options.formulas = {"A"};
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  const auto makeEngine = [] { return std::unique_ptr<EvalEngine>(std::make_unique<ScriptedEngine>()); };
+  EXPECT_EQ(RunEval(options, makeEngine, in, out, err), kExitOutputFailure);
+  EXPECT_EQ(err.str(), "corvane eval: cannot write the results\n");
+}
+
 // ---- The command line ---------------------------------------------------------------------------------------
 
 TEST(CommandLine, HelpAndVersion) {

@@ -14,15 +14,14 @@
 namespace corvane_tool {
 namespace {
 
-// Exit code when the tool itself fails in a way no input should cause (out of memory, for instance).
-constexpr int kExitInternal = 3;
+constexpr const char* kEvalDescription = "Evaluate formulas on one engine and print each result";
 
-constexpr const char* kEvalDescription =
-    "Evaluate each FORMULA, in the order given, on one formula engine and print its result. The engine is "
-    "created once; --options is applied to it, then --state, and every formula is evaluated with the variables "
-    "of --vars, so the last error and the engine's caches carry over from one formula to the next.";
+constexpr const char* kEvalFooter = R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
+--options is applied with SetOpciones, then --state with SetEstadoEjecucion; every
+formula is evaluated (EvaluarFormula, or EvaluarCondicion with --condition) with the
+variables of --vars, so the last error and the caches carry over from one to the next.
 
-constexpr const char* kEvalFooter = R"(Input files (--vars, --options, --state) hold a JSON object at top level;
+Input files (--vars, --options, --state) hold a JSON object at top level;
 '-' reads the file from standard input (at most one of the three). JSON maps to values:
   null -> nil; true/false -> logical; a string -> text; an array -> array;
   a number without "." or exponent -> integer (0 decimals);
@@ -47,6 +46,7 @@ Exit codes:
      error block is on standard error and the results printed before it stay
   2  bad usage, or an input file that cannot be read or is not valid JSON (the message
      names the file and, for JSON, the line and column)
+  3  the results could not be written (or the tool itself failed)
 
 A formula that begins with '-' must follow '--':  corvane eval --json -- '-5 + 3')";
 
@@ -88,7 +88,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     return RunEval(evalOptions, in, out, err);
   } catch (const std::exception& e) {
     err << "corvane: internal error: " << e.what() << '\n';
-    return kExitInternal;
+    return kExitOutputFailure;
   }
 }
 

@@ -149,7 +149,11 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
                          : ReadableResultLine(formula, result, lastError))
         << '\n';
   }
-  out.flush();
+  // A full disk must not pass for a complete run.
+  if (!out.flush()) {
+    err << "corvane eval: cannot write the results\n";
+    return kExitOutputFailure;
+  }
   return kExitOk;
 }
 

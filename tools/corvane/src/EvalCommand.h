@@ -7,7 +7,7 @@
 // the engine's caches carry over from one formula to the next, each with the variables file as its variable
 // hash. Exit codes: 0 after every formula was evaluated, 1 when a runtime error ended the run (the console
 // error block goes to the error stream; lines already printed stay), 2 for bad usage or an unreadable or
-// invalid input file.
+// invalid input file, 3 when the results could not be written.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,7 @@ namespace corvane_tool {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRuntimeError = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOutputFailure = 3;  // the results could not be written, or the tool itself failed
 
 struct EvalOptions {
   std::string varsFile;     // "" when not given; "-" for the standard input
