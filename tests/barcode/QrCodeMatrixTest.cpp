@@ -110,6 +110,24 @@ TEST(QrCodeMatrix, MaskTwiceRestoresAndSparesFunctionModules) {
     }
 }
 
+TEST(QrCodeMatrix, VersionInformationBothCopies) {
+    // The standard's version information words for versions 7 to 10.
+    const unsigned expected[] = {0x07C94, 0x085BC, 0x09A99, 0x0A4D3};
+    const std::size_t shortest[] = {135, 155, 193, 231};
+    for (int k = 0; k < 4; ++k) {
+        const auto rows = ORVEXQRMATRIX(std::string(shortest[k], 'v'));
+        const int size = 17 + 4 * (7 + k);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(size));
+        unsigned topRight = 0, bottomLeft = 0;
+        for (int i = 0; i < 18; ++i) {
+            topRight |= static_cast<unsigned>(rows[i / 3][size - 11 + i % 3] == '1') << i;
+            bottomLeft |= static_cast<unsigned>(rows[size - 11 + i % 3][i / 3] == '1') << i;
+        }
+        EXPECT_EQ(topRight, expected[k]) << "version " << 7 + k;
+        EXPECT_EQ(bottomLeft, expected[k]) << "version " << 7 + k;
+    }
+}
+
 TEST(QrCodeMatrix, EveryVersionDecodesToTheSameBytes) {
     // The shortest and the longest content of each version, bytes 0 and 128..255 included.
     const std::size_t longest[] = {0, 17, 32, 53, 78, 106, 134, 154, 192, 230, 271};
