@@ -18,8 +18,6 @@
 
 namespace corvane {
 
-inline constexpr int kAcceptanceCheckCount = 116;
-
 // The suite's main variable hash, 19 entries in their fixed order.
 [[nodiscard]] Value SuiteBaseHash();
 
