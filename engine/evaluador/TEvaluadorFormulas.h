@@ -1,0 +1,222 @@
+// TEvaluadorFormulas: the report-formula engine.
+//
+// Report code creates one engine, configures it with options, a function library and the execution state of
+// the report run, and then asks it to evaluate formula texts many times, once per field, record and page:
+//
+//   auto engine = TEvaluadorFormulas::New();
+//   engine->Create();                                   // attaches a new function library
+//   Value vars = Value::NewHash();
+//   vars.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
+//   Value v = engine->EvaluarFormula("IF(TOTAL > 1000, \"VIP\", \"Normal\")", vars);   // "VIP"
+//
+// Failures inside formulas never throw: they come back as error values (texts in square brackets) and the
+// last one is kept in cLastError. The one fault that unwinds is an ordering comparison of values without
+// order (see platform/RuntimeError.h).
+//
+// The implementation is split by concern:
+//   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
+//   Scanner.cpp             cutting formula text at top level
+//   Classification.cpp      PlanFormula: what a formula text is, and its parts
+//   Evaluation.cpp          EvaluarFormula, conditions, comparisons, arithmetic, IF and function calls
+//   Variables.cpp           leaves: literals, condition words, constants, variables, formula variables
+//   FormulaPlans.cpp        compiled plans: built once per text, evaluated per record
+//   SimpleAccumulators.cpp  conditional totals reduced to two cheap calls per record
+//   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
+//   PagingByKey.cpp         PageBy, TotalPagesBy, LastPageBy
+//   Aggregates.cpp          Sum, AskString, ProjectPath
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace corvane {
+
+class TFuncFormulas;
+
+// One operand of an arithmetic chain and the operator written before it ('\0' for the first operand).
+struct ArithmeticPair {
+  std::string operand;
+  char op = '\0';
+  friend bool operator==(const ArithmeticPair&, const ArithmeticPair&) = default;
+};
+
+// The first top-level comparison of a text.
+struct Comparacion {
+  std::string left;
+  std::string op;  // ">=", "<=", "==", "!=", "<>", ">" or "<"
+  std::string right;
+  friend bool operator==(const Comparacion&, const Comparacion&) = default;
+};
+
+// What a formula text is, and the texts of its parts. Shared from the classification cache; never changed.
+struct ClassificationNode {
+  enum class Tipo { Literal, Argumento, Not, Or, And, Comparacion, Suma, Aritmetica, Funcion };
+  Tipo tipo = Tipo::Argumento;
+  std::string expresion;                  // Not: the negated text
+  std::vector<std::string> partes;        // Or, And, Suma
+  std::vector<ArithmeticPair> pares;      // Aritmetica
+  Comparacion comparacion;                // Comparacion
+  std::string funcion;                    // Funcion: the normalised name
+  std::vector<std::string> argumentos;    // Funcion: the argument texts
+  std::string clave;                      // Funcion: the name trimmed and upper-cased again
+
+  // The node as a hash with `tipo` first and its fields in order, for tools and tests.
+  [[nodiscard]] Value ToHash() const;
+  [[nodiscard]] static std::string_view TipoName(Tipo tipo);
+};
+using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
+
+// The named colour constants, in their fixed order.
+[[nodiscard]] HashPtr LLCOLORCONSTANTS();
+// A quoted literal's body as text: doubled quotes first, then backslash escapes.
+[[nodiscard]] std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote);
+
+class TEvaluadorFormulas : public Object {
+ public:
+  // Nesting beyond this depth (parentheses, parts, formula-variable hops) answers the invalid-expression
+  // error value instead of recursing further: generous for real templates, far below what the stack holds.
+  static constexpr int kMaxNestingDepth = 200;
+
+  explicit TEvaluadorFormulas(const Value& opciones = Value(), std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
+  ~TEvaluadorFormulas() override;
+  [[nodiscard]] std::string_view ClassName() const override { return "TEVALUADORFORMULAS"; }
+
+  // ---- Data members (public, in declaration order) -------------------------------------------------------
+  Value hOpciones;                   // the caller's option hash, kept by reference
+  HashPtr hConstantes;               // upper-case name -> constant value
+  HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
+  Value hEstadoEjecucion;            // the execution state of the report run (a hash)
+  std::unordered_map<std::string, ClassificationNodePtr> hFormulaPlanCache;  // text -> classification
+  std::unordered_map<std::string, Value> hExecutablePlanCache;  // stripped text -> plan hash, or false
+  HashPtr hResolvedVariableCache;    // formula-variable name as written -> resolved value
+  std::shared_ptr<TFuncFormulas> oFuncFormulas;  // the function library, or nullptr
+  std::string cLastError;            // the last error value made
+  bool lCreated = false;
+
+  // ---- Life cycle and configuration ------------------------------------------------------------------------
+  [[nodiscard]] static std::shared_ptr<TEvaluadorFormulas> New(const Value& opciones = Value(),
+                                                              std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
+  TEvaluadorFormulas& Init(const Value& opciones = Value(), std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
+  TEvaluadorFormulas& Create();
+  Value End();
+  TEvaluadorFormulas& SetOpciones(const Value& opciones);
+  TEvaluadorFormulas& SetFuncFormulas(std::shared_ptr<TFuncFormulas> funcFormulas);
+  TEvaluadorFormulas& SetEstadoEjecucion(const Value& estado);
+  TEvaluadorFormulas& ClearResolvedVariableCache();
+  [[nodiscard]] static Value EstadoEjecucionPorDefecto();
+
+  // ---- Evaluation (public) ---------------------------------------------------------------------------------
+  Value Evaluar(const Value& formula, const Value& variables = Value());
+  std::string EvaluarTexto(const Value& formula, const Value& variables = Value());
+  std::string ResolverTexto(const Value& formula, const Value& variables = Value());
+  Value EvaluarFormula(const Value& formula, const Value& variables = Value());
+  Value EvaluarCondicion(const Value& condicion, const Value& variables = Value());  // {lVisible, cMotivo}
+  bool CumpleCondicion(const Value& condicion, const Value& variables = Value());
+
+  // ---- Last error --------------------------------------------------------------------------------------------
+  [[nodiscard]] bool EsResultadoError(const Value& ignored = Value()) const;
+  [[nodiscard]] const std::string& GetLastError() const { return cLastError; }
+  void ResetLastError() { cLastError.clear(); }
+
+  // ---- Compiled plans (public) -------------------------------------------------------------------------------
+  Value CompileFormulaPlan(const Value& formula);
+  Value EvaluateFormulaPlan(const Value& plan, const Value& variables = Value());
+  Value CompileSimpleAccumulatorPlan(const Value& plan);
+  [[nodiscard]] bool SimpleAccumulatorFalseIsZero(const Value& accumulator) const;
+  bool EvaluateSimpleAccumulatorCondition(const Value& accumulator, const Value& variables);
+  Value EvaluateSimpleAccumulatorValue(const Value& accumulator, bool condition, const Value& variables);
+
+  // ---- Internal operations ------------------------------------------------------------------------------------
+  // The engine's own steps. They stay public so that tests and the command-line tool can show how the engine
+  // reads a formula; report code has no reason to call them.
+
+  // Classification (cached per exact text).
+  ClassificationNodePtr PlanFormula(const std::string& text);
+
+  // Plans.
+  Value BuildExecutablePlan(const std::string& text);
+  Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
+  bool FormulaPlanTruthy(const Value& value);
+  Value BuildSimpleAccumulatorConditions(const Value& node);
+  Value BuildSimpleAccumulatorOperand(const Value& node);
+  Value EvaluateSimpleAccumulatorOperand(const Value& operand, const Value& variables);
+
+  // Evaluation steps.
+  Value ResolverIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
+  Value ResolverIIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
+  Value EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares, const Value& variables);
+  bool CompararValores(const Value& left, std::string_view op, const Value& right);
+  [[nodiscard]] static std::optional<bool> ValorBooleanoCondicion(std::string_view text);
+
+  // Leaves, variables and constants.
+  Value ResolverArgumentoFuncion(std::string_view text, const Value& variables);
+  Value ValorVariable(std::string_view name, const Value& variables);
+  Value ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables);
+  Value VariableNoEncontrada(std::string_view name);
+  [[nodiscard]] bool EsConstante(std::string_view name) const;
+  [[nodiscard]] Value ValorConstante(std::string_view name) const;
+
+  // Scanner: pure functions of the text.
+  [[nodiscard]] static std::vector<std::string> SepararTopLevel(std::string_view text, std::string_view separators);
+  [[nodiscard]] static std::vector<std::string> SepararPorSuma(std::string_view text);
+  [[nodiscard]] static std::vector<std::string> SepararArgumentos(std::string_view text);
+  [[nodiscard]] static std::vector<std::string> SepararPorOperadorLogico(std::string_view text, std::string_view op);
+  [[nodiscard]] static std::optional<Comparacion> SepararComparacion(std::string_view text);
+  [[nodiscard]] static std::vector<ArithmeticPair> SepararPorOperadoresAritmeticos(std::string_view text,
+                                                                                  std::string_view operators,
+                                                                                  bool unaryMinus);
+  [[nodiscard]] static std::vector<ArithmeticPair> SepararPorResta(std::string_view text);
+  [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
+  [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
+  [[nodiscard]] static bool EsLiteralTextoCompleto(std::string_view text);
+  [[nodiscard]] static bool IsIdentifier(std::string_view text);
+  [[nodiscard]] static bool EsLlamadaFuncion(std::string_view text);
+  [[nodiscard]] static std::string NormalizarNombreFuncion(std::string_view name);
+
+  // Report context: functions the engine answers from its execution state and options.
+  [[nodiscard]] static bool EsFuncionInternaMotor(std::string_view name);
+  Value ResolverFuncionInternaMotor(std::string_view name, const std::vector<std::string>& argumentos,
+                                    const Value& variables);
+  Value EvaluarExpresionRegistroRelativo(std::string_view expresion, const Value& variables, const Value& registro);
+  bool GroupChanged(std::string_view expresion, const Value& variables, long long indiceRegistro);
+  long long PageBy(std::string_view expresion, const Value& variables);
+  long long TotalPagesBy(std::string_view expresion, const Value& variables);
+  std::string ResolverClavePaginacion(std::string_view expresion, const Value& variables);
+  std::vector<long long> PaginasPorClave(std::string_view clave);
+  Value Sum(std::string_view expresion, const Value& variables);
+  Value AskString(const std::vector<std::string>& argumentos, const Value& variables);
+  Value ProjectPath(const std::vector<std::string>& argumentos, const Value& variables);
+
+  // Records and answers an error value.
+  Value ErrorValue(const Value& value);
+
+ private:
+  // Counts nested evaluations so that no formula can exhaust the stack.
+  class DepthGuard {
+   public:
+    explicit DepthGuard(TEvaluadorFormulas& engine) : engine_(engine) { ++engine_.depth_; }
+    ~DepthGuard() { --engine_.depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    [[nodiscard]] bool Exceeded() const { return engine_.depth_ > kMaxNestingDepth; }
+
+   private:
+    TEvaluadorFormulas& engine_;
+  };
+
+  // The variables argument as a hash: a non-hash counts as an empty hash.
+  [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
+  [[nodiscard]] Value EstadoGet(std::string_view key, const Value& fallback) const;
+  [[nodiscard]] long long EstadoEntero(std::string_view key, long long fallback) const;
+
+  int depth_ = 0;
+  Value emptyVariables_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,125 @@
+// TFuncFormulas: the function library of the formula language.
+//
+// The engine hands every call that it does not answer itself to Ejecutar with the normalised (upper-case)
+// name and the argument values, evaluated left to right. Ejecutar picks the function by exact name, supplies
+// the fixed defaults of missing arguments and returns the function's result unchanged:
+//
+//   auto library = TFuncFormulas::New();
+//   library->Ejecutar("LEFT", Value::NewArray({"Vesmora", 3}));   // "Ves"
+//   library->Left("Vesmora", 3);                                  // the same, called directly
+//
+// Functions never throw on bad input: a rejected call answers "[Funcion <Name> no valida]", an unknown name
+// "[Funcion no implementada: <name>]"; the engine turns both into error values.
+//
+// The implementation is split by family:
+//   FunctionDispatch.cpp     life cycle, the catalogue, Ejecutar and its argument defaults
+//   TextFunctions.cpp        trimming, case, length, extraction, search, replacement, Chr, Empty, IsNull
+//   NumberFunctions.cpp      Abs, Int, Round, Exp10, Val, Max, RGB, Str
+//   TransformMasks.cpp       Transform and its mask plans
+//   DateFunctions.cpp        date readings and texts, SToD, CToD, DToC, DToS, DateYMD, AddDays, ... Hour
+//   FileFunctions.cpp        LoadFile, cv_MemoRead and the path resolution
+//   BarcodeFunction.cpp      Barcode, the glue to the barcode builder
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "value/Value.h"
+
+namespace corvane {
+
+// The analysis of one Transform mask, built once per distinct trimmed mask text.
+struct TransformMaskPlan {
+  std::string cMask;       // the numeric template
+  int nDecimals = 0;       // digits after the template's decimal mark
+  std::string cDecimal;    // decimal separator to produce
+  std::string cThousands;  // thousands separator to produce, or "" for no grouping
+  bool lDateMask = false;  // "99/99/99" or "99/99/9999"
+};
+
+class TFuncFormulas : public Object {
+ public:
+  TFuncFormulas();
+  [[nodiscard]] std::string_view ClassName() const override { return "TFUNCFORMULAS"; }
+
+  // ---- Data members -------------------------------------------------------------------------------------------
+  HashPtr hFunciones;  // upper-case key -> display name, the 42 names
+  std::unordered_map<std::string, TransformMaskPlan> hTransformPlanCache;
+  bool lCreated = false;
+
+  // ---- Life cycle ---------------------------------------------------------------------------------------------
+  [[nodiscard]] static std::shared_ptr<TFuncFormulas> New();
+  TFuncFormulas& Init();
+  TFuncFormulas& Create();
+  Value End();
+
+  // ---- Dispatch -----------------------------------------------------------------------------------------------
+  Value Ejecutar(const Value& name, const Value& args);
+  // The same for callers that hold the arguments in a contiguous block (compiled plans): no array is built.
+  Value Ejecutar(std::string_view name, std::span<const Value> args);
+
+  // ---- Text ---------------------------------------------------------------------------------------------------
+  Value AllTrim(const Value& x);
+  Value LTrim(const Value& x);
+  Value RTrim(const Value& x);
+  Value Upper(const Value& x);
+  Value Lower(const Value& x);
+  Value Len(const Value& x);
+  Value Left(const Value& x, const Value& n);
+  Value Right(const Value& x, const Value& n);
+  Value SubStr(const Value& x, const Value& start, const Value& count);
+  Value At(const Value& search, const Value& target);
+  Value RAt(const Value& search, const Value& target);
+  Value StrPos(const Value& text, const Value& search, const Value& occurrence);
+  Value Contains(const Value& text, const Value& search);
+  Value StrTran(const Value& text, const Value& search, const Value& replace, const Value& start,
+                const Value& count);
+  Value Chr(const Value& n);
+  Value Empty(const Value& x);
+  Value IsNull(const Value& x);
+  Value NULL_();  // the formula function NULL (a C++ macro owns the bare name)
+
+  // ---- Numbers and formatting -------------------------------------------------------------------------------
+  Value Abs(const Value& x);
+  Value Int(const Value& x);
+  Value Round(const Value& x, const Value& decimals);
+  Value Exp10(const Value& x);
+  Value Val(const Value& x);
+  Value Max(std::span<const Value> values);
+  Value MaxArray(const Value& values);
+  Value RGB(const Value& r, const Value& g, const Value& b);
+  Value Str(const Value& x, const Value& width, const Value& decimals);
+  Value Transform(const Value& x, const Value& mask);
+
+  // ---- Dates and times ----------------------------------------------------------------------------------------
+  Value SToD(const Value& x);
+  Value CToD(const Value& x);
+  Value DToC(const Value& x);
+  Value DToS(const Value& x);
+  Value DateYMD(const Value& year, const Value& month, const Value& day);
+  Value AddDays(const Value& date, const Value& days);
+  Value DateDifference(const Value& left, const Value& right);  // whole days, or nil
+  Value Date();
+  Value Now();
+  Value Year(const Value& x);
+  Value Month(const Value& x);
+  Value Dow(const Value& x);
+  Value Hour(const Value& x);
+
+  // ---- Files and barcodes -------------------------------------------------------------------------------------
+  Value LoadFile(const Value& path, const Value& fallback);
+  Value cv_MemoRead(const Value& path);
+  Value Barcode(const Value& content, const Value& type);
+
+  // ---- Shared coercions ---------------------------------------------------------------------------------------
+  [[nodiscard]] static std::string ValorAString(const Value& value) { return corvane::ValorAString(value); }
+  [[nodiscard]] static bool EsNumerico(const Value& value) { return corvane::EsNumerico(value); }
+  [[nodiscard]] static Value ArgAt(const Value& args, std::size_t position, const Value& fallback) {
+    return corvane::ArgAt(args, position, fallback);
+  }
+};
+
+}  // namespace corvane

@@ -1,0 +1,22 @@
+#include "platform/RuntimeError.h"
+
+#include <cstdlib>
+
+namespace corvane {
+namespace {
+RuntimeErrorHandler gHandler = nullptr;
+}
+
+void SetRuntimeErrorHandler(RuntimeErrorHandler handler) { gHandler = handler; }
+
+RuntimeErrorHandler GetRuntimeErrorHandler() { return gHandler; }
+
+void RaiseRuntimeError(const RuntimeError& error) {
+  if (gHandler != nullptr) {
+    gHandler(error);
+    std::abort();  // a handler must not return; never fall back into the faulting evaluation
+  }
+  throw error;
+}
+
+}  // namespace corvane

@@ -1,0 +1,105 @@
+// Which values count as numbers, and how a value is read as one.
+//
+// The engine reads every number through its text form, so a number is always used rounded to its own
+// decimal count (the quotient 1/3 carries 2 decimals and reads as 0.33). Formatting and re-reading a text
+// for every operand would dominate per-record evaluation, so numbers take an arithmetic route that is
+// proven (by test, over millions of values) to give exactly what the text route gives.
+#include <charconv>
+#include <cmath>
+
+#include "value/Value.h"
+
+namespace corvane {
+
+bool EsNumericoTexto(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  if (IsBlank(t)) return false;
+  bool sawDigit = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      sawDigit = true;
+    } else if (c == '+' || c == '-') {
+      if (i != 0) return false;
+    } else if (c != '.' && c != ',') {
+      return false;
+    }
+  }
+  return sawDigit;
+}
+
+bool EsNumerico(const Value& value) {
+  if (value.IsNumber()) return true;
+  if (const std::string* text = value.IfText()) return EsNumericoTexto(*text);
+  return false;
+}
+
+NumberValue ReadNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsTrimSpace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const std::size_t start = i;
+  bool sawDigit = false;
+  bool sawPoint = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      sawDigit = true;
+    } else if (c == '.' && !sawPoint) {
+      sawPoint = true;
+    } else {
+      break;
+    }
+  }
+  NumberValue n;
+  if (sawDigit) {
+    // from_chars rounds correctly, so the value is the double nearest to the digits read.
+    std::from_chars(text.data() + start, text.data() + i, n.value, std::chars_format::fixed);
+    if (negative) n.value = -n.value;
+  }
+  const std::size_t point = text.find('.');
+  n.decimals = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  return n;
+}
+
+NumberValue NumericReadingThroughText(const NumberValue& number) {
+  return ReadNumber(ValorAString(Value(number)));
+}
+
+// Exact powers of ten: every one up to 10^22 is a double without rounding.
+static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The arithmetic route. A whole number below 10^15 is written with all its digits and reads back unchanged.
+// Otherwise, when the value is the double nearest to M / 10^d for a whole M with at most 15 digits, its
+// fixed-point text shows exactly the digits of M (the 16-digit cut leaves at least one digit beyond the
+// d-th decimal, and the value's error is below one unit of the 16th digit, so it rounds back to M), and
+// reading that text gives the double nearest to M / 10^d, which is the value itself. Anything else, rare
+// in reports, goes through the text.
+NumberValue NumericReadingOfNumber(const NumberValue& number) {
+  const double v = number.value;
+  if (v == std::trunc(v)) {
+    if (std::fabs(v) < 1e15) return NumberValue{v + 0.0, 0};
+    return NumericReadingThroughText(number);
+  }
+  const int d = number.decimals;
+  if (d >= 1 && d <= 22) {
+    const double m = std::nearbyint(v * kPowersOfTen[d]);
+    if (std::fabs(m) >= 1.0 && std::fabs(m) < 1e15 && m / kPowersOfTen[d] == v) return NumberValue{v, d};
+  }
+  return NumericReadingThroughText(number);
+}
+
+NumberValue NumericReading(const Value& value) {
+  if (value.IsNumber()) return NumericReadingOfNumber(value.Num());
+  if (const std::string* text = value.IfText()) return ReadNumber(*text);
+  return ReadNumber(ValorAString(value));
+}
+
+Value WholeToInteger(NumberValue number) {
+  if (std::isfinite(number.value) && number.value == std::trunc(number.value)) number.decimals = 0;
+  return Value(number);
+}
+
+}  // namespace corvane

@@ -1,0 +1,196 @@
+// Numbers and other values written as text: the fixed-point text, the text form, the concatenation form
+// and the display text.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "value/Value.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kSignificantDigits = 16;
+
+// The decimal digits of |value|: its exact expansion cut (not rounded) after 16 significant digits, so
+// that every later position reads as 0. `placeOfFirst` is the power of ten of the first digit.
+struct SignificantDigits {
+  std::array<char, kSignificantDigits> digit{};  // '0'..'9'
+  int placeOfFirst = 0;
+  bool zero = true;
+};
+
+SignificantDigits DigitsOf(double magnitude) {
+  SignificantDigits sd;
+  sd.digit.fill('0');
+  if (magnitude == 0.0) return sd;
+  sd.zero = false;
+  // Forty digits after the first are far more than a double needs to tell its 16th digit exactly.
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 40);
+  const char* p = buffer;
+  int taken = 0;
+  for (; p < result.ptr && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (taken < kSignificantDigits) sd.digit[taken++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
+  sd.placeOfFirst = exponent;
+  return sd;
+}
+
+// Digit `i` (1-based) of the significant digits, 0 beyond the 16th.
+char DigitAt(const SignificantDigits& sd, int i) {
+  return (i >= 1 && i <= kSignificantDigits) ? sd.digit[i - 1] : '0';
+}
+
+// Whether the significant digits after position `roundIndex` round the kept part up: a 5 or more, or a 4
+// followed only by nines up to the 16th digit (the double nearest to 2.675 reads 2.674999..., a 4 and nines).
+bool RoundsUp(const SignificantDigits& sd, int roundIndex) {
+  const char first = DigitAt(sd, roundIndex);
+  if (first >= '5') return true;
+  if (first != '4' || roundIndex >= kSignificantDigits) return false;
+  for (int i = roundIndex + 1; i <= kSignificantDigits; ++i) {
+    if (DigitAt(sd, i) != '9') return false;
+  }
+  return true;
+}
+
+// The digits of |value| * 10^decimals rounded half away from zero to a whole number, without leading zeros
+// ("" for zero).
+std::string ScaledRoundedDigits(const SignificantDigits& sd, int decimals) {
+  std::string out;
+  if (sd.zero) return out;
+  // Index of the digit whose place is 10^-decimals: the last one kept.
+  const long long lastKept = static_cast<long long>(sd.placeOfFirst) + decimals + 1;
+  if (lastKept < 0) return out;
+  out.reserve(static_cast<std::size_t>(lastKept) + 1);
+  for (long long i = 1; i <= lastKept; ++i) out.push_back(DigitAt(sd, static_cast<int>(i)));
+  if (lastKept < kSignificantDigits && RoundsUp(sd, static_cast<int>(lastKept) + 1)) {
+    int i = static_cast<int>(out.size()) - 1;
+    while (i >= 0 && out[i] == '9') out[i--] = '0';
+    if (i >= 0) {
+      ++out[i];
+    } else {
+      out.insert(out.begin(), '1');
+    }
+  }
+  const std::size_t firstNonZero = out.find_first_not_of('0');
+  return firstNonZero == std::string::npos ? std::string() : out.substr(firstNonZero);
+}
+
+std::string Stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }
+
+}  // namespace
+
+std::string FixedPointTextTrimmed(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return Stars(20);
+  const std::string scaled = ScaledRoundedDigits(DigitsOf(std::fabs(value)), decimals);
+  const auto d = static_cast<std::size_t>(decimals);
+  std::string text;
+  if (!scaled.empty() && std::signbit(value)) text.push_back('-');
+  if (scaled.size() > d) {
+    text.append(scaled, 0, scaled.size() - d);
+  } else {
+    text.push_back('0');
+  }
+  if (d > 0) {
+    text.push_back('.');
+    if (scaled.size() < d) text.append(d - scaled.size(), '0');
+    text.append(scaled.size() > d ? std::string_view(scaled).substr(scaled.size() - d) : std::string_view(scaled));
+  }
+  return text;
+}
+
+std::string FixedPointText(double value, int decimals, int width) {
+  if (!std::isfinite(value)) return Stars(width);
+  std::string text = FixedPointTextTrimmed(value, decimals);
+  if (static_cast<int>(text.size()) > width) return Stars(width);
+  text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+static bool IsWhole(double v) { return std::isfinite(v) ? v == std::trunc(v) : true; }
+
+int DisplayWidth(double value) { return (value >= -999999999.0 && value <= 9999999999.0) ? 10 : 20; }
+
+static std::string NumberTextFormString(const NumberValue& n) {
+  if (IsWhole(n.value)) {
+    // A whole number is written without decimals whatever its decimal count; beyond 20 positions it
+    // cannot be written at all.
+    std::string text = FixedPointTextTrimmed(n.value, 0);
+    return text.size() > 20 ? Stars(20) : text;
+  }
+  return FixedPointTextTrimmed(n.value, n.decimals);
+}
+
+static void AppendTwoDigits(std::string& out, int v) {
+  out.push_back(static_cast<char>('0' + (v / 10) % 10));
+  out.push_back(static_cast<char>('0' + v % 10));
+}
+
+static std::string DateDisplay(const DateValue& date) {
+  if (date.Empty()) return "  /  /  ";
+  const CivilDate c = CivilFromJulianDay(date.julianDay);
+  std::string out;
+  AppendTwoDigits(out, c.month);
+  out.push_back('/');
+  AppendTwoDigits(out, c.day);
+  out.push_back('/');
+  AppendTwoDigits(out, c.year % 100);
+  return out;
+}
+
+static std::string TimestampDisplay(const TimestampValue& stamp) {
+  std::string out = DateDisplay(DateValue{stamp.julianDay});
+  if (stamp.Empty()) return out + "   :  :  .   ";
+  const std::int64_t ms = stamp.millisecond;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, " %02d:%02d:%02d.%03d", static_cast<int>(ms / 3600000),
+                static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+  return out + buffer;
+}
+
+std::string ValorAString(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Nil: return {};
+    case Kind::Text: return value.Text();
+    case Kind::Number: return NumberTextFormString(value.Num());
+    case Kind::Logical: return value.Logical() ? "1" : "";
+    case Kind::Date: return Trim(DateDisplay(value.Date()));
+    case Kind::Timestamp: return Trim(TimestampDisplay(value.Timestamp()));
+    case Kind::Array:
+    case Kind::Hash:
+    case Kind::Object: return {};
+  }
+  return {};
+}
+
+std::string ValorATexto(const Value& value) {
+  if (value.IsLogical()) return value.Logical() ? "true" : "false";
+  return ValorAString(value);
+}
+
+std::string DisplayText(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Nil: return "NIL";
+    case Kind::Logical: return value.Logical() ? ".T." : ".F.";
+    case Kind::Text: return value.Text();
+    case Kind::Number: {
+      const NumberValue& n = value.Num();
+      const int width = DisplayWidth(n.value) + (n.decimals > 0 ? n.decimals + 1 : 0);
+      return FixedPointText(n.value, n.decimals, width);
+    }
+    case Kind::Date: return DateDisplay(value.Date());
+    case Kind::Timestamp: return TimestampDisplay(value.Timestamp());
+    case Kind::Array:
+    case Kind::Hash:
+    case Kind::Object: return {};
+  }
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,204 @@
+// The value model shared by the formula engine, the function library and the barcode builder.
+//
+// A Value is exactly one of nine kinds: nil, logical, number, text, date, timestamp, array, hash or object.
+// Numbers carry a decimal count beside their double value; the count decides how the number is written as
+// text, and the engine reads numbers back through that text, so every number is used rounded to its own
+// decimal count. Texts are byte strings (they may hold NUL). Arrays and hashes are shared by reference:
+// copying a Value that holds one copies the reference, so a caller's later change is seen by every holder.
+//
+//   Value total = Value::Number(1234.56, 2);
+//   HashPtr vars = Hash::Make();
+//   vars->Set("TOTAL", total);
+//   ValorAString(total);            // "1234.56"
+//   HashGet(Value(vars), "total");  // 1234.56, found through the trimmed upper-case fallback
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "value/Calendar.h"
+
+namespace corvane {
+
+enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Array, Hash, Object };
+
+class Value;
+class Hash;
+using Array = std::vector<Value>;
+using ArrayPtr = std::shared_ptr<Array>;
+using HashPtr = std::shared_ptr<Hash>;
+
+// Base of every object a formula value can hold (the function library, for instance).
+class Object {
+ public:
+  virtual ~Object() = default;
+  [[nodiscard]] virtual std::string_view ClassName() const = 0;
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+struct NumberValue {
+  double value = 0.0;
+  int decimals = 0;  // 0 for integers
+};
+
+class Value {
+ public:
+  Value() = default;  // nil
+  Value(bool logical) : v_(logical) {}                      // NOLINT(google-explicit-constructor)
+  Value(int integer) : v_(NumberValue{double(integer), 0}) {}  // NOLINT
+  Value(long long integer) : v_(NumberValue{double(integer), 0}) {}  // NOLINT
+  Value(std::string text) : v_(std::move(text)) {}          // NOLINT
+  Value(std::string_view text) : v_(std::string(text)) {}   // NOLINT
+  Value(const char* text) : v_(std::string(text)) {}        // NOLINT
+  Value(ArrayPtr array) : v_(std::move(array)) {}           // NOLINT
+  Value(HashPtr hash) : v_(std::move(hash)) {}              // NOLINT
+  Value(ObjectPtr object) : v_(std::move(object)) {}        // NOLINT
+  Value(NumberValue number) : v_(number) {}                 // NOLINT
+  Value(DateValue date) : v_(date) {}                       // NOLINT
+  Value(TimestampValue stamp) : v_(stamp) {}                // NOLINT
+
+  [[nodiscard]] static Value Nil() { return {}; }
+  [[nodiscard]] static Value Number(double value, int decimals = 0) {
+    return Value(NumberValue{value, decimals < 0 ? 0 : decimals});
+  }
+  [[nodiscard]] static Value Integer(double value) { return Value(NumberValue{value, 0}); }
+  [[nodiscard]] static Value NewArray(Array elements = {});
+  [[nodiscard]] static Value NewHash();
+
+  [[nodiscard]] Kind kind() const { return static_cast<Kind>(v_.index()); }
+  [[nodiscard]] bool IsNil() const { return kind() == Kind::Nil; }
+  [[nodiscard]] bool IsLogical() const { return kind() == Kind::Logical; }
+  [[nodiscard]] bool IsNumber() const { return kind() == Kind::Number; }
+  [[nodiscard]] bool IsText() const { return kind() == Kind::Text; }
+  [[nodiscard]] bool IsDate() const { return kind() == Kind::Date; }
+  [[nodiscard]] bool IsTimestamp() const { return kind() == Kind::Timestamp; }
+  [[nodiscard]] bool IsArray() const { return kind() == Kind::Array; }
+  [[nodiscard]] bool IsHash() const { return kind() == Kind::Hash; }
+  [[nodiscard]] bool IsObject() const { return kind() == Kind::Object; }
+
+  // Accessors: only valid for the matching kind.
+  [[nodiscard]] bool Logical() const { return std::get<bool>(v_); }
+  [[nodiscard]] const NumberValue& Num() const { return std::get<NumberValue>(v_); }
+  [[nodiscard]] double Number() const { return std::get<NumberValue>(v_).value; }
+  [[nodiscard]] int Decimals() const { return std::get<NumberValue>(v_).decimals; }
+  [[nodiscard]] const std::string& Text() const { return std::get<std::string>(v_); }
+  [[nodiscard]] std::string& MutableText() { return std::get<std::string>(v_); }
+  [[nodiscard]] const DateValue& Date() const { return std::get<DateValue>(v_); }
+  [[nodiscard]] const TimestampValue& Timestamp() const { return std::get<TimestampValue>(v_); }
+  [[nodiscard]] const ArrayPtr& ArrayRef() const { return std::get<ArrayPtr>(v_); }
+  [[nodiscard]] const HashPtr& HashRef() const { return std::get<HashPtr>(v_); }
+  [[nodiscard]] const ObjectPtr& ObjectRef() const { return std::get<ObjectPtr>(v_); }
+
+  // Null-safe views: nullptr unless the value is of that kind.
+  [[nodiscard]] const std::string* IfText() const { return std::get_if<std::string>(&v_); }
+  [[nodiscard]] Hash* IfHash() const;
+  [[nodiscard]] Array* IfArray() const;
+
+ private:
+  std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr,
+               ObjectPtr>
+      v_;
+};
+
+// A hash keyed by texts, compared exactly, that keeps the order in which keys were first inserted.
+// Assigning to an existing key replaces its value in place; assigning to a missing key appends it.
+class Hash {
+ public:
+  using Entry = std::pair<std::string, Value>;
+
+  [[nodiscard]] static HashPtr Make() { return std::make_shared<Hash>(); }
+
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+  [[nodiscard]] const Value* Find(std::string_view key) const;  // exact key only
+  [[nodiscard]] Value* Find(std::string_view key);
+  [[nodiscard]] bool Has(std::string_view key) const { return Find(key) != nullptr; }
+  Value& Set(std::string_view key, Value value);
+  bool Erase(std::string_view key);
+  void Clear();
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Small hashes are searched linearly; the index is built once they grow past this size.
+  static constexpr std::size_t kIndexThreshold = 12;
+  void BuildIndex();
+
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+};
+
+// ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
+[[nodiscard]] bool IsTrimSpace(unsigned char c);  // space, tab, carriage return, line feed
+[[nodiscard]] std::string_view TrimView(std::string_view text);  // leading trim set, trailing spaces only
+[[nodiscard]] std::string Trim(std::string_view text);
+[[nodiscard]] bool IsBlank(std::string_view text);
+[[nodiscard]] std::string UpperAscii(std::string_view text);
+[[nodiscard]] std::string LowerAscii(std::string_view text);
+[[nodiscard]] bool StartsWith(std::string_view text, std::string_view prefix);
+[[nodiscard]] bool EndsWith(std::string_view text, std::string_view suffix);
+// Trimmed and upper-cased equality, without building either text.
+[[nodiscard]] bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey);
+
+// ---- Text forms --------------------------------------------------------------------------------------------
+// The text form: nil "", texts unchanged, numbers through the fixed-point text, true "1", false "", dates
+// and timestamps as their trimmed display text, arrays, hashes and objects "".
+[[nodiscard]] std::string ValorAString(const Value& value);
+// The concatenation form: like the text form, except that logicals give "true" / "false".
+[[nodiscard]] std::string ValorATexto(const Value& value);
+// The display text used by messages: NIL, .T./.F., right-aligned numbers, MM/DD/YY dates.
+[[nodiscard]] std::string DisplayText(const Value& value);
+// The fixed-point text of a number with `decimals` decimals in a field of `width` characters (right-aligned,
+// "*" filled on overflow). At most 16 significant digits are shown; rounding is half away from zero.
+[[nodiscard]] std::string FixedPointText(double value, int decimals, int width);
+// The same without padding: the text as wide as it needs (never overflows).
+[[nodiscard]] std::string FixedPointTextTrimmed(double value, int decimals);
+// Number of integer positions of the display text of a number.
+[[nodiscard]] int DisplayWidth(double value);
+
+// ---- Numbers through their text ----------------------------------------------------------------------------
+// True for numbers and for texts made of digits, an optional leading sign, and any "." and ",".
+[[nodiscard]] bool EsNumerico(const Value& value);
+[[nodiscard]] bool EsNumericoTexto(std::string_view text);
+// Reads a text as a number: leading whitespace, an optional sign, digits with at most one ".". The decimal
+// count is the number of characters after the first "." of the whole text.
+[[nodiscard]] NumberValue ReadNumber(std::string_view text);
+// The numeric reading of a value: its text form read as a number. For numbers this takes an exact arithmetic
+// route that gives the same result as formatting the text and reading it back, without formatting.
+[[nodiscard]] NumberValue NumericReading(const Value& value);
+[[nodiscard]] NumberValue NumericReadingOfNumber(const NumberValue& number);
+// The same result through the text route; kept as the reference the arithmetic route is tested against.
+[[nodiscard]] NumberValue NumericReadingThroughText(const NumberValue& number);
+// A number result of the engine's own arithmetic: whole results become integers.
+[[nodiscard]] Value WholeToInteger(NumberValue number);
+
+// ---- Emptiness -----------------------------------------------------------------------------------------------
+// Empty: nil, false, 0, a blank text, an empty date or timestamp, an array or hash without elements.
+[[nodiscard]] bool IsEmptyValue(const Value& value);
+
+// ---- Arrays and hashes ---------------------------------------------------------------------------------------
+[[nodiscard]] Value ArgAt(const Value& array, std::size_t position, const Value& fallback);
+[[nodiscard]] const Value* ArgAtPtr(const Array& array, std::size_t position);
+// Exact key first, then the first key (in insertion order) equal after trimming and upper-casing both.
+[[nodiscard]] const Value* HashLookup(const Hash& hash, std::string_view key);
+[[nodiscard]] bool HashHasKey(const Value& hash, std::string_view key);
+[[nodiscard]] Value HashGet(const Value& hash, std::string_view key, const Value& fallback = Value());
+[[nodiscard]] Value HashMerge(const Value& first, const Value& second);
+[[nodiscard]] Value HashMergeVariables(const Value& base, const Value& overriding);
+
+// ---- Equality used by tests and the runner ------------------------------------------------------------------
+[[nodiscard]] std::string_view KindName(Kind kind);
+
+}  // namespace corvane
