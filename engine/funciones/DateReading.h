@@ -6,6 +6,7 @@
 //   FechaDesdeTextoSerial("20260629")        // 29 June 2026: the eight-digit form (YYYYMMDD)
 //   FechaDesdeTextoVisible("29/6/26 14:30")  // 29 June 2026: day/month/year, a time after the year ignored
 //   FechaDesdeValor(x)                       // a date value as is; else eight digits, else day/month/year
+//   FormatearFechaSerial(d)                  // "20260629"   the eight-digit form
 //   FormatearFechaVisible(d)                 // "29/06/26"   the short date text
 //   FormatearFechaVisibleLarga(d)            // "29/06/2026" the long date text
 //
@@ -35,7 +36,9 @@ namespace corvane {
 // with a positive number reading and no "/", and through the slash reading in every other case.
 [[nodiscard]] std::optional<DateValue> FechaDesdeValor(const Value& x);
 
-// "DD/MM/YY" and "DD/MM/YYYY". The empty date gives blanks in place of the digits ("  /  /  ").
+// "YYYYMMDD", "DD/MM/YY" and "DD/MM/YYYY". The empty date gives blanks in place of the digits
+// ("        ", "  /  /  ", "  /  /    ").
+[[nodiscard]] std::string FormatearFechaSerial(DateValue date);
 [[nodiscard]] std::string FormatearFechaVisible(DateValue date);
 [[nodiscard]] std::string FormatearFechaVisibleLarga(DateValue date);
 
