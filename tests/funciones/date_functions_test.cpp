@@ -21,6 +21,10 @@ std::string Describe(const Value& v) {
 
 DateValue Day(int year, int month, int day) { return DateValue{JulianDayFromCivil(year, month, day)}; }
 
+Value Stamp(int year, int month, int day, int millisecond) {
+  return Value(TimestampValue{JulianDayFromCivil(year, month, day), millisecond});
+}
+
 std::string Civil(const std::optional<DateValue>& date) {
   if (!date) return "no date";
   return FormatearFechaSerial(*date);
@@ -101,7 +105,7 @@ TEST(DateReading, ValueReading) {
   const Row rows[] = {
       {"date value", Value(Day(1999, 12, 31)), "19991231"},  // a date value keeps its century
       {"empty date", Value(DateValue{}), kNoDate},
-      {"timestamp", Value(TimestampValue{Day(2026, 1, 5).julianDay, 14 * 3'600'000}), "20260105"},
+      {"timestamp", Stamp(2026, 1, 5, 14 * 3'600'000), "20260105"},
       {"empty timestamp", Value(TimestampValue{}), kNoDate},
       {"eight-digit number", Value(20260629), "20260629"},
       {"eight-digit text", Value("20260629"), "20260629"},
@@ -180,7 +184,7 @@ TEST(DateFunctions, TextConversions) {
       {"DToS(SToD(\"20260629\"))", [](TFuncFormulas& f) { return f.DToS(f.SToD("20260629")); }, "20260629"},
       {"DToS(20260629)", [](TFuncFormulas& f) { return f.DToS(20260629); }, "20260629"},
       {"DToS(timestamp)",
-       [](TFuncFormulas& f) { return f.DToS(Value(TimestampValue{Day(2026, 1, 5).julianDay, 1})); }, "20260105"},
+       [](TFuncFormulas& f) { return f.DToS(Stamp(2026, 1, 5, 1)); }, "20260105"},
       {"DToS(\"x\")", [](TFuncFormulas& f) { return f.DToS("x"); }, "[Funcion DToS no valida]"},
   });
 }
@@ -190,7 +194,9 @@ TEST(DateFunctions, DateYMD) {
       {"(2026,6,29)", [](TFuncFormulas& f) { return f.DateYMD(2026, 6, 29); }, "29/06/26"},
       {"(\"2026\",\"6\",\"29\")", [](TFuncFormulas& f) { return f.DateYMD("2026", "6", "29"); }, "29/06/26"},
       {"(2026.9,6.9,29.9)",
-       [](TFuncFormulas& f) { return f.DateYMD(Value::Number(2026.9, 1), Value::Number(6.9, 1), Value::Number(29.9, 1)); },
+       [](TFuncFormulas& f) {
+         return f.DateYMD(Value::Number(2026.9, 1), Value::Number(6.9, 1), Value::Number(29.9, 1));
+       },
        "29/06/26"},
       {"(26,6,29) is the year 26",
        [](TFuncFormulas& f) { return f.DToS(f.DateYMD(26, 6, 29)); }, "20260629"},
@@ -236,10 +242,13 @@ TEST(DateFunctions, DateArithmetic) {
       {"DateDifference(SToD(\"20260730\"),SToD(\"20260701\"))",
        [](TFuncFormulas& f) { return f.DateDifference(f.SToD("20260730"), f.SToD("20260701")); }, 29},
       {"DateDifference reversed", [](TFuncFormulas& f) { return f.DateDifference("01/07/26", "30/07/26"); }, -29},
-      {"DateDifference across Feb 29", [](TFuncFormulas& f) { return f.DateDifference("01/03/2024", "28/02/2024"); }, 2},
-      {"DateDifference date value and text", [](TFuncFormulas& f) { return f.DateDifference(kJune29, "20260601"); }, 28},
+      {"DateDifference across Feb 29",
+       [](TFuncFormulas& f) { return f.DateDifference("01/03/2024", "28/02/2024"); }, 2},
+      {"DateDifference date value and text",
+       [](TFuncFormulas& f) { return f.DateDifference(kJune29, "20260601"); }, 28},
       {"DateDifference same day", [](TFuncFormulas& f) { return f.DateDifference(kJune29, "29/06/26"); }, 0},
-      {"DateDifference(\"x\",\"29/06/26\")", [](TFuncFormulas& f) { return f.DateDifference("x", "29/06/26"); }, Value()},
+      {"DateDifference(\"x\",\"29/06/26\")",
+       [](TFuncFormulas& f) { return f.DateDifference("x", "29/06/26"); }, Value()},
       {"DateDifference(date,nil)", [](TFuncFormulas& f) { return f.DateDifference(kJune29, Value()); }, Value()},
   });
 }
@@ -278,11 +287,9 @@ TEST(DateFunctions, HourOfTexts) {
       {"Hour(\":30\")", [](TFuncFormulas& f) { return f.Hour(":30"); }, "[Funcion Hour no valida]"},
       {"Hour(\"1e1:00\")", [](TFuncFormulas& f) { return f.Hour("1e1:00"); }, "[Funcion Hour no valida]"},
       {"Hour(timestamp 14:30)",
-       [](TFuncFormulas& f) { return f.Hour(Value(TimestampValue{Day(2026, 7, 21).julianDay, 14 * kMsPerHour + 1'800'000})); },
-       14},
+       [](TFuncFormulas& f) { return f.Hour(Stamp(2026, 7, 21, 14 * kMsPerHour + 1'800'000)); }, 14},
       {"Hour(timestamp 23:59:59.999)",
-       [](TFuncFormulas& f) { return f.Hour(Value(TimestampValue{Day(2026, 7, 21).julianDay, 24 * kMsPerHour - 1})); },
-       23},
+       [](TFuncFormulas& f) { return f.Hour(Stamp(2026, 7, 21, 24 * kMsPerHour - 1)); }, 23},
       {"Hour(date value)", [](TFuncFormulas& f) { return f.Hour(kJune29); }, 0},
   });
 }
