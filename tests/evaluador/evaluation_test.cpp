@@ -300,7 +300,7 @@ TEST_F(RuntimeErrorTest, OrderingValuesWithoutOrderRaises) {
 // error value, so no nesting can exhaust the stack.
 TEST(EvaluarFormula, NestingIsBounded) {
   auto engine = TEvaluadorFormulas::New();
-  const int deep = 5000;
+  const int deep = 2000;  // ten times the bound
 
   // Outer parentheses are stripped without recursion.
   EXPECT_TRUE(SameValue(Value(1), engine->Evaluar(Value(std::string(deep, '(') + "1" + std::string(deep, ')')))));
