@@ -334,6 +334,24 @@ TEST(EvaluarFormula, NestingIsBounded) {
   EXPECT_EQ(engine->GetLastError(), "");
 }
 
+// Squaring a formula variable whose formula squares the next one doubles the decimal count at every hop; the
+// count of a product stops growing at a fixed ceiling instead of overflowing.
+TEST(EvaluarFormula, ProductDecimalCountsStayBounded) {
+  auto engine = TEvaluadorFormulas::New();
+  Value vars = Value::NewHash();
+  const int hops = 25;
+  for (int i = 0; i < hops; ++i) {
+    const std::string next = "VAR.V" + std::to_string(i + 1);
+    vars.HashRef()->Set("VAR.V" + std::to_string(i), Value(next + " * " + next));
+  }
+  vars.HashRef()->Set("VAR.V" + std::to_string(hops), Value("1.0000001"));
+  const Value v = engine->Evaluar(Value("VAR.V0"), vars);
+  ASSERT_TRUE(v.IsNumber());
+  EXPECT_EQ(v.Decimals(), 1 << 16);
+  EXPECT_NEAR(v.Number(), 28.6, 0.1);  // (1 + 1e-7) to the power 2^25
+  EXPECT_EQ(engine->GetLastError(), "");
+}
+
 TEST(EvaluarFormula, HugeInputsGiveBoundedWork) {
   auto engine = TEvaluadorFormulas::New();
   std::string ones;
