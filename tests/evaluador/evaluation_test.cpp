@@ -169,6 +169,22 @@ TEST(EvaluarFormula, CallRoute) {
   EXPECT_EQ(engine->GetLastError(), "[Funcion no implementada: NOSUCHFUNCTION]");
 }
 
+TEST(EvaluarFormula, MinusBetweenDatesAsksTheLibrary) {
+  auto engine = TEvaluadorFormulas::New();
+  const Value vars = Vars({{"D1", Value(DateValue{JulianDayFromCivil(2026, 7, 30)})},
+                           {"D2", Value(DateValue{JulianDayFromCivil(2026, 7, 1)})}});
+  // Without a library nothing is a date.
+  EXPECT_TRUE(SameValue(Value("[Expresion no valida: D2]"), engine->Evaluar(Value("D1 - D2"), vars)));
+  engine->Create();
+  RunTable(*engine, vars,
+           {
+               {"D1 - D2", Value(29), ""},
+               {"D1 - D2 - 4", Value(25), ""},
+               {"D1 - 3", Value("[Expresion no valida: 3]"), "[Expresion no valida: 3]"},
+               {"D1 * D2", Value("[Expresion no valida: D2]"), "[Expresion no valida: D2]"},
+           });
+}
+
 TEST(EvaluarFormula, LastErrorPersistsUntilEvaluar) {
   auto engine = TEvaluadorFormulas::New();
   engine->EvaluarFormula(Value("MISSING"));
