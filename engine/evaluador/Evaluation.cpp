@@ -152,6 +152,17 @@ std::string TEvaluadorFormulas::EvaluarTexto(const Value& formula, const Value& 
   return ResolverTexto(formula, variables);
 }
 
+Value TEvaluadorFormulas::EvaluarFormulaSinPlanes(const Value& formula, const Value& variables) {
+  const bool previous = plansEnabled_;
+  plansEnabled_ = false;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{plansEnabled_, previous};
+  return EvaluarFormula(formula, variables);
+}
+
 std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value& variables) {
   return ValorATexto(EvaluarFormula(formula, variables));
 }
@@ -167,7 +178,9 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
   DepthGuard guard(*this);
   if (guard.Exceeded()) return ErrorValue(Value("[Expresion no valida: " + text + "]"));
 
-  if (Value plan = CompileFormulaPlan(Value(text)); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
+  if (plansEnabled_) {
+    if (Value plan = CompileFormulaPlan(Value(text)); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
+  }
 
   const ClassificationNodePtr node = PlanFormula(text);
   switch (node->tipo) {
