@@ -2,6 +2,7 @@
 // so that corpus files stay readable texts.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,12 @@ inline Value ValueFromField(std::string_view field) {
       return Value::Number(n.value, n.decimals % 40);
     }
     case 3: return Value(std::string(rest));
-    case 4: return Value(DateValue{rest.empty() ? 0 : 1721426 + static_cast<std::int64_t>(ReadNumber(rest).value) % 3000000});
+    case 4: {
+      // A day between year 1 and year 9999, or the empty date.
+      const double days = std::fabs(ReadNumber(rest).value);
+      if (rest.empty() || !(days < 3.0e6)) return Value(DateValue{});
+      return Value(DateValue{1721426 + static_cast<std::int64_t>(days)});
+    }
     case 5: return Value::NewArray({Value(std::string(rest))});
     case 6: {
       Value h = Value::NewHash();

@@ -196,6 +196,10 @@ class TEvaluadorFormulas : public Object {
   // Records and answers an error value.
   Value ErrorValue(const Value& value);
 
+  // The direct walk of the classification at every level, as if no formula had a plan: the reference that
+  // compiled plans are compared against (tests, the differential fuzz target, `corvane explain`).
+  Value EvaluarFormulaSinPlanes(const Value& formula, const Value& variables = Value());
+
  private:
   // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
@@ -216,6 +220,7 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] long long EstadoEntero(std::string_view key, long long fallback) const;
 
   int depth_ = 0;
+  bool plansEnabled_ = true;
   Value emptyVariables_;
 };
 
