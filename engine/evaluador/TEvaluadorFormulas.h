@@ -197,6 +197,9 @@ class TEvaluadorFormulas : public Object {
   Value ErrorValue(const Value& value);
 
  private:
+  // Runs the compiled form of a plan; it shares the nesting count below.
+  friend class CompiledPlanEvaluator;
+
   // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
    public:
