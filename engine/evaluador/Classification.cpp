@@ -1,12 +1,173 @@
-// Placeholder until classification lands: every text is a leaf.
+// Classification: what a whole formula text is, and the texts of its parts.
+//
+// The tests run in a fixed order and the first that applies to the whole text wins, so that order is the
+// operator precedence of the language, loosest first: ".OR.", ".AND.", a leading negation, comparison, "+",
+// "-", "*" and "/", then a function call or a leaf. Parts are not classified here; the evaluator classifies
+// each part when it reaches it. Classification depends on the text alone, so each distinct text is classified
+// once per engine and the node is shared from the cache afterwards.
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
+namespace {
 
-std::string_view ClassificationNode::TipoName(Tipo) { return "argumento"; }
-Value ClassificationNode::ToHash() const { return Value::NewHash(); }
-ClassificationNodePtr TEvaluadorFormulas::PlanFormula(const std::string&) {
-  return std::make_shared<ClassificationNode>();
+using Tipo = ClassificationNode::Tipo;
+
+Value TextArray(const std::vector<std::string>& texts) {
+  Array elements;
+  elements.reserve(texts.size());
+  for (const std::string& t : texts) elements.emplace_back(t);
+  return Value::NewArray(std::move(elements));
+}
+
+Value PairArray(const std::vector<ArithmeticPair>& pairs) {
+  Array elements;
+  elements.reserve(pairs.size());
+  for (const ArithmeticPair& p : pairs) {
+    elements.push_back(Value::NewArray({Value(p.operand), p.op == '\0' ? Value() : Value(std::string(1, p.op))}));
+  }
+  return Value::NewArray(std::move(elements));
+}
+
+bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
+  return text.size() >= upperPrefix.size() && UpperAscii(text.substr(0, upperPrefix.size())) == upperPrefix;
+}
+
+}  // namespace
+
+std::string_view ClassificationNode::TipoName(Tipo tipo) {
+  switch (tipo) {
+    case Tipo::Literal: return "literal";
+    case Tipo::Argumento: return "argumento";
+    case Tipo::Not: return "not";
+    case Tipo::Or: return "or";
+    case Tipo::And: return "and";
+    case Tipo::Comparacion: return "comparacion";
+    case Tipo::Suma: return "suma";
+    case Tipo::Aritmetica: return "aritmetica";
+    case Tipo::Funcion: return "funcion";
+  }
+  return "argumento";
+}
+
+Value ClassificationNode::ToHash() const {
+  Value node = Value::NewHash();
+  Hash& h = *node.HashRef();
+  h.Set("tipo", Value(TipoName(tipo)));
+  switch (tipo) {
+    case Tipo::Literal:
+    case Tipo::Argumento:
+      break;
+    case Tipo::Not:
+      h.Set("expresion", Value(expresion));
+      break;
+    case Tipo::Or:
+    case Tipo::And:
+    case Tipo::Suma:
+      h.Set("partes", TextArray(partes));
+      break;
+    case Tipo::Comparacion:
+      h.Set("left", Value(comparacion.left));
+      h.Set("operator", Value(comparacion.op));
+      h.Set("right", Value(comparacion.right));
+      break;
+    case Tipo::Aritmetica:
+      h.Set("partes", PairArray(pares));
+      break;
+    case Tipo::Funcion:
+      h.Set("funcion", Value(funcion));
+      h.Set("argumentos", TextArray(argumentos));
+      h.Set("clave", Value(clave));
+      break;
+  }
+  return node;
+}
+
+// The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
+ClassificationNodePtr TEvaluadorFormulas::PlanFormula(const std::string& text) {
+  if (auto cached = hFormulaPlanCache.find(text); cached != hFormulaPlanCache.end()) return cached->second;
+
+  auto node = std::make_shared<ClassificationNode>();
+  auto classify = [&]() {
+    if (EsLiteralTextoCompleto(text) || EsNumericoTexto(text)) {
+      node->tipo = Tipo::Literal;
+      return;
+    }
+
+    // A leading negation covers the whole rest of the text, so it applies only when no ".OR." or ".AND."
+    // stands at top level: in ".not. a .AND. b" the ".AND." wins and the negation is its first part.
+    std::vector<std::string> orParts = SepararPorOperadorLogico(text, ".OR.");
+    std::vector<std::string> andParts;
+    if (orParts.size() == 1) andParts = SepararPorOperadorLogico(text, ".AND.");
+    const bool noLogicalSplit = orParts.size() == 1 && andParts.size() == 1;
+    if (noLogicalSplit) {
+      // "NOT" needs its blank: NOT(x) is a call of a function named NOT. The blanks after "NOT " and "!" stay
+      // in the expression; the evaluator trims it.
+      if (StartsWithUpper(text, "NOT ")) {
+        node->tipo = Tipo::Not;
+        node->expresion = text.substr(4);
+        return;
+      }
+      if (StartsWithUpper(text, ".NOT.")) {
+        node->tipo = Tipo::Not;
+        node->expresion = Trim(std::string_view(text).substr(5));
+        return;
+      }
+      if (!text.empty() && text[0] == '!') {
+        node->tipo = Tipo::Not;
+        node->expresion = text.substr(1);
+        return;
+      }
+    }
+    if (orParts.size() >= 2) {
+      node->tipo = Tipo::Or;
+      node->partes = std::move(orParts);
+      return;
+    }
+    if (andParts.size() >= 2) {
+      node->tipo = Tipo::And;
+      node->partes = std::move(andParts);
+      return;
+    }
+    if (std::optional<Comparacion> cmp = SepararComparacion(text)) {
+      node->tipo = Tipo::Comparacion;
+      node->comparacion = std::move(*cmp);
+      return;
+    }
+    // "+" before "-" before "*" and "/": TOTAL - 1 + 2 is a sum whose first part is a subtraction.
+    if (std::vector<std::string> sum = SepararPorSuma(text); sum.size() >= 2) {
+      node->tipo = Tipo::Suma;
+      node->partes = std::move(sum);
+      return;
+    }
+    if (std::vector<ArithmeticPair> minus = SepararPorResta(text); minus.size() >= 2) {
+      node->tipo = Tipo::Aritmetica;
+      node->pares = std::move(minus);
+      return;
+    }
+    if (std::vector<ArithmeticPair> product = SepararPorOperadoresAritmeticos(text, "*/", false);
+        product.size() >= 2) {
+      node->tipo = Tipo::Aritmetica;
+      node->pares = std::move(product);
+      return;
+    }
+    if (EsLlamadaFuncion(text)) {
+      const std::size_t p = text.find('(');
+      node->tipo = Tipo::Funcion;
+      node->funcion = NormalizarNombreFuncion(std::string_view(text).substr(0, p));
+      // The arguments run from after the first "(" up to, not including, the final ")".
+      const std::string_view trimmed = TrimView(text);
+      const std::size_t close = static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
+      node->argumentos = SepararArgumentos(std::string_view(text).substr(p + 1, close - p - 1));
+      node->clave = UpperAscii(TrimView(node->funcion));
+      return;
+    }
+    node->tipo = Tipo::Argumento;
+  };
+  classify();
+
+  ClassificationNodePtr shared = std::move(node);
+  hFormulaPlanCache.emplace(text, shared);
+  return shared;
 }
 
 }  // namespace corvane

@@ -1,20 +1,327 @@
-// Placeholder until the evaluator lands.
+// The evaluator: the public evaluation operations and the walk over classification nodes.
+//
+// EvaluarFormula tries the compiled plan first; only formulas without a plan are walked here, re-entering
+// EvaluarFormula for every part. Every failure is an error value recorded as the last error; the one fault that
+// unwinds is an ordering comparison of values that have no order. Each re-entry counts one nesting level, and
+// beyond kMaxNestingDepth the formula answers the invalid-expression error value instead of recursing further,
+// so no nesting of parentheses, calls, negations or formula variables can exhaust the stack.
+#include <algorithm>
+#include <span>
+
 #include "evaluador/TEvaluadorFormulas.h"
+#include "funciones/TFuncFormulas.h"
+#include "platform/RuntimeError.h"
 
 namespace corvane {
+namespace {
 
-Value TEvaluadorFormulas::Evaluar(const Value& f, const Value& v) { ResetLastError(); return EvaluarFormula(f, v); }
-std::string TEvaluadorFormulas::EvaluarTexto(const Value& f, const Value& v) { return ResolverTexto(f, v); }
-std::string TEvaluadorFormulas::ResolverTexto(const Value& f, const Value& v) { return ValorATexto(EvaluarFormula(f, v)); }
-Value TEvaluadorFormulas::EvaluarFormula(const Value& f, const Value&) {
-  return ErrorValue(Value("[Expresion no valida: " + Trim(corvane::ValorAString(f)) + "]"));
+using Tipo = ClassificationNode::Tipo;
+
+// The outcome of a condition, without building its hash (CumpleCondicion needs only the logical).
+struct CondicionResultado {
+  bool visible = true;
+  std::string_view motivo;
+};
+
+constexpr std::string_view kCondicionFalsa = "condicion falsa";
+constexpr std::string_view kCondicionNoValida = "condicion no valida";
+
+CondicionResultado FromLogical(bool w) { return {w, w ? std::string_view() : kCondicionFalsa}; }
+
+CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& condicion, const Value& variables) {
+  // A logical condition becomes "1" or "": false thus counts as no condition at all.
+  const std::string text = Trim(ValorAString(condicion));
+  if (text.empty()) return {};
+  if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(text)) return FromLogical(*w);
+
+  const Value value = engine.EvaluarFormula(Value(text), variables);
+  if (const std::string* t = value.IfText()) {
+    if (t->find('[') != std::string::npos) return {false, kCondicionNoValida};
+    if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(*t)) return FromLogical(*w);
+    return FromLogical(!IsEmptyValue(value));
+  }
+  if (value.IsLogical()) return FromLogical(value.Logical());
+  // Numbers read as condition words through their text form (0 and 1, also 0.4 written with no decimals).
+  if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(ValorAString(value))) return FromLogical(*w);
+  return FromLogical(!IsEmptyValue(value));
 }
-Value TEvaluadorFormulas::EvaluarCondicion(const Value&, const Value&) { return Value::NewHash(); }
-bool TEvaluadorFormulas::CumpleCondicion(const Value&, const Value&) { return false; }
-Value TEvaluadorFormulas::ResolverIf(std::string_view, const std::vector<std::string>&, const Value&) { return {}; }
-Value TEvaluadorFormulas::ResolverIIf(std::string_view, const std::vector<std::string>&, const Value&) { return {}; }
-Value TEvaluadorFormulas::EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>&, const Value&) { return {}; }
-bool TEvaluadorFormulas::CompararValores(const Value&, std::string_view, const Value&) { return false; }
-std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view) { return std::nullopt; }
+
+// Prefix ordering of texts: the first differing byte decides (unsigned); with none, the left text is smaller
+// only when the right one is longer. So "abc" and "ab" count as equal for the ordering operators.
+int CompareTextPrefix(std::string_view left, std::string_view right) {
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto l = static_cast<unsigned char>(left[i]);
+    const auto r = static_cast<unsigned char>(right[i]);
+    if (l != r) return l < r ? -1 : 1;
+  }
+  return left.size() < right.size() ? -1 : 0;
+}
+
+template <typename T>
+int Compare3(const T& l, const T& r) {
+  return l < r ? -1 : (r < l ? 1 : 0);
+}
+
+enum class Op { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
+
+Op ParseOp(std::string_view op) {
+  if (op == ">") return Op::Gt;
+  if (op == "<") return Op::Lt;
+  if (op == ">=") return Op::Ge;
+  if (op == "<=") return Op::Le;
+  if (op == "==") return Op::Eq;
+  if (op == "!=" || op == "<>") return Op::Ne;
+  return Op::Invalid;
+}
+
+bool ApplyOrdering(Op op, int cmp) {
+  switch (op) {
+    case Op::Gt: return cmp > 0;
+    case Op::Lt: return cmp < 0;
+    case Op::Ge: return cmp >= 0;
+    case Op::Le: return cmp <= 0;
+    case Op::Eq: return cmp == 0;
+    case Op::Ne: return cmp != 0;
+    case Op::Invalid: return false;
+  }
+  return false;
+}
+
+[[noreturn]] void RaiseUnorderedComparison(Op op, std::string_view written) {
+  int subCode = 0;
+  switch (op) {
+    case Op::Gt: subCode = 1075; break;
+    case Op::Lt: subCode = 1073; break;
+    case Op::Ge: subCode = 1076; break;
+    case Op::Le: subCode = 1074; break;
+    default: break;
+  }
+  RaiseRuntimeError(RuntimeError("BASE", subCode, "Argument error", std::string(written)));
+}
+
+// Values without order (nil, arrays, hashes, objects): equal only when they are the very same thing.
+bool CompareUnordered(Op op, std::string_view written, bool same) {
+  switch (op) {
+    case Op::Eq: return same;
+    case Op::Ne: return !same;
+    case Op::Invalid: return false;
+    default: RaiseUnorderedComparison(op, written);
+  }
+}
+
+NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
+  switch (op) {
+    case '-': return {a.value - b.value, std::max(a.decimals, b.decimals)};
+    case '*': return {a.value * b.value, a.decimals + b.decimals};
+    case '/': return {b.value == 0.0 ? 0.0 : a.value / b.value, 2};  // dividing by zero gives 0, not an error
+    default: return a;
+  }
+}
+
+// "[Funcion ...]" in any letter case: the library's way of rejecting a call.
+bool IsLibraryErrorText(const Value& result) {
+  const std::string* t = result.IfText();
+  if (t == nullptr || t->size() < 10 || t->back() != ']') return false;
+  return LowerAscii(std::string_view(*t).substr(0, 9)) == "[funcion ";
+}
+
+}  // namespace
+
+Value TEvaluadorFormulas::Evaluar(const Value& formula, const Value& variables) {
+  ResetLastError();
+  return EvaluarFormula(formula, variables);
+}
+
+std::string TEvaluadorFormulas::EvaluarTexto(const Value& formula, const Value& variables) {
+  return ResolverTexto(formula, variables);
+}
+
+std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value& variables) {
+  return ValorATexto(EvaluarFormula(formula, variables));
+}
+
+Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& variablesArg) {
+  const Value& variables = VariablesOrEmpty(variablesArg);
+  const std::string text = QuitarParentesisExternos(TrimView(ValorAString(formula)));
+  if (text.empty()) return Value("");
+
+  DepthGuard guard(*this);
+  if (guard.Exceeded()) return ErrorValue(Value("[Expresion no valida: " + text + "]"));
+
+  if (Value plan = CompileFormulaPlan(Value(text)); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
+
+  const ClassificationNodePtr node = PlanFormula(text);
+  switch (node->tipo) {
+    case Tipo::Literal:
+    case Tipo::Argumento:
+      return ResolverArgumentoFuncion(text, variables);
+    case Tipo::Not:
+      return Value(!CumpleCondicion(Value(node->expresion), variables));
+    case Tipo::Or:
+      for (const std::string& part : node->partes) {
+        if (CumpleCondicion(Value(part), variables)) return Value(true);
+      }
+      return Value(false);
+    case Tipo::And:
+      for (const std::string& part : node->partes) {
+        if (!CumpleCondicion(Value(part), variables)) return Value(false);
+      }
+      return Value(true);
+    case Tipo::Comparacion: {
+      const Value left = EvaluarFormula(Value(node->comparacion.left), variables);
+      const Value right = EvaluarFormula(Value(node->comparacion.right), variables);
+      return Value(CompararValores(left, node->comparacion.op, right));
+    }
+    case Tipo::Suma: {
+      // Every part is evaluated, always. Only numbers add up: a numeric text makes the "+" a concatenation.
+      std::vector<Value> values;
+      values.reserve(node->partes.size());
+      bool allNumbers = true;
+      for (const std::string& part : node->partes) {
+        values.push_back(EvaluarFormula(Value(part), variables));
+        allNumbers = allNumbers && values.back().IsNumber();
+      }
+      if (allNumbers) {
+        NumberValue sum{0.0, 0};
+        for (const Value& v : values) {
+          const NumberValue n = NumericReading(v);
+          sum = {sum.value + n.value, std::max(sum.decimals, n.decimals)};
+        }
+        return WholeToInteger(sum);
+      }
+      std::string joined;
+      for (const Value& v : values) joined += ValorATexto(v);
+      return Value(std::move(joined));
+    }
+    case Tipo::Aritmetica:
+      return EvaluarOperacionAritmetica(node->pares, variables);
+    case Tipo::Funcion:
+      break;
+  }
+
+  // A function call: IF / IIF / Cond, then the engine's own functions (which take their argument texts
+  // unevaluated), then the library with the arguments evaluated left to right.
+  if (node->clave == "IF" || node->clave == "COND") return ResolverIf(text, node->argumentos, variables);
+  if (node->clave == "IIF") return ResolverIIf(text, node->argumentos, variables);
+  if (EsFuncionInternaMotor(node->funcion)) return ResolverFuncionInternaMotor(node->funcion, node->argumentos, variables);
+
+  std::vector<Value> args;
+  args.reserve(node->argumentos.size());
+  for (const std::string& arg : node->argumentos) {
+    args.push_back(arg.empty() ? Value("") : EvaluarFormula(Value(arg), variables));
+  }
+  if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + node->funcion + "]"));
+  Value result = oFuncFormulas->Ejecutar(std::string_view(node->funcion), std::span<const Value>(args));
+  if (IsLibraryErrorText(result)) return ErrorValue(result);
+  return result;
+}
+
+Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& variables) {
+  const CondicionResultado r = ResolverCondicion(*this, condicion, variables);
+  Value result = Value::NewHash();
+  result.HashRef()->Set("lVisible", Value(r.visible));
+  result.HashRef()->Set("cMotivo", Value(r.motivo));
+  return result;
+}
+
+bool TEvaluadorFormulas::CumpleCondicion(const Value& condicion, const Value& variables) {
+  return ResolverCondicion(*this, condicion, variables).visible;
+}
+
+// Words are compared after trimming and ASCII upper-casing. The accented SI is matched as its UTF-8 bytes
+// 53 C3 8D; upper-casing leaves the lower-case accented i (C3 AD) alone, so that spelling is no word.
+std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  if (t.size() > 5) return std::nullopt;
+  const std::string word = UpperAscii(t);
+  static constexpr std::string_view kTrue[] = {"TRUE", ".T.", "T", "YES", "SI", "S\xC3\x8D", "1"};
+  static constexpr std::string_view kFalse[] = {"FALSE", ".F.", "F", "NO", "0", ""};
+  for (std::string_view w : kTrue) {
+    if (word == w) return true;
+  }
+  for (std::string_view w : kFalse) {
+    if (word == w) return false;
+  }
+  return std::nullopt;
+}
+
+bool TEvaluadorFormulas::CompararValores(const Value& leftArg, std::string_view opText, const Value& rightArg) {
+  const Op op = ParseOp(opText);
+  // Numbers and numeric texts compare as the numbers their text forms show: "07" equals 7, 1/3 equals 0.33.
+  if (EsNumerico(leftArg) && EsNumerico(rightArg)) {
+    return ApplyOrdering(op, Compare3(NumericReading(leftArg).value, NumericReading(rightArg).value));
+  }
+  if (leftArg.kind() != rightArg.kind()) return op == Op::Ne;
+
+  switch (leftArg.kind()) {
+    case Kind::Number:
+      return ApplyOrdering(op, Compare3(leftArg.Number(), rightArg.Number()));
+    case Kind::Text:
+      if (op == Op::Eq) return leftArg.Text() == rightArg.Text();
+      if (op == Op::Ne) return leftArg.Text() != rightArg.Text();
+      return ApplyOrdering(op, CompareTextPrefix(leftArg.Text(), rightArg.Text()));
+    case Kind::Logical:
+      return ApplyOrdering(op, Compare3(leftArg.Logical(), rightArg.Logical()));
+    case Kind::Date:
+      return ApplyOrdering(op, Compare3(leftArg.Date().julianDay, rightArg.Date().julianDay));
+    case Kind::Timestamp: {
+      const auto& l = leftArg.Timestamp();
+      const auto& r = rightArg.Timestamp();
+      const int byDay = Compare3(l.julianDay, r.julianDay);
+      return ApplyOrdering(op, byDay != 0 ? byDay : Compare3(l.millisecond, r.millisecond));
+    }
+    case Kind::Nil:
+      return CompareUnordered(op, opText, true);
+    case Kind::Array:
+      return CompareUnordered(op, opText, leftArg.ArrayRef() == rightArg.ArrayRef());
+    case Kind::Hash:
+      return CompareUnordered(op, opText, leftArg.HashRef() == rightArg.HashRef());
+    case Kind::Object:
+      return CompareUnordered(op, opText, leftArg.ObjectRef() == rightArg.ObjectRef());
+  }
+  return false;
+}
+
+Value TEvaluadorFormulas::ResolverIf(std::string_view formula, const std::vector<std::string>& argumentos,
+                                     const Value& variables) {
+  return ResolverIIf(formula, argumentos, variables);
+}
+
+// IF, IIF and Cond share this, including the "IIf" of the error value. Only the chosen branch is evaluated.
+Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, const std::vector<std::string>& argumentos,
+                                      const Value& variables) {
+  const auto invalid = [&] { return ErrorValue(Value("[Formula IIf no valida: " + std::string(formula) + "]")); };
+  if (argumentos.size() != 3) return invalid();
+  const CondicionResultado condicion = ResolverCondicion(*this, Value(argumentos[0]), variables);
+  if (condicion.motivo == kCondicionNoValida) return invalid();
+  return EvaluarFormula(Value(argumentos[condicion.visible ? 1 : 2]), variables);
+}
+
+// Each step works on the numeric readings of its operands, so every number is used rounded to its own decimal
+// count: 1/3 carries 2 decimals and the next step uses 0.33. A "-" between operands that are not both numeric
+// asks the library for a difference of dates; a failing step names its own operand text.
+Value TEvaluadorFormulas::EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares,
+                                                     const Value& variables) {
+  if (pares.empty()) return Value();
+  Value running = EvaluarFormula(Value(pares.front().operand), variables);
+  for (std::size_t k = 1; k < pares.size(); ++k) {
+    const ArithmeticPair& pair = pares[k];
+    const Value v = EvaluarFormula(Value(pair.operand), variables);
+    const bool bothNumeric = EsNumerico(running) && EsNumerico(v);
+    if (!bothNumeric) {
+      // Without a library attached nothing counts as a date.
+      Value days = (pair.op == '-' && oFuncFormulas != nullptr) ? oFuncFormulas->DateDifference(running, v) : Value();
+      if (pair.op != '-' || !EsNumerico(days)) {
+        return ErrorValue(Value("[Expresion no valida: " + pair.operand + "]"));
+      }
+      running = std::move(days);
+      continue;
+    }
+    running = Value(Combine(pair.op, NumericReading(running), NumericReading(v)));
+  }
+  if (running.IsNumber()) return WholeToInteger(running.Num());
+  return running;
+}
 
 }  // namespace corvane

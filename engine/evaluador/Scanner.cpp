@@ -1,21 +1,296 @@
-// Placeholder until the scanner lands: nothing splits.
+// The formula scanner: cutting formula text at top level.
+//
+// A formula stays text; it is analysed by repeated splitting at operators that stand at top level, that is
+// outside quoted literals and outside parentheses. Every splitter walks the text once, left to right, with two
+// pieces of state: the open quote (none, " or ') and the parenthesis depth. Inside a literal every byte is
+// taken as it is and only the same quote closes it; a doubled quote closes the literal and at once opens a
+// new one, so the bytes around it stay protected. Backslashes mean nothing here. The depth never drops below
+// zero in the splitters, so a stray ")" is ignored. Nothing here fails: a text that does not split comes back
+// whole.
+#include <vector>
+
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
+namespace {
 
-std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char) { return std::string(body); }
-std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view t, std::string_view) { return {Trim(t)}; }
-std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view t) { return {Trim(t)}; }
-std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view t) { return {Trim(t)}; }
-std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::string_view t, std::string_view) { return {Trim(t)}; }
-std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_view) { return std::nullopt; }
-std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(std::string_view, std::string_view, bool) { return {}; }
-std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorResta(std::string_view) { return {}; }
-std::string TEvaluadorFormulas::QuitarParentesisExternos(std::string_view t) { return std::string(t); }
-bool TEvaluadorFormulas::ParentesisExternosEnvuelvenTodo(std::string_view) { return false; }
-bool TEvaluadorFormulas::EsLiteralTextoCompleto(std::string_view) { return false; }
-bool TEvaluadorFormulas::IsIdentifier(std::string_view) { return false; }
-bool TEvaluadorFormulas::EsLlamadaFuncion(std::string_view) { return false; }
-std::string TEvaluadorFormulas::NormalizarNombreFuncion(std::string_view n) { return UpperAscii(TrimView(n)); }
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Quote and depth tracking shared by the splitters. Step() consumes one byte and tells whether that byte
+// stands at top level and is neither a quote character nor a parenthesis (the only bytes that can be part of
+// an operator).
+class TopLevelWalker {
+ public:
+  bool Step(char c) {
+    if (quote_ != '\0') {
+      if (c == quote_) quote_ = '\0';
+      return false;
+    }
+    if (IsQuote(c)) {
+      quote_ = c;
+      return false;
+    }
+    if (c == '(') {
+      ++depth_;
+      return false;
+    }
+    if (c == ')') {
+      if (depth_ > 0) --depth_;
+      return false;
+    }
+    return depth_ == 0;
+  }
+
+ private:
+  char quote_ = '\0';
+  long depth_ = 0;
+};
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Case-insensitive match of `op` (already upper case) at `pos`.
+bool MatchesUpper(std::string_view text, std::size_t pos, std::string_view op) {
+  if (op.empty() || text.size() - pos < op.size()) return false;
+  for (std::size_t k = 0; k < op.size(); ++k) {
+    if (UpperChar(text[pos + k]) != op[k]) return false;
+  }
+  return true;
+}
+
+bool IsIdentifierByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '$';
+}
+
+// For every "(" outside literals, the position of the ")" that closes it (npos when none does), found in one
+// pass with a stack. Quote tracking follows the splitters.
+std::vector<std::size_t> MatchingParentheses(std::string_view text) {
+  std::vector<std::size_t> match(text.size(), std::string_view::npos);
+  std::vector<std::size_t> open;
+  char quote = '\0';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '(') {
+      open.push_back(i);
+    } else if (c == ')' && !open.empty()) {
+      match[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+}  // namespace
+
+std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view text, std::string_view separators) {
+  std::vector<std::string> parts;
+  TopLevelWalker walker;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (walker.Step(text[i]) && separators.find(text[i]) != std::string_view::npos) {
+      parts.push_back(Trim(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  parts.push_back(Trim(text.substr(start)));
+  return parts;
+}
+
+std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) { return SepararTopLevel(text, "+"); }
+
+std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view text) {
+  if (IsBlank(text)) return {};
+  return SepararTopLevel(text, ",;");
+}
+
+// The operator is matched wherever it stands at top level, in any letter case and also inside a longer name:
+// A.OR.B is A and B.
+std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::string_view text, std::string_view op) {
+  const std::string upperOp = UpperAscii(op);
+  std::vector<std::string> parts;
+  TopLevelWalker walker;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (walker.Step(text[i]) && MatchesUpper(text, i, upperOp)) {
+      parts.push_back(Trim(text.substr(start, i - start)));
+      // The operator's own bytes are skipped unseen: none of them is a quote or a parenthesis.
+      i += upperOp.size() - 1;
+      start = i + 1;
+    }
+  }
+  parts.push_back(Trim(text.substr(start)));
+  return parts;
+}
+
+// The first position at top level that holds a comparison operator decides: x < y < z is x against y < z.
+std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
+  // Two-byte operators first, so that ">=" is not read as ">".
+  static constexpr std::string_view kOperators[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
+  TopLevelWalker walker;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!walker.Step(text[i])) continue;
+    for (std::string_view op : kOperators) {
+      if (text.substr(i, op.size()) == op) {
+        return Comparacion{Trim(text.substr(0, i)), std::string(op), Trim(text.substr(i + op.size()))};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A "-" at the start of a segment that holds only blanks so far is a sign, not an operator (when the unary rule
+// is on): -10 does not split, a - -b gives a and -b, while in 10 * -2 the "-" follows "10 *" and splits.
+// Empty segments are dropped together with the operator written before them.
+std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(std::string_view text,
+                                                                               std::string_view operators,
+                                                                               bool unaryMinus) {
+  std::vector<std::string_view> segments;
+  std::vector<char> ops;
+  TopLevelWalker walker;
+  std::size_t start = 0;
+  bool segmentBlank = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool topLevel = walker.Step(c);
+    if (topLevel && operators.find(c) != std::string_view::npos && !(unaryMinus && c == '-' && segmentBlank)) {
+      segments.push_back(text.substr(start, i - start));
+      ops.push_back(c);
+      start = i + 1;
+      segmentBlank = true;
+      continue;
+    }
+    if (!IsTrimSpace(static_cast<unsigned char>(c))) segmentBlank = false;
+  }
+  if (ops.empty()) return {};
+  segments.push_back(text.substr(start));
+
+  std::vector<ArithmeticPair> pairs;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    std::string operand = Trim(segments[k]);
+    if (operand.empty()) continue;
+    pairs.push_back(ArithmeticPair{std::move(operand), k == 0 ? '\0' : ops[k - 1]});
+  }
+  return pairs;
+}
+
+std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorResta(std::string_view text) {
+  return SepararPorOperadoresAritmeticos(text, "-", true);
+}
+
+// True when the parenthesis opening at the first byte closes at the last. The depth may go below zero here.
+bool TEvaluadorFormulas::ParentesisExternosEnvuelvenTodo(std::string_view text) {
+  char quote = '\0';
+  long depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+      if (depth == 0 && i + 1 < text.size()) return false;
+    }
+  }
+  return depth == 0;
+}
+
+// ((a + b)) gives a + b; (a) + (b) and (a)) stay. Stripping level after level would rescan the text once per
+// level, so the matching pairs are found in one pass and each level is just a lookup: the text [first, last]
+// is wrapped whole exactly when the ")" matching its first "(" is its last byte. Each inner text starts outside
+// any literal (right after a "(" that was itself outside one), so the one-pass quote state holds there too.
+std::string TEvaluadorFormulas::QuitarParentesisExternos(std::string_view text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::string(text);
+  const std::vector<std::size_t> match = MatchingParentheses(text);
+  std::size_t first = 0;
+  std::size_t last = text.size() - 1;  // inclusive
+  while (last > first && text[first] == '(' && text[last] == ')' && match[first] == last) {
+    const std::string_view inner = TrimView(text.substr(first + 1, last - first - 1));
+    if (inner.empty()) return std::string();
+    first = static_cast<std::size_t>(inner.data() - text.data());
+    last = first + inner.size() - 1;
+  }
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool TEvaluadorFormulas::EsLiteralTextoCompleto(std::string_view text) {
+  if (text.size() < 2 || !IsQuote(text[0])) return false;
+  const char quote = text[0];
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != quote) continue;
+    if (i + 1 < text.size() && text[i + 1] == quote) {
+      ++i;  // a doubled quote stands for the quote itself
+      continue;
+    }
+    return i + 1 == text.size();
+  }
+  return false;
+}
+
+// Digits may come first (9__Inventariable__S_N_T__ is a field name), and "$" belongs to names such as LoadFile$.
+bool TEvaluadorFormulas::IsIdentifier(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  if (IsBlank(t)) return false;
+  for (char c : t) {
+    if (!IsIdentifierByte(c)) return false;
+  }
+  return true;
+}
+
+// Only the shape is checked: a name, then "(" and a final ")". Whether that "(" matches that ")" is not, since
+// the classifier asks only after every operator split has failed. A blank between name and "(" is allowed.
+bool TEvaluadorFormulas::EsLlamadaFuncion(std::string_view text) {
+  const std::size_t p = text.find('(');
+  if (p == std::string_view::npos || p == 0) return false;
+  const std::string_view trimmed = TrimView(text);
+  if (trimmed.empty() || trimmed.back() != ')') return false;
+  return IsIdentifier(text.substr(0, p));
+}
+
+std::string TEvaluadorFormulas::NormalizarNombreFuncion(std::string_view name) {
+  std::string n = UpperAscii(TrimView(name));
+  const bool hadDollar = !n.empty() && n.back() == '$';
+  if (hadDollar) n.pop_back();
+  if (n == "MID") return "SUBSTR";
+  if (n == "ATRIM") return "ALLTRIM";
+  if (n == "FSTR") return "TRANSFORM";
+  // Date$ is the text of a date; plain Date is the date itself.
+  if (n == "DATE" && hadDollar) return "DTOC";
+  return n;
+}
+
+// Doubled quotes are resolved before backslashes, so a backslash that ends up before a quote protects it.
+std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote) {
+  std::string undoubled;
+  undoubled.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    undoubled.push_back(body[i]);
+    if (body[i] == quote && i + 1 < body.size() && body[i + 1] == quote) ++i;
+  }
+
+  std::string out;
+  out.reserve(undoubled.size());
+  for (std::size_t i = 0; i < undoubled.size(); ++i) {
+    const char c = undoubled[i];
+    if (c != '\\' || i + 1 == undoubled.size()) {
+      out.push_back(c);
+      continue;
+    }
+    const char next = undoubled[++i];
+    switch (next) {
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      default: out.push_back(next); break;
+    }
+  }
+  return out;
+}
 
 }  // namespace corvane

@@ -1,15 +1,120 @@
-// Placeholder until leaves and variables land.
+// Leaves of a formula: quoted and numeric literals, condition words, constants, variables, formula variables
+// and "@" references.
+//
+// A formula variable is a variable whose name, as the formula writes it, begins with "VAR." or "SUM." and whose
+// value is a formula text. It is evaluated on first use with the same variables and its value cached under the
+// name exactly as written, until report code clears the cache for the next record. A recursion guard stops a
+// variable that refers back to itself: the repeated mention answers at once instead of recursing.
+#include <cmath>
+
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
+namespace {
 
-Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view, const Value&) { return {}; }
-Value TEvaluadorFormulas::ValorVariable(std::string_view, const Value&) { return {}; }
-Value TEvaluadorFormulas::ResolveVariableValue(std::string_view, const Value& raw, const Value&) { return raw; }
-Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view n) {
-  return ErrorValue(Value("[Variable no encontrada: " + std::string(n) + "]"));
+bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
+
+// Keeps a formula-variable name in the recursion guard for exactly the span of its evaluation, also when a
+// runtime error unwinds through it.
+class ResolvingScope {
+ public:
+  ResolvingScope(Hash& guard, std::string_view name) : guard_(guard), name_(name) { guard_.Set(name_, Value(true)); }
+  ~ResolvingScope() { guard_.Erase(name_); }
+  ResolvingScope(const ResolvingScope&) = delete;
+  ResolvingScope& operator=(const ResolvingScope&) = delete;
+
+ private:
+  Hash& guard_;
+  std::string name_;
+};
+
+}  // namespace
+
+// The order of the rules is the priority of the readings: a condition word hides a variable of the same name
+// (a variable called T or NO cannot be read bare), and so does a constant (NULL, TRUE, the colour names).
+Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const Value& variablesArg) {
+  const Value& variables = VariablesOrEmpty(variablesArg);
+  const std::string text = QuitarParentesisExternos(TrimView(leaf));
+  if (text.empty()) return Value("");
+
+  const char first = text.front();
+  if ((first == '"' || first == '\'') && text.back() == first) {
+    if (text.size() == 1) return Value("");
+    return Value(ORVEXUNESCAPEFORMULALITERAL(std::string_view(text).substr(1, text.size() - 2), first));
+  }
+
+  // Without a point the integer part is taken, so 1,5 is 1; with one the decimals are the characters after it.
+  if (EsNumericoTexto(text)) {
+    const NumberValue n = ReadNumber(text);
+    if (text.find('.') != std::string::npos) return Value(n);
+    return Value::Integer(std::trunc(n.value));
+  }
+
+  if (std::optional<bool> word = ValorBooleanoCondicion(text)) return Value(*word);
+  if (EsConstante(text)) return ValorConstante(text);
+  if (HashHasKey(variables, text)) return ValorVariable(text, variables);
+
+  // "@name" reads the formula variable VAR.name, else SUM.name, and never a plain variable called name.
+  if (first == '@' && text.size() > 1) {
+    const std::string_view rest = std::string_view(text).substr(1);
+    for (std::string_view prefix : {"VAR.", "SUM."}) {
+      std::string name = std::string(prefix) + std::string(rest);
+      if (HashHasKey(variables, name)) return ValorVariable(name, variables);
+    }
+  }
+
+  if (EsLlamadaFuncion(text)) return EvaluarFormula(Value(text), variables);
+  if (IsIdentifier(text)) return VariableNoEncontrada(text);
+  return ErrorValue(Value("[Expresion no valida: " + text + "]"));
 }
-bool TEvaluadorFormulas::EsConstante(std::string_view) const { return false; }
-Value TEvaluadorFormulas::ValorConstante(std::string_view) const { return {}; }
+
+Value TEvaluadorFormulas::ValorVariable(std::string_view name, const Value& variables) {
+  return ResolveVariableValue(name, HashGet(variables, name, Value()), variables);
+}
+
+// The cache is keyed by the name as written, so VAR.isNulo and VAR.ISNULO are resolved and cached separately,
+// and a variable is evaluated at most once between two clearings even if its formula text changes meanwhile.
+Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables) {
+  if (!raw.IsText() || !IsFormulaVariableName(name)) return raw;
+  if (const Value* cached = hResolvedVariableCache->Find(name)) return *cached;
+
+  const std::string formula = Trim(raw.Text());
+  if (formula.empty()) return Value("");
+
+  // A repeated mention inside its own resolution answers at once; neither answer is cached here or recorded as
+  // the last error. The outermost mention caches whatever its formula makes of it.
+  if (HashLookup(*hVariablesResolviendo, name) != nullptr) {
+    const Value detect = HashGet(hOpciones, "detectarCircularidad", Value(false));
+    if (detect.IsLogical() && detect.Logical()) {
+      return Value("[Referencia circular: " + std::string(name) + "]");
+    }
+    return raw;
+  }
+
+  Value value;
+  {
+    ResolvingScope scope(*hVariablesResolviendo, name);
+    value = EvaluarFormula(Value(formula), variables);
+  }
+  hResolvedVariableCache->Set(name, value);
+  return value;
+}
+
+Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) {
+  if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) {
+    return ErrorValue(Value("[Constante LL.Color no soportada: " + std::string(name) + "]"));
+  }
+  return ErrorValue(Value("[Variable no encontrada: " + std::string(name) + "]"));
+}
+
+bool TEvaluadorFormulas::EsConstante(std::string_view name) const {
+  return hConstantes != nullptr && HashLookup(*hConstantes, UpperAscii(TrimView(name))) != nullptr;
+}
+
+Value TEvaluadorFormulas::ValorConstante(std::string_view name) const {
+  if (hConstantes == nullptr) return Value();
+  const Value* v = HashLookup(*hConstantes, UpperAscii(TrimView(name)));
+  return v != nullptr ? *v : Value();
+}
 
 }  // namespace corvane
