@@ -1,31 +1,172 @@
-// Placeholder until dispatch lands: life cycle only.
+// Life cycle of the function library, its catalogue of names and Ejecutar, which dispatches a call by its
+// upper-case name and supplies the fixed defaults of missing arguments.
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
 #include "funciones/TFuncFormulas.h"
 
 namespace corvane {
+namespace {
+
+using Args = std::span<const Value>;
+using Dispatcher = Value (*)(TFuncFormulas&, Args);
+
+// The catalogue: the upper-case key a formula reaches and the name messages show.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kCatalogue{{
+    {"ABS", "Abs"},           {"ADDDAYS", "AddDays"},     {"ALLTRIM", "AllTrim"}, {"AT", "At"},
+    {"BARCODE", "Barcode"},   {"CHR", "Chr"},             {"CONTAINS", "Contains"}, {"CTOD", "CToD"},
+    {"DATE", "Date"},         {"DATEYMD", "DateYMD"},     {"DOW", "Dow"},         {"DTOC", "DToC"},
+    {"DTOS", "DToS"},         {"EMPTY", "Empty"},         {"EXP10", "Exp10"},     {"CV_MEMOREAD", "cv_MemoRead"},
+    {"HOUR", "Hour"},         {"INT", "Int"},             {"ISNULL", "IsNull"},   {"LEFT", "Left"},
+    {"LEN", "Len"},           {"LOADFILE", "LoadFile"},   {"LOWER", "Lower"},     {"LTRIM", "LTrim"},
+    {"MAX", "Max"},           {"MONTH", "Month"},         {"NOW", "Now"},         {"NULL", "NULL"},
+    {"RAT", "RAt"},           {"STRPOS", "StrPos"},       {"RIGHT", "Right"},     {"RGB", "RGB"},
+    {"ROUND", "Round"},       {"RTRIM", "RTrim"},         {"STOD", "SToD"},       {"STR", "Str"},
+    {"STRTRAN", "StrTran"},   {"SUBSTR", "SubStr"},       {"TRANSFORM", "Transform"}, {"UPPER", "Upper"},
+    {"VAL", "Val"},           {"YEAR", "Year"},
+}};
+
+const Value& NilValue() {
+  static const Value nil;
+  return nil;
+}
+const Value& EmptyText() {
+  static const Value empty{""};
+  return empty;
+}
+const Value& One() {
+  static const Value one{1};
+  return one;
+}
+const Value& Zero() {
+  static const Value zero{0};
+  return zero;
+}
+
+// Position `p` (from 1), or nil when the call has fewer arguments. A present nil stays nil.
+const Value& A(Args args, std::size_t p) { return p <= args.size() ? args[p - 1] : NilValue(); }
+// Position `p`, or `fallback` when the call has fewer arguments.
+const Value& AOr(Args args, std::size_t p, const Value& fallback) {
+  return p <= args.size() ? args[p - 1] : fallback;
+}
+// Position `p`, or `fallback` when it is missing or a present nil.
+const Value& AOrWhenNil(Args args, std::size_t p, const Value& fallback) {
+  return p <= args.size() && !args[p - 1].IsNil() ? args[p - 1] : fallback;
+}
+
+using Lib = TFuncFormulas;
+
+// One row per key, with the argument defaults of that function. Arguments beyond those listed are ignored.
+const std::unordered_map<std::string_view, Dispatcher>& DispatchTable() {
+  static const std::unordered_map<std::string_view, Dispatcher> table{
+      {"ABS", [](Lib& f, Args a) { return f.Abs(A(a, 1)); }},
+      {"ADDDAYS", [](Lib& f, Args a) { return f.AddDays(A(a, 1), A(a, 2)); }},
+      {"ALLTRIM", [](Lib& f, Args a) { return f.AllTrim(AOr(a, 1, EmptyText())); }},
+      {"AT", [](Lib& f, Args a) { return f.At(AOr(a, 1, EmptyText()), A(a, 2)); }},
+      {"BARCODE", [](Lib& f, Args a) { return f.Barcode(A(a, 1), A(a, 2)); }},
+      {"CHR", [](Lib& f, Args a) { return f.Chr(A(a, 1)); }},
+      {"CONTAINS", [](Lib& f, Args a) { return f.Contains(AOr(a, 1, EmptyText()), A(a, 2)); }},
+      {"CTOD", [](Lib& f, Args a) { return f.CToD(AOr(a, 1, EmptyText())); }},
+      {"DATE", [](Lib& f, Args) { return f.Date(); }},
+      {"DATEYMD", [](Lib& f, Args a) { return f.DateYMD(A(a, 1), A(a, 2), A(a, 3)); }},
+      {"DOW", [](Lib& f, Args a) { return f.Dow(A(a, 1)); }},
+      {"DTOC", [](Lib& f, Args a) { return f.DToC(A(a, 1)); }},
+      {"DTOS", [](Lib& f, Args a) { return f.DToS(A(a, 1)); }},
+      {"EMPTY", [](Lib& f, Args a) { return f.Empty(A(a, 1)); }},
+      {"EXP10", [](Lib& f, Args a) { return f.Exp10(A(a, 1)); }},
+      {"CV_MEMOREAD", [](Lib& f, Args a) { return f.cv_MemoRead(AOr(a, 1, EmptyText())); }},
+      {"HOUR", [](Lib& f, Args a) { return f.Hour(A(a, 1)); }},
+      {"INT", [](Lib& f, Args a) { return f.Int(A(a, 1)); }},
+      {"ISNULL", [](Lib& f, Args a) { return f.IsNull(A(a, 1)); }},
+      {"LEFT", [](Lib& f, Args a) { return f.Left(AOr(a, 1, EmptyText()), A(a, 2)); }},
+      {"LEN", [](Lib& f, Args a) { return f.Len(AOr(a, 1, EmptyText())); }},
+      {"LOADFILE",
+       [](Lib& f, Args a) { return f.LoadFile(AOr(a, 1, EmptyText()), AOrWhenNil(a, 2, EmptyText())); }},
+      {"LOWER", [](Lib& f, Args a) { return f.Lower(AOr(a, 1, EmptyText())); }},
+      {"LTRIM", [](Lib& f, Args a) { return f.LTrim(AOr(a, 1, EmptyText())); }},
+      {"MAX", [](Lib& f, Args a) { return f.Max(a); }},
+      {"MONTH", [](Lib& f, Args a) { return f.Month(A(a, 1)); }},
+      {"NOW", [](Lib& f, Args) { return f.Now(); }},
+      {"NULL", [](Lib& f, Args) { return f.NULL_(); }},
+      {"RAT", [](Lib& f, Args a) { return f.RAt(AOr(a, 1, EmptyText()), A(a, 2)); }},
+      {"STRPOS",
+       [](Lib& f, Args a) { return f.StrPos(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, One())); }},
+      {"RIGHT", [](Lib& f, Args a) { return f.Right(AOr(a, 1, EmptyText()), A(a, 2)); }},
+      {"RGB", [](Lib& f, Args a) { return f.RGB(A(a, 1), A(a, 2), A(a, 3)); }},
+      {"ROUND", [](Lib& f, Args a) { return f.Round(A(a, 1), AOrWhenNil(a, 2, Zero())); }},
+      {"RTRIM", [](Lib& f, Args a) { return f.RTrim(AOr(a, 1, EmptyText())); }},
+      {"STOD", [](Lib& f, Args a) { return f.SToD(AOr(a, 1, EmptyText())); }},
+      {"STR", [](Lib& f, Args a) { return f.Str(A(a, 1), A(a, 2), A(a, 3)); }},
+      {"STRTRAN",
+       [](Lib& f, Args a) {
+         return f.StrTran(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, EmptyText()), AOrWhenNil(a, 4, One()),
+                          A(a, 5));
+       }},
+      {"SUBSTR", [](Lib& f, Args a) { return f.SubStr(AOr(a, 1, EmptyText()), A(a, 2), A(a, 3)); }},
+      {"TRANSFORM", [](Lib& f, Args a) { return f.Transform(A(a, 1), A(a, 2)); }},
+      {"UPPER", [](Lib& f, Args a) { return f.Upper(AOr(a, 1, EmptyText())); }},
+      {"VAL", [](Lib& f, Args a) { return f.Val(AOr(a, 1, EmptyText())); }},
+      {"YEAR", [](Lib& f, Args a) { return f.Year(A(a, 1)); }},
+  };
+  return table;
+}
+
+// The key for a name as received: trimmed as AllTrim trims and upper-cased (a to z only). Callers normally
+// pass the key itself, so the exact lookup comes first and the normalised text is built only when it misses.
+Dispatcher FindDispatcher(std::string_view name) {
+  const auto& table = DispatchTable();
+  if (auto it = table.find(name); it != table.end()) return it->second;
+  const std::string key = UpperAscii(TrimView(name));
+  if (key == name) return nullptr;
+  auto it = table.find(key);
+  return it == table.end() ? nullptr : it->second;
+}
+
+Value NotImplemented(std::string_view name) {
+  std::string text = "[Funcion no implementada: ";
+  text.append(name);
+  text.push_back(']');
+  return Value(std::move(text));
+}
+
+}  // namespace
 
 TFuncFormulas::TFuncFormulas() { Init(); }
+
 std::shared_ptr<TFuncFormulas> TFuncFormulas::New() { return std::make_shared<TFuncFormulas>(); }
+
 TFuncFormulas& TFuncFormulas::Init() {
   hFunciones = Hash::Make();
+  for (const auto& [key, display] : kCatalogue) hFunciones->Set(key, Value(display));
   hTransformPlanCache.clear();
   lCreated = false;
   return *this;
 }
+
 TFuncFormulas& TFuncFormulas::Create() {
   lCreated = true;
   return *this;
 }
+
 Value TFuncFormulas::End() {
   hFunciones = Hash::Make();
   hTransformPlanCache.clear();
   lCreated = false;
   return Value();
 }
-Value TFuncFormulas::Ejecutar(const Value& name, const Value&) {
-  return Value("[Funcion no implementada: " + corvane::ValorAString(name) + "]");
+
+Value TFuncFormulas::Ejecutar(const Value& name, const Value& args) {
+  const Array* elements = args.IfArray();
+  const Args span = elements ? Args(*elements) : Args();
+  if (const std::string* text = name.IfText()) return Ejecutar(std::string_view(*text), span);
+  return Ejecutar(std::string_view(corvane::ValorAString(name)), span);
 }
-Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value>) {
-  return Value("[Funcion no implementada: " + std::string(name) + "]");
+
+Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value> args) {
+  if (Dispatcher dispatch = FindDispatcher(name)) return dispatch(*this, args);
+  return NotImplemented(name);
 }
 
 }  // namespace corvane

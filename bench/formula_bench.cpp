@@ -1,0 +1,188 @@
+// Per-record cost of evaluating report formulas, each beside its baseline in the same run: hand-written C++
+// over the same hash type, and muparser for the numeric subset.
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <malloc.h>
+
+#include <string>
+
+#include "RecordFixture.h"
+#include "evaluador/TEvaluadorFormulas.h"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* kConditionalTotal = "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)";
+
+std::shared_ptr<TEvaluadorFormulas> MakeEngine() {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  return engine;
+}
+
+// ---- 1a: a conditional total ---------------------------------------------------------------------------------
+
+void BM_ConditionalTotal_HandWritten(benchmark::State& state) {
+  const Value record = MakeRecord();
+  const Hash& h = *record.HashRef();
+  for (auto _ : state) {
+    // The same work the engine must do: find both fields (exact spelling first, then regardless of case),
+    // read the rate as a number and compare it, answer the base or 0.
+    const Value* iva = HashLookup(h, "OMEMQUERY.iva");
+    Value result(0);
+    if (iva != nullptr && iva->IsNumber() && NumericReading(*iva).value == 21.0) {
+      const Value* base = HashLookup(h, "OMEMQUERY.base");
+      result = base ? *base : Value();
+    }
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_ConditionalTotal_HandWritten);
+
+void BM_ConditionalTotal_EvaluarFormula(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value formula(kConditionalTotal);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
+}
+BENCHMARK(BM_ConditionalTotal_EvaluarFormula);
+
+void BM_ConditionalTotal_HeldPlan(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value plan = engine->CompileFormulaPlan(Value(kConditionalTotal));
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+}
+BENCHMARK(BM_ConditionalTotal_HeldPlan);
+
+void BM_ConditionalTotal_Accumulator(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value accumulator = engine->CompileSimpleAccumulatorPlan(engine->CompileFormulaPlan(Value(kConditionalTotal)));
+  for (auto _ : state) {
+    const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, record);
+    benchmark::DoNotOptimize(engine->EvaluateSimpleAccumulatorValue(accumulator, holds, record));
+  }
+}
+BENCHMARK(BM_ConditionalTotal_Accumulator);
+
+void BM_ConditionalTotal_Muparser(benchmark::State& state) {
+  double iva = 21;
+  double base = 125.5;
+  mu::Parser parser;
+  parser.DefineVar("OMEMQUERY_iva", &iva);
+  parser.DefineVar("OMEMQUERY_base", &base);
+  parser.SetExpr("OMEMQUERY_iva==21 ? OMEMQUERY_base : 0");
+  for (auto _ : state) benchmark::DoNotOptimize(parser.Eval());
+}
+BENCHMARK(BM_ConditionalTotal_Muparser);
+
+// ---- 1b, 1c: concatenation and function plans -----------------------------------------------------------------
+
+void BM_ConcatenationPlan(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value plan = engine->CompileFormulaPlan(Value("OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif"));
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+}
+BENCHMARK(BM_ConcatenationPlan);
+
+void BM_ConcatenationHandWritten(benchmark::State& state) {
+  const Value record = MakeRecord();
+  const Hash& h = *record.HashRef();
+  for (auto _ : state) {
+    std::string text = ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.rsocial"));
+    text += " - ";
+    text += ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.cif"));
+    benchmark::DoNotOptimize(Value(std::move(text)));
+  }
+}
+BENCHMARK(BM_ConcatenationHandWritten);
+
+void BM_FunctionPlan(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value plan = engine->CompileFormulaPlan(Value("AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))"));
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+}
+BENCHMARK(BM_FunctionPlan);
+
+// ---- 1d, 1e: a formula without plan, and the detail condition -----------------------------------------------
+
+void BM_ArithmeticWithoutPlan(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value formula("TOTAL*2-1");
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
+}
+BENCHMARK(BM_ArithmeticWithoutPlan);
+
+void BM_ArithmeticMuparser(benchmark::State& state) {
+  double total = 1234.56;
+  mu::Parser parser;
+  parser.DefineVar("TOTAL", &total);
+  parser.SetExpr("TOTAL*2-1");
+  for (auto _ : state) benchmark::DoNotOptimize(parser.Eval());
+}
+BENCHMARK(BM_ArithmeticMuparser);
+
+void BM_DetailCondition(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value condition(kDetailCondition);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarCondicion(condition, record));
+}
+BENCHMARK(BM_DetailCondition);
+
+// ---- 2: reading a number through its text form -------------------------------------------------------------
+
+void BM_NumericReading_Arithmetic(benchmark::State& state) {
+  NumberValue n{1234.56, 2};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NumericReadingOfNumber(n));
+    n.value += 0.01;
+  }
+}
+BENCHMARK(BM_NumericReading_Arithmetic);
+
+void BM_NumericReading_ThroughText(benchmark::State& state) {
+  NumberValue n{1234.56, 2};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NumericReadingThroughText(n));
+    n.value += 0.01;
+  }
+}
+BENCHMARK(BM_NumericReading_ThroughText);
+
+// ---- 3: first-time cost and cache memory -----------------------------------------------------------------------
+
+void BM_FirstTimePlan(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const int terms = static_cast<int>(state.range(0));
+  long long serial = 0;
+  for (auto _ : state) {
+    std::string formula = "IF(OMEMQUERY.iva==" + std::to_string(serial++) + ",OMEMQUERY.base";
+    for (int i = 0; i < terms; ++i) formula += "+OMEMQUERY.dto";
+    formula += ",0)";
+    benchmark::DoNotOptimize(engine->CompileFormulaPlan(Value(formula)));
+  }
+}
+BENCHMARK(BM_FirstTimePlan)->Arg(0)->Arg(50);
+
+void BM_CacheBytesPerFormula(benchmark::State& state) {
+  for (auto _ : state) {
+    auto engine = MakeEngine();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 10000; ++i) {
+      benchmark::DoNotOptimize(engine->CompileFormulaPlan(Value("IF(OMEMQUERY.iva==" + std::to_string(i) +
+                                                                ",OMEMQUERY.base,0)")));
+    }
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_formula"] = static_cast<double>(after - before) / 10000.0;
+  }
+}
+BENCHMARK(BM_CacheBytesPerFormula)->Iterations(1);
+
+}  // namespace
+}  // namespace corvane::bench

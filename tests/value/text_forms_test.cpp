@@ -1,0 +1,142 @@
+// The value model's conversions: fixed-point text, text form, concatenation form, display text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "value/Value.h"
+
+namespace corvane {
+namespace {
+
+struct FixedRow {
+  double value;
+  int decimals;
+  int width;
+  const char* expected;
+};
+
+TEST(FixedPointText, RoundsLikeTheDisplayedDigits) {
+  const FixedRow rows[] = {
+      {2.675, 2, 10, "      2.68"},          // held as 2.67499999999999982: a 4 followed only by nines
+      {1.005, 2, 6, "  1.01"},               // held as 1.00499999999999989
+      {1.0 / 3, 2, 4, "0.33"},
+      {2.0 / 3, 2, 4, "0.67"},
+      {0.005, 2, 4, "0.01"},                 // half away from zero
+      {-0.005, 2, 5, "-0.01"},
+      {-0.004, 2, 5, " 0.00"},               // rounds to zero: no "-"
+      {-2.5, 0, 3, " -3"},
+      {2.5, 0, 3, "  3"},
+      {0.0, 2, 4, "0.00"},
+      {1e15 + 0.3, 2, 19, "1000000000000000.00"},  // digits past the 16th show 0
+      {123456789.123456789, 10, 20, "123456789.1234567000"},
+      {1e21, 0, 20, "********************"},
+      {12345.678, 2, 5, "*****"},            // overflow fills the field
+      {-12.95, 2, 6, "-12.95"},
+      {0.125, 2, 4, "0.13"},
+      {9.995, 2, 5, "10.00"},                // 9.99499999999999957 rounds up through the nines rule
+      {0.045, 2, 4, "0.05"},                 // 0.04499999999999999833
+  };
+  for (const FixedRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.value << " at " << row.decimals);
+    EXPECT_EQ(FixedPointText(row.value, row.decimals, row.width), row.expected);
+  }
+}
+
+TEST(FixedPointText, SixteenSignificantDigitsOfLargeWholeNumbers) {
+  EXPECT_EQ(FixedPointTextTrimmed(12345678901234567.0, 0), "12345678901234560");
+  EXPECT_EQ(FixedPointTextTrimmed(std::pow(2.0, 60), 0), "1152921504606846000");
+}
+
+TEST(TextForm, EveryKind) {
+  EXPECT_EQ(ValorAString(Value()), "");
+  EXPECT_EQ(ValorAString(Value(true)), "1");
+  EXPECT_EQ(ValorAString(Value(false)), "");
+  EXPECT_EQ(ValorAString(Value(1000)), "1000");
+  EXPECT_EQ(ValorAString(Value::Number(1000, 2)), "1000");  // whole: no decimals whatever the count
+  EXPECT_EQ(ValorAString(Value::Number(1234.56, 2)), "1234.56");
+  EXPECT_EQ(ValorAString(Value::Number(-12.95, 2)), "-12.95");
+  EXPECT_EQ(ValorAString(Value::Number(10.0 / 4, 2)), "2.50");
+  EXPECT_EQ(ValorAString(Value::Number(1.0 / 3, 2)), "0.33");
+  EXPECT_EQ(ValorAString(Value::Number(2.5, 0)), "3");
+  EXPECT_EQ(ValorAString(Value::Number(1e21)), "********************");
+  EXPECT_EQ(ValorAString(Value::Number(-1e18)), "-1000000000000000000");
+  EXPECT_EQ(ValorAString(Value::Number(-1e19)), "********************");  // 21 positions
+  EXPECT_EQ(ValorAString(Value("  x ")), "  x ");
+  EXPECT_EQ(ValorAString(Value::NewHash()), "");
+  EXPECT_EQ(ValorAString(Value::NewArray({Value(1)})), "");
+  EXPECT_EQ(ValorAString(Value(DateValue{JulianDayFromCivil(2026, 6, 29)})), "06/29/26");
+  EXPECT_EQ(ValorAString(Value(DateValue{})), "/  /");  // the blank display text, trimmed
+  EXPECT_EQ(ValorAString(Value(TimestampValue{JulianDayFromCivil(2026, 6, 29), 52200000})), "06/29/26 14:30:00.000");
+  EXPECT_EQ(ValorAString(Value(std::string("a\0b", 3))), std::string("a\0b", 3));
+}
+
+TEST(ConcatenationForm, LogicalsAreWords) {
+  EXPECT_EQ(ValorATexto(Value(true)), "true");
+  EXPECT_EQ(ValorATexto(Value(false)), "false");
+  EXPECT_EQ(ValorATexto(Value()), "");
+  EXPECT_EQ(ValorATexto(Value(7)), "7");
+}
+
+TEST(DisplayText, RightAlignedNumbersAndMarkers) {
+  EXPECT_EQ(DisplayText(Value()), "NIL");
+  EXPECT_EQ(DisplayText(Value(true)), ".T.");
+  EXPECT_EQ(DisplayText(Value(false)), ".F.");
+  EXPECT_EQ(DisplayText(Value(10)), "        10");
+  EXPECT_EQ(DisplayText(Value(1075)), "      1075");
+  EXPECT_EQ(DisplayText(Value::Number(2.5, 2)), "         2.50");
+  EXPECT_EQ(DisplayText(Value(-999999999)), "-999999999");
+  EXPECT_EQ(DisplayText(Value::Number(-1000000000.0)), "         -1000000000");  // beyond -999,999,999: 20
+  EXPECT_EQ(DisplayText(Value::Number(9999999999.0)), "9999999999");
+  EXPECT_EQ(DisplayText(Value::Number(10000000000.0)), "         10000000000");
+  EXPECT_EQ(DisplayText(Value(DateValue{})), "  /  /  ");
+  EXPECT_EQ(DisplayText(Value(DateValue{JulianDayFromCivil(2026, 6, 29)})), "06/29/26");
+  EXPECT_EQ(DisplayText(Value::NewHash()), "");
+}
+
+TEST(Emptiness, EveryKind) {
+  EXPECT_TRUE(IsEmptyValue(Value()));
+  EXPECT_TRUE(IsEmptyValue(Value(false)));
+  EXPECT_TRUE(IsEmptyValue(Value(0)));
+  EXPECT_TRUE(IsEmptyValue(Value(" \t\r\n")));
+  EXPECT_TRUE(IsEmptyValue(Value(DateValue{})));
+  EXPECT_TRUE(IsEmptyValue(Value::NewHash()));
+  EXPECT_TRUE(IsEmptyValue(Value::NewArray()));
+  EXPECT_FALSE(IsEmptyValue(Value(true)));
+  EXPECT_FALSE(IsEmptyValue(Value::Number(0.01, 2)));
+  EXPECT_FALSE(IsEmptyValue(Value("x")));
+  EXPECT_FALSE(IsEmptyValue(Value(DateValue{JulianDayFromCivil(2026, 1, 1)})));
+}
+
+TEST(Trimming, LeadingWhitespaceButOnlyTrailingSpaces) {
+  EXPECT_EQ(Trim(" \t\r\nabc  "), "abc");
+  EXPECT_EQ(Trim("abc\t "), "abc\t");
+  EXPECT_EQ(Trim("abc\r\n"), "abc\r\n");
+  EXPECT_TRUE(IsBlank(" \t\r\n"));
+  EXPECT_FALSE(IsBlank(" x"));
+}
+
+TEST(CaseChanges, AsciiLettersOnly) {
+  EXPECT_EQ(UpperAscii("a\xC3\xADz"), "A\xC3\xADZ");
+  EXPECT_EQ(LowerAscii("A\xC3\x8DZ"), "a\xC3\x8Dz");
+}
+
+TEST(Calendar, RoundTripsAndWeekdays) {
+  for (int year : {1, 1600, 1900, 2000, 2024, 2026, 9999}) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day : {1, DaysInMonth(year, month)}) {
+        const CivilDate c = CivilFromJulianDay(JulianDayFromCivil(year, month, day));
+        EXPECT_EQ(c.year, year);
+        EXPECT_EQ(c.month, month);
+        EXPECT_EQ(c.day, day);
+      }
+    }
+  }
+  EXPECT_EQ(DayOfWeek(JulianDayFromCivil(2026, 6, 29)), 2);  // a Monday
+  EXPECT_EQ(DayOfWeek(JulianDayFromCivil(2026, 6, 28)), 1);  // a Sunday
+  EXPECT_TRUE(IsValidCivil(2024, 2, 29));
+  EXPECT_FALSE(IsValidCivil(1900, 2, 29));
+  EXPECT_TRUE(IsValidCivil(2000, 2, 29));
+}
+
+}  // namespace
+}  // namespace corvane
