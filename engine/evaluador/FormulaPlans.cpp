@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <typeinfo>
 
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
@@ -300,8 +301,12 @@ class SlotLease {
   std::vector<Value> own_;
 };
 
+// The plan's compiled form, when the engine made this hash. CompiledPlan is final, so comparing the
+// dynamic type is enough and cheaper than a general cast.
 const CompiledPlan* CompiledPlanOf(const Hash& plan) {
-  return dynamic_cast<const CompiledPlan*>(plan.attachment().get());
+  const HashAttachment* attachment = plan.attachment().get();
+  if (attachment == nullptr || typeid(*attachment) != typeid(CompiledPlan)) return nullptr;
+  return static_cast<const CompiledPlan*>(attachment);
 }
 
 }  // namespace
