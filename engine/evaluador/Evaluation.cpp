@@ -30,11 +30,15 @@ CondicionResultado FromLogical(bool w) { return {w, w ? std::string_view() : kCo
 
 CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& condicion, const Value& variables) {
   // A logical condition becomes "1" or "": false thus counts as no condition at all.
-  const std::string text = Trim(ValorAString(condicion));
+  std::string formText;
+  const std::string* source = condicion.IfText();
+  if (source == nullptr) source = &(formText = ValorAString(condicion));
+  const std::string_view text = TrimView(*source);
   if (text.empty()) return {};
   if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(text)) return FromLogical(*w);
 
-  const Value value = engine.EvaluarFormula(Value(text), variables);
+  // EvaluarFormula trims the text form of what it is given, so the condition goes as it came.
+  const Value value = engine.EvaluarFormula(condicion, variables);
   if (const std::string* t = value.IfText()) {
     if (t->find('[') != std::string::npos) return {false, kCondicionNoValida};
     if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(*t)) return FromLogical(*w);
@@ -110,10 +114,21 @@ bool CompareUnordered(Op op, std::string_view written, bool same) {
   }
 }
 
+// A product carries the sum of its factors' decimal counts, so a formula that squares a formula variable
+// whose formula squares the next one doubles the count at every hop: past about thirty hops the count would
+// overflow, and long before that every text form of the number would run to gigabytes. Products therefore
+// stop growing the count beyond this, far past any real report and never below either factor's own count.
+constexpr int kMaxProductDecimals = 1 << 16;
+
+int ProductDecimals(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::min<long long>(sum, std::max({a, b, kMaxProductDecimals})));
+}
+
 NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
   switch (op) {
     case '-': return {a.value - b.value, std::max(a.decimals, b.decimals)};
-    case '*': return {a.value * b.value, a.decimals + b.decimals};
+    case '*': return {a.value * b.value, ProductDecimals(a.decimals, b.decimals)};
     case '/': return {b.value == 0.0 ? 0.0 : a.value / b.value, 2};  // dividing by zero gives 0, not an error
     default: return a;
   }
@@ -143,7 +158,10 @@ std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value&
 
 Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
-  const std::string text = QuitarParentesisExternos(TrimView(ValorAString(formula)));
+  std::string formText;
+  const std::string* source = formula.IfText();
+  if (source == nullptr) source = &(formText = ValorAString(formula));
+  const std::string text = QuitarParentesisExternos(TrimView(*source));
   if (text.empty()) return Value("");
 
   DepthGuard guard(*this);

@@ -50,7 +50,7 @@ char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 // Case-insensitive match of `op` (already upper case) at `pos`.
 bool MatchesUpper(std::string_view text, std::size_t pos, std::string_view op) {
-  if (op.empty() || text.size() - pos < op.size()) return false;
+  if (op.empty() || text.size() - pos < op.size() || UpperChar(text[pos]) != op[0]) return false;
   for (std::size_t k = 0; k < op.size(); ++k) {
     if (UpperChar(text[pos + k]) != op[k]) return false;
   }
@@ -133,6 +133,8 @@ std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_vi
   TopLevelWalker walker;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!walker.Step(text[i])) continue;
+    const char c = text[i];
+    if (c != '>' && c != '<' && c != '=' && c != '!') continue;
     for (std::string_view op : kOperators) {
       if (text.substr(i, op.size()) == op) {
         return Comparacion{Trim(text.substr(0, i)), std::string(op), Trim(text.substr(i + op.size()))};

@@ -1,9 +1,56 @@
-// Placeholder until this family lands.
+// LoadFile and cv_MemoRead: the whole content of a file named by a formula.
+//
+// Report templates keep their text files with the project, often under a "public" folder, and write paths
+// with "/" whatever the platform; the path resolution below tries the places such a path may mean.
+#include <string>
+#include <string_view>
+
 #include "funciones/TFuncFormulas.h"
+#include "platform/FileSystem.h"
+#include "platform/PathSeparator.h"
 
 namespace corvane {
 
-Value TFuncFormulas::LoadFile(const Value&, const Value&) { return Value("[Funcion no implementada: LoadFile]"); }
-Value TFuncFormulas::cv_MemoRead(const Value&) { return Value("[Funcion no implementada: cv_MemoRead]"); }
+namespace {
+
+[[nodiscard]] std::string WithPlatformSeparators(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = kPathSeparator;
+  }
+  return path;
+}
+
+[[nodiscard]] bool StartsWithPublicFolder(std::string_view path) {
+  return path.size() >= 7 && LowerAscii(path.substr(0, 7)) == "public/";
+}
+
+// The path of an existing regular file that a formula's path names, or "". Candidates, in order: the path
+// itself, the path inside "public", and, for a path that already begins with "public/" in any letter case,
+// the rest of it inside "public". Relative candidates are taken from the working directory only.
+[[nodiscard]] std::string ResolverRutaFichero(std::string_view path) {
+  const std::string p = Trim(path);
+  if (p.empty()) return {};
+  const std::string publicFolder = std::string("public") + kPathSeparator;
+  std::string candidates[3] = {p, publicFolder + p, {}};
+  if (StartsWithPublicFolder(p)) candidates[2] = publicFolder + p.substr(7);
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty()) continue;
+    std::string converted = WithPlatformSeparators(candidate);
+    if (IsRegularFile(converted)) return converted;
+  }
+  return {};
+}
+
+}  // namespace
+
+Value TFuncFormulas::LoadFile(const Value& path, const Value& fallback) {
+  const std::string resolved = ResolverRutaFichero(ValorAString(path));
+  // The file may have gone between the search and now.
+  if (resolved.empty() || !IsRegularFile(resolved)) return Value(ValorAString(fallback));
+  // A file that exists but cannot be read answers "" rather than the fallback: the fallback means "absent".
+  return Value(ReadWholeFile(resolved).value_or(std::string()));
+}
+
+Value TFuncFormulas::cv_MemoRead(const Value& path) { return LoadFile(path, Value("")); }
 
 }  // namespace corvane

@@ -6,6 +6,8 @@
 // proven (by test, over millions of values) to give exactly what the text route gives.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "value/Value.h"
 
@@ -55,7 +57,11 @@ NumberValue ReadNumber(std::string_view text) {
   NumberValue n;
   if (sawDigit) {
     // from_chars rounds correctly, so the value is the double nearest to the digits read.
-    std::from_chars(text.data() + start, text.data() + i, n.value, std::chars_format::fixed);
+    const auto result = std::from_chars(text.data() + start, text.data() + i, n.value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range) {
+      // Too large (or too small) for a double: strtod answers infinity (or the nearest tiny value).
+      n.value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+    }
     if (negative) n.value = -n.value;
   }
   const std::size_t point = text.find('.');

@@ -48,6 +48,12 @@ TEST(ReadNumber, StopsAtTheFirstInvalidByteAndCountsCharactersAfterThePoint) {
   }
 }
 
+TEST(ReadNumber, BeyondTheRangeOfADouble) {
+  EXPECT_TRUE(std::isinf(ReadNumber(std::string(400, '9')).value));
+  EXPECT_EQ(ReadNumber("0." + std::string(400, '0') + "1").value, 0.0);
+  EXPECT_EQ(ReadNumber("0." + std::string(400, '0') + "1").decimals, 401);
+}
+
 TEST(NumericReading, ComputedNumbersAreUsedAtTheirOwnDecimals) {
   EXPECT_EQ(NumericReading(Value::Number(1.0 / 3, 2)).value, 0.33);
   EXPECT_EQ(NumericReading(Value::Number(2.0 / 3, 2)).value, 0.67);

@@ -1,0 +1,36 @@
+#include "barcode/ReedSolomon.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace corvane {
+
+ReedSolomonEncoder::ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot)
+    : field_(&field), degree_(degree) {
+    assert(degree >= 1 && degree <= kMaxDegree && firstRoot >= 0 && firstRoot <= 255);
+    // Multiply out (x - alpha^(firstRoot+i)) one factor at a time; minus is plus in GF(2^8).
+    // coefficients[0..n] hold the product so far, highest first, with coefficients[0] = 1.
+    std::array<std::uint8_t, kMaxDegree + 1> coefficients{};
+    coefficients[0] = 1;
+    for (int i = 0; i < degree; ++i) {
+        const std::uint8_t root = field.power(firstRoot + i);
+        for (int j = i + 1; j >= 1; --j)
+            coefficients[j] = static_cast<std::uint8_t>(coefficients[j] ^ field.multiply(coefficients[j - 1], root));
+    }
+    std::copy_n(coefficients.begin() + 1, degree, generator_.begin());
+}
+
+void ReedSolomonEncoder::encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const {
+    assert(static_cast<int>(ecc.size()) == degree_);
+    // Linear-feedback shift register: after each data codeword, ecc holds the remainder so far.
+    std::fill(ecc.begin(), ecc.end(), std::uint8_t{0});
+    for (const std::uint8_t codeword : data) {
+        const std::uint8_t factor = static_cast<std::uint8_t>(codeword ^ ecc[0]);
+        std::copy(ecc.begin() + 1, ecc.end(), ecc.begin());
+        ecc[degree_ - 1] = 0;
+        for (int j = 0; j < degree_; ++j)
+            ecc[j] = static_cast<std::uint8_t>(ecc[j] ^ field_->multiply(generator_[j], factor));
+    }
+}
+
+}  // namespace corvane

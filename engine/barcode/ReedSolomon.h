@@ -1,0 +1,75 @@
+// Reed-Solomon error correction over GF(256), shared by the QR Code and Data Matrix builders.
+//
+// Both symbologies use the same construction and differ only in two parameters: the primitive
+// polynomial of the field (QR Code 285 = x^8+x^4+x^3+x^2+1, Data Matrix 301 = x^8+x^5+x^3+x^2+1)
+// and the exponent of the generator's first root (QR Code alpha^0, Data Matrix alpha^1). In both,
+// alpha = 2 and the error-correction codewords are the remainder of the message polynomial times
+// x^k divided by the generator g(x) = (x - alpha^first) ... (x - alpha^(first+k-1)).
+//
+//   const ReedSolomonEncoder rs(kQrField, 7, 0);
+//   rs.encode(data, ecc);   // ecc.size() == 7
+//
+// Everything is fixed-size: building an encoder and encoding allocate nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace corvane {
+
+// GF(256) built from a primitive polynomial of degree 8 with alpha = 2.
+class GaloisField256 {
+public:
+    constexpr explicit GaloisField256(unsigned primitivePolynomial) {
+        unsigned value = 1;
+        for (int i = 0; i < 255; ++i) {
+            exp_[i] = static_cast<std::uint8_t>(value);
+            exp_[i + 255] = static_cast<std::uint8_t>(value);
+            log_[value] = static_cast<std::uint8_t>(i);
+            value <<= 1;
+            if (value & 0x100) value ^= primitivePolynomial;
+        }
+        // Doubling the exponent table lets multiply() add two logarithms without a reduction.
+        exp_[510] = exp_[0];
+        exp_[511] = exp_[1];
+    }
+
+    [[nodiscard]] constexpr std::uint8_t multiply(std::uint8_t a, std::uint8_t b) const {
+        if (a == 0 || b == 0) return 0;
+        return exp_[log_[a] + log_[b]];
+    }
+    // alpha^power for power in [0, 510].
+    [[nodiscard]] constexpr std::uint8_t power(int power) const { return exp_[power]; }
+
+private:
+    std::array<std::uint8_t, 512> exp_{};
+    std::array<std::uint8_t, 256> log_{};  // entry 0 is never read
+};
+
+inline constexpr GaloisField256 kQrField{285};
+inline constexpr GaloisField256 kDataMatrixField{301};
+
+class ReedSolomonEncoder {
+public:
+    // Largest error-correction codeword count of any block we build (Data Matrix 44 x 44: 56).
+    static constexpr int kMaxDegree = 56;
+
+    // Requires 1 <= degree <= kMaxDegree and 0 <= firstRoot <= 255.
+    ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot);
+
+    // Writes the degree() error-correction codewords of `data` (first codeword = highest
+    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == degree().
+    void encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const;
+
+    [[nodiscard]] int degree() const { return degree_; }
+
+private:
+    const GaloisField256* field_;
+    int degree_;
+    // Generator coefficients below the (implicit, monic) leading term, highest first:
+    // g(x) = x^k + generator_[0] x^(k-1) + ... + generator_[k-1].
+    std::array<std::uint8_t, kMaxDegree> generator_{};
+};
+
+}  // namespace corvane

@@ -1,0 +1,188 @@
+// The barcode builder: request normalisation, validation and the description
+// hash. The symbols themselves come from LinearSymbologies, QrCodeMatrix and
+// DataMatrixMatrix.
+#include "barcode/TBarcodeUtil.h"
+
+#include <utility>
+#include <vector>
+
+#include "barcode/DataMatrixMatrix.h"
+#include "barcode/LinearSymbologies.h"
+#include "barcode/QrCodeMatrix.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kTipoNoSoportado = "Tipo de codigo de barras no soportado.";
+constexpr std::string_view kContenidoVacio = "Contenido de codigo de barras vacio.";
+constexpr std::string_view kEan13Longitud = "EAN-13 debe contener 12 o 13 digitos.";
+constexpr std::string_view kEan13Control = "Digito de control EAN-13 no valido.";
+constexpr std::string_view kEan8Longitud = "EAN-8 debe contener 7 u 8 digitos.";
+constexpr std::string_view kEan8Control = "Digito de control EAN-8 no valido.";
+constexpr std::string_view kEan128Contenido = "EAN128 admite ASCII imprimible y separadores GS.";
+constexpr std::string_view kCode128Contenido = "CODE128 admite caracteres ASCII imprimibles.";
+constexpr std::string_view kDataMatrixLargo = "Contenido Data Matrix demasiado largo.";
+constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version.";
+
+// Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
+// printed outside the bars.
+constexpr int kEan13MargenIzquierdo = 11;
+constexpr int kEan13MargenDerecho = 7;
+constexpr int kEan8Margen = 7;
+constexpr int kCode128Margen = 10;
+constexpr int kDataMatrixMargen = 1;
+constexpr int kQrMargen = 4;
+
+// Accepted symbology names after filtering to upper-case letters and digits;
+// the first match wins.
+struct TipoAlias {
+  std::string_view filtered;
+  std::string_view canonical;
+};
+constexpr TipoAlias kTipos[] = {
+    {"EAN13", "EAN13"},           {"EAN8", "EAN8"},         {"CODE128", "CODE128"},
+    {"EAN128", "EAN128"},         {"GS1128", "EAN128"},     {"DATAMATRIX", "DATAMATRIX"},
+    {"QR", "QR"},                 {"QRCODE", "QR"},
+};
+
+Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int margenIzquierdo,
+                 int margenDerecho) {
+  HashPtr hash = Hash::Make();
+  hash->Set("tipo", "barcode");
+  hash->Set("barcodeTipo", tipo);
+  hash->Set("texto", std::move(texto));
+  hash->Set("bits", std::move(bits));
+  hash->Set("margenIzquierdoModulos", margenIzquierdo);
+  hash->Set("margenDerechoModulos", margenDerecho);
+  hash->Set("mostrarTexto", true);
+  return hash;
+}
+
+Value MatrixHash(std::string_view tipo, std::string_view texto, std::vector<std::string> rows, int margen) {
+  Array matriz;
+  matriz.reserve(rows.size());
+  for (std::string& row : rows) matriz.emplace_back(std::move(row));
+
+  HashPtr hash = Hash::Make();
+  hash->Set("tipo", "barcode");
+  hash->Set("barcodeTipo", tipo);
+  hash->Set("texto", texto);
+  hash->Set("matriz", Value::NewArray(std::move(matriz)));
+  hash->Set("margenModulos", margen);
+  hash->Set("mostrarTexto", true);
+  return hash;
+}
+
+}  // namespace
+
+std::shared_ptr<TBarcodeUtil> TBarcodeUtil::New() { return std::make_shared<TBarcodeUtil>(); }
+
+Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
+  const std::string tipo = NormalizarTipo(ValorAString(type));
+  if (tipo.empty()) return Error(kTipoNoSoportado);
+
+  const std::string texto = ValorAString(content);
+
+  // EAN comes before the empty-content test: an empty EAN content is reported
+  // with the EAN length message.
+  if (tipo == "EAN13") return CrearEAN13(texto);
+  if (tipo == "EAN8") return CrearEAN8(texto);
+
+  if (texto.empty()) return Error(kContenidoVacio);
+
+  if (tipo == "CODE128" || tipo == "EAN128") return CrearCode128(texto, tipo == "EAN128");
+
+  if (tipo == "DATAMATRIX") {
+    std::vector<std::string> rows = ORVEXDATAMATRIX(texto);
+    if (rows.empty()) return Error(kDataMatrixLargo);
+    return MatrixHash("DATAMATRIX", texto, std::move(rows), kDataMatrixMargen);
+  }
+
+  std::vector<std::string> rows = ORVEXQRMATRIX(texto);
+  if (rows.empty()) return Error(kQrLargo);
+  return MatrixHash("QR", texto, std::move(rows), kQrMargen);
+}
+
+std::string TBarcodeUtil::NormalizarTipo(const Value& type) const {
+  const std::string filtered = UpperAscii(SoloLetrasNumerosAscii(ValorAString(type)));
+  for (const TipoAlias& alias : kTipos) {
+    if (filtered == alias.filtered) return std::string(alias.canonical);
+  }
+  return {};
+}
+
+Value TBarcodeUtil::CrearEAN13(std::string_view content) const {
+  std::string digits(content);
+  if (content.size() == 12 && EsDigitos(content)) {
+    digits += static_cast<char>('0' + DigitoControlEAN13(content));
+  } else if (content.size() == 13 && EsDigitos(content)) {
+    if (DigitoControlEAN13(content) != content[12] - '0') return Error(kEan13Control);
+  } else {
+    return Error(kEan13Longitud);
+  }
+  std::string bits = Ean13Bits(digits);
+  return LinearHash("EAN13", std::move(digits), std::move(bits), kEan13MargenIzquierdo, kEan13MargenDerecho);
+}
+
+int TBarcodeUtil::DigitoControlEAN13(std::string_view digits) const { return Ean13CheckDigit(digits); }
+
+Value TBarcodeUtil::CrearEAN8(std::string_view content) const {
+  std::string digits(content);
+  if (content.size() == 7 && EsDigitos(content)) {
+    digits += static_cast<char>('0' + DigitoControlEAN8(content));
+  } else if (content.size() == 8 && EsDigitos(content)) {
+    if (DigitoControlEAN8(content) != content[7] - '0') return Error(kEan8Control);
+  } else {
+    return Error(kEan8Longitud);
+  }
+  std::string bits = Ean8Bits(digits);
+  return LinearHash("EAN8", std::move(digits), std::move(bits), kEan8Margen, kEan8Margen);
+}
+
+int TBarcodeUtil::DigitoControlEAN8(std::string_view digits) const { return Ean8CheckDigit(digits); }
+
+Value TBarcodeUtil::CrearCode128(std::string_view content, bool gs1) const {
+  if (content.empty()) return Error(kContenidoVacio);
+  std::string bits = Code128Bits(content, gs1);
+  if (bits.empty()) return Error(gs1 ? kEan128Contenido : kCode128Contenido);
+  return LinearHash(gs1 ? "EAN128" : "CODE128", std::string(content), std::move(bits), kCode128Margen,
+                    kCode128Margen);
+}
+
+std::string TBarcodeUtil::Code128Bits(std::string_view content, bool gs1) const {
+  return corvane::Code128Bits(content, gs1);
+}
+
+std::string TBarcodeUtil::Ean13Bits(std::string_view digits13) const { return corvane::Ean13Bits(digits13); }
+
+std::string TBarcodeUtil::Ean8Bits(std::string_view digits8) const { return corvane::Ean8Bits(digits8); }
+
+Value TBarcodeUtil::Error(std::string_view message) const {
+  HashPtr hash = Hash::Make();
+  hash->Set("tipo", "barcode");
+  hash->Set("barcodeTipo", "");
+  hash->Set("texto", "");
+  hash->Set("error", message);
+  return hash;
+}
+
+std::string TBarcodeUtil::ValorAString(const Value& value) const { return corvane::ValorAString(value); }
+
+bool TBarcodeUtil::EsDigitos(std::string_view text) const {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string TBarcodeUtil::SoloLetrasNumerosAscii(std::string_view text) const {
+  std::string kept;
+  for (char c : text) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) kept += c;
+  }
+  return kept;
+}
+
+}  // namespace corvane

@@ -1,0 +1,104 @@
+// The shared Reed-Solomon encoder, checked against a deliberately naive second implementation
+// (bitwise field multiplication, generator multiplied out as polynomials, schoolbook long division)
+// for every block shape that the QR Code and Data Matrix builders use.
+#include "barcode/DataMatrixMatrix.h"
+#include "barcode/QrCodeMatrix.h"
+#include "barcode/ReedSolomon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using Poly = std::vector<std::uint8_t>;  // highest coefficient first
+
+std::uint8_t naive_multiply(std::uint8_t a, std::uint8_t b, unsigned primitive) {
+    unsigned product = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (b & (1u << bit)) product ^= static_cast<unsigned>(a) << bit;
+    for (int bit = 15; bit >= 8; --bit)
+        if (product & (1u << bit)) product ^= primitive << (bit - 8);
+    return static_cast<std::uint8_t>(product);
+}
+
+std::uint8_t naive_power(int exponent, unsigned primitive) {
+    std::uint8_t value = 1;
+    for (int i = 0; i < exponent; ++i) value = naive_multiply(value, 2, primitive);
+    return value;
+}
+
+Poly naive_ecc(const Poly& data, int degree, int firstRoot, unsigned primitive) {
+    Poly generator{1};
+    for (int i = 0; i < degree; ++i) {
+        const Poly factor{1, naive_power(firstRoot + i, primitive)};
+        Poly product(generator.size() + 1, 0);
+        for (std::size_t a = 0; a < generator.size(); ++a)
+            for (std::size_t b = 0; b < factor.size(); ++b)
+                product[a + b] ^= naive_multiply(generator[a], factor[b], primitive);
+        generator = product;
+    }
+    Poly dividend = data;
+    dividend.resize(data.size() + degree, 0);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::uint8_t lead = dividend[i];
+        for (std::size_t j = 0; j < generator.size(); ++j) dividend[i + j] ^= naive_multiply(generator[j], lead, primitive);
+    }
+    return Poly(dividend.end() - degree, dividend.end());
+}
+
+struct BlockShape {
+    int dataCodewords;
+    int eccCodewords;
+};
+
+void expect_matches_naive(const GaloisField256& field, unsigned primitive, int firstRoot,
+                          const std::vector<BlockShape>& shapes) {
+    std::mt19937 random(20240611);
+    for (const BlockShape& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << "data " << shape.dataCodewords << ", ecc " << shape.eccCodewords);
+        const ReedSolomonEncoder encoder(field, shape.eccCodewords, firstRoot);
+        for (int trial = 0; trial < 5; ++trial) {
+            Poly data(shape.dataCodewords);
+            for (auto& codeword : data) codeword = static_cast<std::uint8_t>(random() & 0xFF);
+            if (trial == 0) std::fill(data.begin(), data.end(), std::uint8_t{0xFF});
+            Poly ecc(shape.eccCodewords);
+            encoder.encode(data, ecc);
+            EXPECT_EQ(ecc, naive_ecc(data, shape.eccCodewords, firstRoot, primitive));
+        }
+    }
+}
+
+TEST(ReedSolomon, QrBlocksMatchNaiveDivision) {
+    std::vector<BlockShape> shapes;
+    for (int version = 1; version <= qr_internal::kMaxVersion; ++version) {
+        const auto& row = qr_internal::s_qr_l[version];
+        for (int g = 0; g < row.groupCount; ++g)
+            shapes.push_back({row.groups[g].dataCodewords, row.groups[g].totalCodewords - row.groups[g].dataCodewords});
+    }
+    expect_matches_naive(kQrField, 285, 0, shapes);
+}
+
+TEST(ReedSolomon, DataMatrixBlocksMatchNaiveDivision) {
+    std::vector<BlockShape> shapes;
+    for (const auto& symbol : dm_internal::s_symbols) shapes.push_back({symbol.dataCodewords, symbol.eccCodewords});
+    expect_matches_naive(kDataMatrixField, 301, 1, shapes);
+}
+
+TEST(ReedSolomon, FieldTablesMatchBitwiseMultiplication) {
+    for (unsigned primitive : {285u, 301u}) {
+        const GaloisField256 field(primitive);
+        for (int a = 0; a < 256; a += 7)
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ(field.multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
+                          naive_multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), primitive))
+                    << "field " << primitive << ": " << a << " * " << b;
+    }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,222 @@
+// The barcode builder's requests: type names, description hashes (keys in
+// order), every refusal, and the linear symbols read back by a decoder.
+#include "barcode/TBarcodeUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "barcode/LinearRender.h"
+
+namespace corvane {
+namespace {
+
+std::vector<std::string> Keys(const Value& hash) {
+  std::vector<std::string> keys;
+  if (const Hash* h = hash.IfHash()) {
+    for (const auto& [key, value] : *h) keys.push_back(key);
+  }
+  return keys;
+}
+
+std::string TextAt(const Value& hash, std::string_view key) {
+  const Value* entry = hash.IfHash() ? hash.IfHash()->Find(key) : nullptr;
+  return entry && entry->IsText() ? entry->Text() : std::string("<missing or not a text>");
+}
+
+const Value& At(const Value& hash, std::string_view key) {
+  static const Value missing;
+  const Value* entry = hash.IfHash() ? hash.IfHash()->Find(key) : nullptr;
+  return entry ? *entry : missing;
+}
+
+const std::vector<std::string> kLinearKeys = {"tipo",   "barcodeTipo",           "texto",
+                                              "bits",   "margenIzquierdoModulos", "margenDerechoModulos",
+                                              "mostrarTexto"};
+const std::vector<std::string> kMatrixKeys = {"tipo", "barcodeTipo", "texto", "matriz", "margenModulos",
+                                              "mostrarTexto"};
+const std::vector<std::string> kErrorKeys = {"tipo", "barcodeTipo", "texto", "error"};
+
+TEST(TBarcodeUtil, NormalizarTipo) {
+  struct Case {
+    Value name;
+    std::string canonical;
+  };
+  const std::vector<Case> cases = {
+      {"EAN13", "EAN13"},        {"EAN-13", "EAN13"},          {"ean 13", "EAN13"},
+      {"Ean_13", "EAN13"},       {"ean8", "EAN8"},             {"EAN-8", "EAN8"},
+      {"Code128", "CODE128"},    {"code-128", "CODE128"},      {"EAN128", "EAN128"},
+      {"EAN-128", "EAN128"},     {"GS1-128", "EAN128"},        {"gs1 128", "EAN128"},
+      {"Data Matrix", "DATAMATRIX"}, {"data-matrix", "DATAMATRIX"}, {"Datamatrix", "DATAMATRIX"},
+      {"QR", "QR"},              {"qr-code", "QR"},            {"QRCode", "QR"},
+      {" QR\t", "QR"},           {"\xc3\x89" "AN13", ""},
+      {"PDF417", ""},            {"", ""},                     {Value(), ""},
+      {true, ""},                {Value(13), ""},              {"EAN 13 X", ""},
+      {"EAN", ""},               {"Q R", "QR"},
+  };
+  const TBarcodeUtil builder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DisplayText(c.name));
+    EXPECT_EQ(builder.NormalizarTipo(c.name), c.canonical);
+  }
+}
+
+TEST(TBarcodeUtil, Ean13Hash) {
+  const Value hash = TBarcodeUtil::New()->Crear("123456789012", "EAN13");
+  EXPECT_EQ(Keys(hash), kLinearKeys);
+  EXPECT_EQ(TextAt(hash, "tipo"), "barcode");
+  EXPECT_EQ(TextAt(hash, "barcodeTipo"), "EAN13");
+  EXPECT_EQ(TextAt(hash, "texto"), "1234567890128");
+  EXPECT_EQ(TextAt(hash, "bits"),
+            "10100100110111101001110101100010000101001000101010100100011101001110010110011011011"
+            "001001000101");
+  EXPECT_EQ(ValorAString(At(hash, "margenIzquierdoModulos")), "11");
+  EXPECT_EQ(ValorAString(At(hash, "margenDerechoModulos")), "7");
+  EXPECT_TRUE(At(hash, "mostrarTexto").IsLogical() && At(hash, "mostrarTexto").Logical());
+
+  // The number 123456789012 is read through its text form.
+  const Value fromNumber = TBarcodeUtil().Crear(Value::Integer(123456789012.0), "EAN13");
+  EXPECT_EQ(TextAt(fromNumber, "texto"), "1234567890128");
+  EXPECT_EQ(TextAt(fromNumber, "bits"), TextAt(hash, "bits"));
+}
+
+TEST(TBarcodeUtil, LinearHashes) {
+  struct Case {
+    Value content;
+    std::string type;
+    std::string barcodeTipo;
+    std::string texto;
+    std::size_t modules;
+    int left;
+    int right;
+  };
+  const std::vector<Case> cases = {
+      {"1234567890128", "EAN-13", "EAN13", "1234567890128", 95, 11, 7},
+      {"1234567", "EAN8", "EAN8", "12345670", 67, 7, 7},
+      {Value::Integer(1234567), "ean-8", "EAN8", "12345670", 67, 7, 7},
+      {"96385074", "EAN8", "EAN8", "96385074", 67, 7, 7},
+      {"Code 128", "CODE128", "CODE128", "Code 128", 123, 10, 10},
+      {true, "CODE128", "CODE128", "1", 46, 10, 10},
+      {"0109501101530003", "EAN-128", "EAN128", "0109501101530003", 134, 10, 10},
+      {"01095011015300\x1d" "10AB", "GS1-128", "EAN128", "01095011015300\x1d" "10AB", 178, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texto);
+    const Value hash = TBarcodeUtil().Crear(c.content, c.type);
+    EXPECT_EQ(Keys(hash), kLinearKeys);
+    EXPECT_EQ(TextAt(hash, "barcodeTipo"), c.barcodeTipo);
+    EXPECT_EQ(TextAt(hash, "texto"), c.texto);
+    EXPECT_EQ(TextAt(hash, "bits").size(), c.modules);
+    EXPECT_EQ(At(hash, "margenIzquierdoModulos").Number(), c.left);
+    EXPECT_EQ(At(hash, "margenDerechoModulos").Number(), c.right);
+  }
+}
+
+TEST(TBarcodeUtil, MatrixHashes) {
+  const Value dataMatrix = TBarcodeUtil().Crear("07 22125", "Datamatrix");
+  EXPECT_EQ(Keys(dataMatrix), kMatrixKeys);
+  EXPECT_EQ(TextAt(dataMatrix, "tipo"), "barcode");
+  EXPECT_EQ(TextAt(dataMatrix, "barcodeTipo"), "DATAMATRIX");
+  EXPECT_EQ(TextAt(dataMatrix, "texto"), "07 22125");
+  ASSERT_TRUE(At(dataMatrix, "matriz").IsArray());
+  const Array& rows = *At(dataMatrix, "matriz").IfArray();
+  ASSERT_EQ(rows.size(), 12u);
+  for (const Value& row : rows) EXPECT_EQ(row.Text().size(), 12u);
+  EXPECT_EQ(rows.back().Text(), "111111111111");
+  EXPECT_EQ(At(dataMatrix, "margenModulos").Number(), 1);
+  EXPECT_TRUE(At(dataMatrix, "mostrarTexto").Logical());
+
+  const Value qr = TBarcodeUtil().Crear("HELLO WORLD", "QR-Code");
+  EXPECT_EQ(Keys(qr), kMatrixKeys);
+  EXPECT_EQ(TextAt(qr, "barcodeTipo"), "QR");
+  EXPECT_EQ(TextAt(qr, "texto"), "HELLO WORLD");
+  ASSERT_TRUE(At(qr, "matriz").IsArray());
+  EXPECT_EQ(At(qr, "matriz").IfArray()->size(), 21u);
+  EXPECT_EQ(At(qr, "margenModulos").Number(), 4);
+
+  // Size limits: QR holds 271 bytes; the 44 x 44 Data Matrix 144 codewords
+  // (one per letter in ASCII encodation).
+  EXPECT_EQ(TextAt(TBarcodeUtil().Crear(std::string(271, 'a'), "QR"), "barcodeTipo"), "QR");
+  EXPECT_EQ(TextAt(TBarcodeUtil().Crear(std::string(144, 'a'), "DATAMATRIX"), "barcodeTipo"), "DATAMATRIX");
+}
+
+TEST(TBarcodeUtil, Refusals) {
+  struct Case {
+    Value content;
+    Value type;
+    std::string error;
+  };
+  const std::string kTipo = "Tipo de codigo de barras no soportado.";
+  const std::string kVacio = "Contenido de codigo de barras vacio.";
+  const std::vector<Case> cases = {
+      {"123", "PDF417", kTipo},
+      {"123", "", kTipo},
+      {"123", Value(), kTipo},
+      {"", "", kTipo},
+      // EAN lengths are checked before the empty-content test.
+      {"", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {false, "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"12345678901", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"12345678901234", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"123456-789012", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {" 123456789012", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"12345678901A", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"1234567890120", "EAN13", "Digito de control EAN-13 no valido."},
+      {"1234567890129", "EAN13", "Digito de control EAN-13 no valido."},
+      {"", "EAN8", "EAN-8 debe contener 7 u 8 digitos."},
+      {"123456", "EAN8", "EAN-8 debe contener 7 u 8 digitos."},
+      {"123456789", "EAN8", "EAN-8 debe contener 7 u 8 digitos."},
+      {"1234 567", "EAN8", "EAN-8 debe contener 7 u 8 digitos."},
+      {"12345671", "EAN8", "Digito de control EAN-8 no valido."},
+      {"", "CODE128", kVacio},
+      {false, "CODE128", kVacio},
+      {Value(), "EAN128", kVacio},
+      {false, "DATAMATRIX", kVacio},
+      {"", "QR", kVacio},
+      {"A\x1d" "B", "CODE128", "CODE128 admite caracteres ASCII imprimibles."},
+      {"A\x7f", "CODE128", "CODE128 admite caracteres ASCII imprimibles."},
+      {std::string("A\0B", 3), "CODE128", "CODE128 admite caracteres ASCII imprimibles."},
+      {"Caf\xc3\xa9", "CODE128", "CODE128 admite caracteres ASCII imprimibles."},
+      {"01\x7f", "EAN128", "EAN128 admite ASCII imprimible y separadores GS."},
+      {"01\t", "GS1-128", "EAN128 admite ASCII imprimible y separadores GS."},
+      {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
+      {std::string(272, 'a'), "QR", "QR admite hasta 271 bytes en esta version."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "content \"" << ValorAString(c.content).substr(0, 20) << "\" type \""
+                                    << ValorAString(c.type) << '"');
+    const Value hash = TBarcodeUtil().Crear(c.content, c.type);
+    EXPECT_EQ(Keys(hash), kErrorKeys);
+    EXPECT_EQ(TextAt(hash, "tipo"), "barcode");
+    EXPECT_EQ(TextAt(hash, "barcodeTipo"), "");
+    EXPECT_EQ(TextAt(hash, "texto"), "");
+    EXPECT_EQ(TextAt(hash, "error"), c.error);
+  }
+}
+
+// The hash's own bits and margins, drawn and decoded, give back its texto.
+TEST(TBarcodeUtil, LinearHashesDecode) {
+  struct Case {
+    std::string content;
+    std::string type;
+    ZXing::BarcodeFormat format;
+  };
+  const std::vector<Case> cases = {
+      {"123456789012", "EAN13", ZXing::BarcodeFormat::EAN13},
+      {"1234567", "EAN8", ZXing::BarcodeFormat::EAN8},
+      {"AB12345", "CODE128", ZXing::BarcodeFormat::Code128},
+      {"0109501101530003\x1d" "10LOT7", "EAN128", ZXing::BarcodeFormat::Code128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Value hash = TBarcodeUtil().Crear(c.content, c.type);
+    const int quiet = static_cast<int>(At(hash, "margenIzquierdoModulos").Number());
+    const test::LinearDecode decoded = test::RenderAndDecodeLinear(TextAt(hash, "bits"), c.format, quiet);
+    ASSERT_TRUE(decoded.valid);
+    EXPECT_EQ(decoded.content, TextAt(hash, "texto"));
+  }
+}
+
+}  // namespace
+}  // namespace corvane
