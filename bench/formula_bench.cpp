@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <string>
+#include <vector>
 
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
@@ -137,21 +138,24 @@ BENCHMARK(BM_DetailCondition);
 
 // ---- 2: reading a number through its text form -------------------------------------------------------------
 
+// Amounts as report data hold them: values with two decimals, as read from the database.
+std::vector<NumberValue> Amounts() {
+  std::vector<NumberValue> amounts;
+  for (int i = 0; i < 4096; ++i) amounts.push_back(NumberValue{static_cast<double>(i * 7919 % 1000003) / 100.0, 2});
+  return amounts;
+}
+
 void BM_NumericReading_Arithmetic(benchmark::State& state) {
-  NumberValue n{1234.56, 2};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(NumericReadingOfNumber(n));
-    n.value += 0.01;
-  }
+  const std::vector<NumberValue> amounts = Amounts();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(NumericReadingOfNumber(amounts[i++ & 4095]));
 }
 BENCHMARK(BM_NumericReading_Arithmetic);
 
 void BM_NumericReading_ThroughText(benchmark::State& state) {
-  NumberValue n{1234.56, 2};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(NumericReadingThroughText(n));
-    n.value += 0.01;
-  }
+  const std::vector<NumberValue> amounts = Amounts();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(NumericReadingThroughText(amounts[i++ & 4095]));
 }
 BENCHMARK(BM_NumericReading_ThroughText);
 

@@ -50,7 +50,11 @@ public:
     }
     [[nodiscard]] bool unset(int row, int col) const { return cells_[row][col] == kUnset; }
     [[nodiscard]] std::int8_t at(int row, int col) const { return cells_[row][col]; }
-    void set(int row, int col, bool dark) { cells_[row][col] = dark ? 1 : 0; }
+    void set(int row, int col, bool dark) {
+        // The wrap-around rules keep every placement inside the symbol; the check keeps that a local fact.
+        if (row < 0 || col < 0 || row >= n_ || col >= n_) return;
+        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = dark ? 1 : 0;
+    }
 
     // Places one bit of codeword `index` at (row, col) after the wrap-around rules; `module` 1 is
     // the most significant bit, module 8 the least.
