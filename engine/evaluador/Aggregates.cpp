@@ -1,10 +1,104 @@
-// Placeholder until aggregates, prompts and project paths land.
+// Functions answered from the run's options rather than from the current record: the running sum over the
+// detail records, the answers given to prompts before the run, and the project's directory and file.
+#include <algorithm>
+#include <cmath>
+
 #include "evaluador/TEvaluadorFormulas.h"
+#include "platform/PathSeparator.h"
 
 namespace corvane {
 
-Value TEvaluadorFormulas::Sum(std::string_view, const Value&) { return Value(0); }
-Value TEvaluadorFormulas::AskString(const std::vector<std::string>&, const Value&) { return Value(""); }
-Value TEvaluadorFormulas::ProjectPath(const std::vector<std::string>&, const Value&) { return Value(""); }
+namespace {
+
+// Adds a result to the running total when it is numeric, rounded to its own decimal count as its text
+// form shows it; error values and other texts add nothing.
+void AddNumeric(NumberValue& total, const Value& result) {
+  if (!EsNumerico(result)) return;
+  const NumberValue reading = NumericReading(result);
+  total.value += reading.value;
+  total.decimals = std::max(total.decimals, reading.decimals);
+}
+
+bool IsSeparatorOrDrive(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// Everything up to and including the last "\", "/" or ":"; "" when there is none.
+std::string DirectoryPart(std::string_view path) {
+  const auto last = std::find_if(path.rbegin(), path.rend(), IsSeparatorOrDrive);
+  return std::string(path.substr(0, static_cast<std::size_t>(path.rend() - last)));
+}
+
+}  // namespace
+
+// The running sum of an expression over the detail records up to and including the current one. Each record
+// is evaluated with a copy of the current variables into which the record's values are written under their
+// own names, exactly as spelled.
+Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables) {
+  const Value records = HashGet(hOpciones, "aRegistrosDetalleRuntime", Value::NewArray());
+  const long long index = EstadoEntero("nIndiceRegistro", -1);
+  const Value formula{Trim(expresion)};
+  const Value& vars = VariablesOrEmpty(variables);
+  if (formula.Text().empty()) return Value(0);
+
+  const Array* elements = records.IfArray();
+  if (elements == nullptr || elements->empty()) {
+    const Value result = EvaluarFormula(formula, vars);
+    return EsNumerico(result) ? Value(NumericReading(result)) : Value(0);
+  }
+  // An index beyond the end, or no current record at all, adds up every record.
+  std::size_t count = elements->size();
+  if (index >= 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(index) + 1);
+
+  NumberValue total{0.0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    const Value& record = (*elements)[i];
+    if (!record.IsHash()) continue;
+    AddNumeric(total, EvaluarFormula(formula, HashMerge(vars, record)));
+  }
+  return WholeToInteger(total);
+}
+
+// AskString(prompt, unused, default, maximum length): the answer given for the prompt before the run, or
+// the default, cut to the maximum length in bytes. The second argument is never evaluated.
+Value TEvaluadorFormulas::AskString(const std::vector<std::string>& argumentos, const Value& variables) {
+  const Value& vars = VariablesOrEmpty(variables);
+  const auto argument = [&](std::size_t position, const char* missing) {
+    return EvaluarFormula(Value(position <= argumentos.size() ? argumentos[position - 1] : std::string(missing)),
+                          vars);
+  };
+  const std::string prompt = ValorAString(argument(1, "\"\""));
+  std::string answer = ValorAString(argument(3, "\"\""));
+  const Value answers = HashGet(hOpciones, "hAskStringValues", Value::NewHash());
+
+  const Value limitValue = argument(4, "0");
+  long long limit = 0;
+  if (EsNumerico(limitValue)) {
+    const double whole = std::trunc(NumericReading(limitValue).value);
+    if (whole > 0) limit = whole >= 9.0e18 ? static_cast<long long>(9.0e18) : static_cast<long long>(whole);
+  }
+  if (HashHasKey(answers, prompt)) answer = ValorAString(HashGet(answers, prompt));
+  if (limit > 0 && static_cast<unsigned long long>(limit) < answer.size()) answer.resize(static_cast<std::size_t>(limit));
+  return Value(std::move(answer));
+}
+
+// ProjectPath() is the project's directory with one separator of the platform at the end; ProjectPath(.T.)
+// the full path of the project file, or the directory and file name when no full path is configured.
+Value TEvaluadorFormulas::ProjectPath(const std::vector<std::string>& argumentos, const Value& variables) {
+  bool fullPath = false;
+  const std::string filePath = Trim(ValorAString(HashGet(hOpciones, "cProjectFilePath", Value(""))));
+  std::string directory = Trim(ValorAString(HashGet(hOpciones, "cProjectPath", Value(""))));
+  const std::string fileName = Trim(ValorAString(HashGet(hOpciones, "cProjectFileName", Value(""))));
+
+  if (!argumentos.empty() && !IsBlank(argumentos.front())) {
+    const Value flag = EvaluarFormula(Value(argumentos.front()), VariablesOrEmpty(variables));
+    fullPath = flag.IsLogical() ? flag.Logical() : ValorBooleanoCondicion(ValorAString(flag)).value_or(false);
+  }
+  if (IsBlank(directory) && !IsBlank(filePath)) directory = DirectoryPart(filePath);
+  while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+  if (!IsBlank(directory)) directory += kPathSeparator;
+
+  if (!fullPath) return Value(directory);
+  if (!IsBlank(filePath)) return Value(filePath);
+  return Value(directory + fileName);
+}
 
 }  // namespace corvane

@@ -1,11 +1,74 @@
-// Placeholder until paging by key lands.
+// Page numbers counted per document key: for a run that prints several invoices, "page 2 of 3" of this
+// invoice rather than of the whole run. The caller maps each key to the run's pages that hold it.
+#include <algorithm>
+#include <cmath>
+
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
 
-long long TEvaluadorFormulas::PageBy(std::string_view, const Value&) { return 1; }
-long long TEvaluadorFormulas::TotalPagesBy(std::string_view, const Value&) { return 1; }
-std::string TEvaluadorFormulas::ResolverClavePaginacion(std::string_view, const Value&) { return {}; }
-std::vector<long long> TEvaluadorFormulas::PaginasPorClave(std::string_view) { return {}; }
+namespace {
+
+constexpr std::string_view kNotFoundPrefix = "[Variable no encontrada: ";
+
+// A page number as the list uses it: its integer part, when it is a number a page can have.
+std::optional<long long> PageNumber(const Value& element) {
+  if (!element.IsNumber() || !std::isfinite(element.Number())) return std::nullopt;
+  const double page = std::trunc(element.Number());
+  if (page < 1.0 || page > 9.0e18) return std::nullopt;
+  return static_cast<long long>(page);
+}
+
+}  // namespace
+
+// A key written as a bare name that no variable holds falls back to the formula variable of that name, so
+// TotalPagesBy(CLAVE_FACTURA) reads VAR.CLAVE_FACTURA.
+std::string TEvaluadorFormulas::ResolverClavePaginacion(std::string_view expresion, const Value& variables) {
+  const std::string_view trimmed = TrimView(expresion);
+  if (trimmed.empty()) return {};
+  const Value& vars = VariablesOrEmpty(variables);
+  Value key = EvaluarFormula(Value(trimmed), vars);
+  if (const std::string* text = key.IfText();
+      text != nullptr && text->size() > kNotFoundPrefix.size() && StartsWith(*text, kNotFoundPrefix) &&
+      text->back() == ']') {
+    const std::string_view name =
+        std::string_view(*text).substr(kNotFoundPrefix.size(), text->size() - kNotFoundPrefix.size() - 1);
+    const std::string formulaVariable = "VAR." + std::string(name);
+    if (HashHasKey(vars, formulaVariable)) key = ValorVariable(formulaVariable, vars);
+  }
+  if (key.IsLogical()) return key.Logical() ? "true" : "false";
+  return ValorAString(key);
+}
+
+// The key's pages: distinct page numbers above 0, ascending, whatever order and repetitions the caller used.
+std::vector<long long> TEvaluadorFormulas::PaginasPorClave(std::string_view clave) {
+  const Value map = EstadoGet("hPaginacionPorClave", Value::NewHash());
+  if (!HashHasKey(map, clave)) return {};
+  Value entry = HashGet(map, clave);
+  if (entry.IsHash() && HashHasKey(entry, "aPaginas")) entry = HashGet(entry, "aPaginas");
+  std::vector<long long> pages;
+  const Array* elements = entry.IfArray();
+  if (elements == nullptr) return pages;
+  for (const Value& element : *elements) {
+    const std::optional<long long> page = PageNumber(element);
+    if (page && std::find(pages.begin(), pages.end(), *page) == pages.end()) pages.push_back(*page);
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+// The current page's position among the key's pages; 1 when the key has none or the page is not one of them.
+long long TEvaluadorFormulas::PageBy(std::string_view expresion, const Value& variables) {
+  const std::vector<long long> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
+  const long long current = std::max(1LL, EstadoEntero("nPaginaActual", 1));
+  const auto found = std::find(pages.begin(), pages.end(), current);
+  if (found == pages.end()) return 1;
+  return static_cast<long long>(found - pages.begin()) + 1;
+}
+
+long long TEvaluadorFormulas::TotalPagesBy(std::string_view expresion, const Value& variables) {
+  const std::vector<long long> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
+  return std::max<long long>(1, static_cast<long long>(pages.size()));
+}
 
 }  // namespace corvane

@@ -1,13 +1,168 @@
-// Placeholder until the report-context functions land: no name is engine-internal.
+// Functions about the report run itself, answered by the engine from its execution state: page numbers,
+// the position of the current record, the neighbouring records and group changes, and the dispatcher that
+// also routes paging by key, running sums, prompts and the project path.
+//
+// These functions receive their argument texts unevaluated and evaluate what they need themselves, so that
+// Previous and Next can evaluate an expression against another record's values.
+#include <algorithm>
+#include <array>
+
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
 
-bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view) { return false; }
-Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view n, const std::vector<std::string>&, const Value&) {
-  return ErrorValue(Value("[Funcion no implementada: " + std::string(n) + "]"));
+namespace {
+
+enum class InternalFunction {
+  Page, Pages, TotalPages, LastPage, PageBy, TotalPagesBy, LastPageBy, AskString, ProjectPath, Sum,
+  Previous, Next, Recno, Reccount, GroupChanged, IsFirstRecord, IsLastRecord,
+};
+
+struct InternalName {
+  std::string_view name;
+  InternalFunction function;
+};
+
+constexpr std::array<InternalName, 17> kInternalNames{{
+    {"PAGE", InternalFunction::Page},
+    {"PAGES", InternalFunction::Pages},
+    {"TOTALPAGES", InternalFunction::TotalPages},
+    {"LASTPAGE", InternalFunction::LastPage},
+    {"PAGEBY", InternalFunction::PageBy},
+    {"TOTALPAGESBY", InternalFunction::TotalPagesBy},
+    {"LASTPAGEBY", InternalFunction::LastPageBy},
+    {"ASKSTRING", InternalFunction::AskString},
+    {"PROJECTPATH", InternalFunction::ProjectPath},
+    {"SUM", InternalFunction::Sum},
+    {"PREVIOUS", InternalFunction::Previous},
+    {"NEXT", InternalFunction::Next},
+    {"RECNO", InternalFunction::Recno},
+    {"RECCOUNT", InternalFunction::Reccount},
+    {"GROUPCHANGED", InternalFunction::GroupChanged},
+    {"ISFIRSTRECORD", InternalFunction::IsFirstRecord},
+    {"ISLASTRECORD", InternalFunction::IsLastRecord},
+}};
+
+std::optional<InternalFunction> FindInternalFunction(std::string_view name) {
+  for (const InternalName& entry : kInternalNames) {
+    if (EqualsTrimUpper(name, entry.name)) return entry.function;
+  }
+  return std::nullopt;
 }
-Value TEvaluadorFormulas::EvaluarExpresionRegistroRelativo(std::string_view, const Value&, const Value&) { return {}; }
-bool TEvaluadorFormulas::GroupChanged(std::string_view, const Value&, long long) { return false; }
+
+// The engine's loose inequality: a text equals any text it begins with, so "AB1" has not changed from "AB"
+// and every text equals an empty previous text.
+bool LooselyDiffers(const Value& current, const Value& previous) {
+  if (current.IsNil() || previous.IsNil()) return !(current.IsNil() && previous.IsNil());
+  if (current.kind() != previous.kind()) return true;
+  switch (current.kind()) {
+    case Kind::Text:
+      return !StartsWith(current.Text(), previous.Text());
+    case Kind::Number:
+      return current.Number() != previous.Number();
+    case Kind::Logical:
+      return current.Logical() != previous.Logical();
+    case Kind::Date:
+      return !(current.Date() == previous.Date());
+    case Kind::Timestamp:
+      return !(current.Timestamp() == previous.Timestamp());
+    case Kind::Array:
+      return current.ArrayRef() != previous.ArrayRef();
+    case Kind::Hash:
+      return current.HashRef() != previous.HashRef();
+    case Kind::Object:
+      return current.ObjectRef() != previous.ObjectRef();
+    case Kind::Nil:
+      break;
+  }
+  return false;
+}
+
+bool IsLastRecord(long long index, long long count) { return index >= 0 && count > 0 && index == count - 1; }
+
+}  // namespace
+
+bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) {
+  return FindInternalFunction(name).has_value();
+}
+
+Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name, const std::vector<std::string>& argumentos,
+                                                      const Value& variables) {
+  const long long index = EstadoEntero("nIndiceRegistro", -1);
+  const long long count = EstadoEntero("nTotalRegistros", 0);
+  const std::optional<InternalFunction> function = FindInternalFunction(name);
+  if (!function) return ErrorValue(Value("[Funcion no implementada: " + std::string(name) + "]"));
+
+  const std::string_view first = argumentos.empty() ? std::string_view() : std::string_view(argumentos.front());
+  const auto page = [this] { return std::max(1LL, EstadoEntero("nPaginaActual", 1)); };
+  const auto pages = [this] { return std::max(1LL, EstadoEntero("nTotalPaginas", 1)); };
+  switch (*function) {
+    case InternalFunction::Page:
+      return Value(page());
+    case InternalFunction::Pages:
+    case InternalFunction::TotalPages:
+      return Value(pages());
+    case InternalFunction::LastPage: {
+      const Value available = EstadoGet("lLastPageDisponible", Value(true));
+      if (!available.IsLogical() || !available.Logical()) return Value(false);
+      // While the number of pages is still provisional, only the last record knows it is on the last page.
+      const Value known = EstadoGet("lTotalPaginasConocido", Value(true));
+      if (!known.IsLogical() || !known.Logical()) return Value(IsLastRecord(index, count));
+      return Value(page() >= pages());
+    }
+    case InternalFunction::PageBy:
+      return Value(PageBy(first, variables));
+    case InternalFunction::TotalPagesBy:
+      return Value(TotalPagesBy(first, variables));
+    case InternalFunction::LastPageBy: {
+      const long long position = PageBy(first, variables);
+      return Value(position >= TotalPagesBy(first, variables));
+    }
+    case InternalFunction::AskString:
+      return AskString(argumentos, variables);
+    case InternalFunction::ProjectPath:
+      return ProjectPath(argumentos, variables);
+    case InternalFunction::Sum:
+      return Sum(first, variables);
+    case InternalFunction::Recno:
+      return Value(index >= 0 ? index + 1 : 0LL);
+    case InternalFunction::Reccount:
+      return Value(std::max(0LL, count));
+    case InternalFunction::IsFirstRecord:
+      return Value(index == 0);
+    case InternalFunction::IsLastRecord:
+      return Value(IsLastRecord(index, count));
+    case InternalFunction::Previous:
+      return EvaluarExpresionRegistroRelativo(first, variables, EstadoGet("hRegistroAnterior", Value::NewHash()));
+    case InternalFunction::Next:
+      return EvaluarExpresionRegistroRelativo(first, variables, EstadoGet("hRegistroSiguiente", Value::NewHash()));
+    case InternalFunction::GroupChanged:
+      return Value(GroupChanged(first, variables, index));
+  }
+  return {};
+}
+
+// The record's values replace the current ones whatever the case of their names; everything the record
+// does not hold stays available from the current variables.
+Value TEvaluadorFormulas::EvaluarExpresionRegistroRelativo(std::string_view expresion, const Value& variables,
+                                                           const Value& registro) {
+  const Hash* record = registro.IfHash();
+  if (IsBlank(expresion) || record == nullptr || record->empty()) return {};
+  const std::string formula(expresion);
+  return EvaluarFormula(Value(formula), HashMergeVariables(VariablesOrEmpty(variables), registro));
+}
+
+bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& variables, long long indiceRegistro) {
+  if (IsBlank(expresion)) return false;
+  if (indiceRegistro <= 0) return true;
+  const Value previousRecord = EstadoGet("hRegistroAnterior", Value::NewHash());
+  const Hash* record = previousRecord.IfHash();
+  if (record == nullptr || record->empty()) return true;
+  const Value formula{std::string(expresion)};
+  const Value& vars = VariablesOrEmpty(variables);
+  const Value current = EvaluarFormula(formula, vars);
+  const Value previous = EvaluarFormula(formula, HashMergeVariables(vars, previousRecord));
+  return LooselyDiffers(current, previous);
+}
 
 }  // namespace corvane

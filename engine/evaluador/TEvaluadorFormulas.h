@@ -201,6 +201,9 @@ class TEvaluadorFormulas : public Object {
   Value EvaluarFormulaSinPlanes(const Value& formula, const Value& variables = Value());
 
  private:
+  // Runs the compiled form of a plan; it shares the nesting count below.
+  friend class CompiledPlanEvaluator;
+
   // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
    public:

@@ -42,6 +42,14 @@ class Object {
 };
 using ObjectPtr = std::shared_ptr<Object>;
 
+// A compiled form that the maker of a hash attaches beside its entries, so that code which receives the hash
+// back can run the compiled form instead of reading the entries key by key (formula plans carry their node
+// tree this way). The hash itself never reads it; makers recognise their own form by its dynamic type.
+class HashAttachment {
+ public:
+  virtual ~HashAttachment() = default;
+};
+
 struct NumberValue {
   double value = 0.0;
   int decimals = 0;  // 0 for integers
@@ -127,6 +135,10 @@ class Hash {
   bool Erase(std::string_view key);
   void Clear();
 
+  // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
+  [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
+  void set_attachment(std::shared_ptr<const HashAttachment> attachment) { attachment_ = std::move(attachment); }
+
  private:
   struct KeyHash {
     using is_transparent = void;
@@ -138,6 +150,7 @@ class Hash {
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+  std::shared_ptr<const HashAttachment> attachment_;
 };
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
