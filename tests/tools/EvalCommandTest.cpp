@@ -329,10 +329,12 @@ TEST(EndToEnd, JsonLinesForEachFormula) {
 TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   const std::string vars = WriteTempFile("e2e_vars.json", R"({"TOTAL": 1234.56, "CLIENTE": "ACME"})");
   const std::string state = WriteTempFile("e2e_state.json", R"({"nPaginaActual": 3})");
-  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--state", state, "TOTAL", "NOPE", "CLIENTE", "Page()"});
+  const std::string options = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
+  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--options", options, "--state", state, "TOTAL",
+                              "NOPE", "CLIENTE", "Page()", "ProjectPath()"});
   EXPECT_EQ(run.code, 0);
   const auto lines = JsonLines(run.out);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   if (EvaluatorAnswersPlaceholders()) GTEST_SKIP() << "the evaluator still answers placeholder values";
 
   EXPECT_EQ(lines[0]["value"], 1234.56);
