@@ -5,7 +5,6 @@
 #include "barcode/ReedSolomon.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <span>
 
@@ -302,26 +301,33 @@ void for_each_format_module(int size, Place&& place) {
     for (int i = 8; i <= 14; ++i) place(size - 15 + i, 8, i);
 }
 
+// Set bits of a line word. Written out because the baseline x86-64 target has no population-count
+// instruction and std::popcount then becomes a library call, several per line and mask.
+constexpr int count_ones(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((word * 0x0101010101010101u) >> 56);
+}
+
 // Runs of five or more equal modules and finder-like windows along one line of `size` modules.
 int line_penalty(std::uint64_t line, int size) {
     // Runs: bit k of `same` says modules k and k + 1 match, so a run of L modules is a stretch of L - 1
     // set bits. A run of L >= 5 scores L - 2; its stretch (L - 1 >= 4 bits) holds L - 4 windows of four
     // set bits, so the score is the number of such windows plus 2 for each stretch (its lowest window).
     const std::uint64_t same = ~(line ^ (line >> 1)) & low_bits(size - 1);
-    const std::uint64_t four = same & (same >> 1) & (same >> 2) & (same >> 3);
-    int penalty = std::popcount(four) + 2 * std::popcount(four & ~(four << 1));
+    const std::uint64_t sameThree = same & (same >> 1) & (same >> 2);  // modules k..k+3 one colour
+    const std::uint64_t four = sameThree & (same >> 3);
+    int penalty = count_ones(four) + 2 * count_ones(four & ~(four << 1));
 
-    // Finder-like windows: bit k survives when the 11 modules from k read the pattern, forwards or
-    // backwards. The two readings differ in their first module, so no start counts twice.
-    static constexpr std::array<bool, 11> kFinderLike = {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0};
-    std::uint64_t forward = low_bits(size - 10);  // windows lying wholly inside the symbol
-    std::uint64_t backward = forward;
-    for (int k = 0; k < 11; ++k) {
-        const std::uint64_t shifted = line >> k;
-        forward &= kFinderLike[k] ? shifted : ~shifted;
-        backward &= kFinderLike[10 - k] ? shifted : ~shifted;
-    }
-    return penalty + 40 * (std::popcount(forward) + std::popcount(backward));
+    // Finder-like windows 1011101 0000 and 0000 1011101 (bit k: the window starting at module k). The
+    // core 1011101 reads the same both ways; the two windows differ in their first module, so no start
+    // counts twice, and only windows lying wholly inside the symbol count.
+    const std::uint64_t core = line & ~(line >> 1) & (line >> 2) & (line >> 3) & (line >> 4) & ~(line >> 5) & (line >> 6);
+    const std::uint64_t lightFour = ~line & sameThree;  // modules k..k+3 light
+    const std::uint64_t windows = ((core & (lightFour >> 7)) | (lightFour & (core >> 4))) & low_bits(size - 10);
+    if (windows != 0) penalty += 40 * count_ones(windows);  // rare: keeps the count off the common path
+    return penalty;
 }
 
 int penalty_of(const QrBitMatrix& matrix, int size) {
@@ -335,12 +341,12 @@ int penalty_of(const QrBitMatrix& matrix, int size) {
     for (int i = 0; i + 1 < size; ++i) {
         const std::uint64_t top = matrix.rows[i], bottom = matrix.rows[i + 1];
         const std::uint64_t blocks = ~(top ^ (top >> 1)) & ~(bottom ^ (bottom >> 1)) & ~(top ^ bottom) & pairs;
-        penalty += 3 * std::popcount(blocks);
+        penalty += 3 * count_ones(blocks);
     }
 
     // Balance of dark and light modules: 10 points per full 5 % away from half.
     int dark = 0;
-    for (int i = 0; i < size; ++i) dark += std::popcount(matrix.rows[i]);
+    for (int i = 0; i < size; ++i) dark += count_ones(matrix.rows[i]);
     const int total = size * size;
     return penalty + 10 * (std::abs(20 * dark - 10 * total) / total);
 }
