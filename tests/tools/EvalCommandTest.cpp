@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "ConsoleErrorBlock.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "JsonOutput.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
@@ -200,7 +200,7 @@ TEST(EvalCommand, RuntimeErrorKeepsEarlierOutputAndEndsWithTheErrorBlock) {
   const Outcome run = RunWith(options, engine);
   EXPECT_EQ(run.code, kExitRuntimeError);
   EXPECT_EQ(run.out, "A => number 1\n");
-  EXPECT_EQ(run.err, ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+  EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
   EXPECT_EQ(engine.calls.size(), 2u);  // nothing after the fault is evaluated
 }
 
@@ -216,14 +216,6 @@ TEST(EvalCommand, RuntimeErrorReachesTheCommandWhateverHandlerIsInstalled) {
   EXPECT_EQ(run.code, kExitRuntimeError);
   EXPECT_EQ(corvane::GetRuntimeErrorHandler(), &AbortingHandler);  // restored afterwards
   corvane::SetRuntimeErrorHandler(nullptr);
-}
-
-TEST(EvalCommand, ConsoleErrorBlockMatchesTheRunners) {
-  EXPECT_EQ(ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")),
-            "\r\nERROR CORVANE NO INTERACTIVO\r\nSubSystem: BASE\r\nSubCode:       1075\r\n"
-            "Description: Argument error\r\nOperation: >\r\nStack:\r\n");
-  EXPECT_NE(ConsoleErrorBlock(corvane::RuntimeError("BASE", 1074, "Argument error", "<=")).find("SubCode:       1074\r\n"),
-            std::string::npos);
 }
 
 TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
@@ -329,10 +321,12 @@ TEST(EndToEnd, JsonLinesForEachFormula) {
 TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   const std::string vars = WriteTempFile("e2e_vars.json", R"({"TOTAL": 1234.56, "CLIENTE": "ACME"})");
   const std::string state = WriteTempFile("e2e_state.json", R"({"nPaginaActual": 3})");
-  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--state", state, "TOTAL", "NOPE", "CLIENTE", "Page()"});
+  const std::string opts = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
+  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--state", state, "--options", opts, "TOTAL", "NOPE",
+                              "CLIENTE", "Page()", "ProjectPath()"});
   EXPECT_EQ(run.code, 0);
   const auto lines = JsonLines(run.out);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   if (EvaluatorAnswersPlaceholders()) GTEST_SKIP() << "the evaluator still answers placeholder values";
 
   EXPECT_EQ(lines[0]["value"], 1234.56);
@@ -341,10 +335,7 @@ TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   EXPECT_EQ(lines[1]["value"], "[Variable no encontrada: NOPE]");
   EXPECT_EQ(lines[2]["value"], "ACME");
   EXPECT_EQ(lines[2]["lastError"], "[Variable no encontrada: NOPE]");
-  // Page and ProjectPath read the state and the options; they belong to the report-context functions.
-  if (lines[3]["value"] == "[Funcion no implementada: PAGE]") {
-    GTEST_SKIP() << "the engine does not answer its report-context functions yet";
-  }
+  // Page and ProjectPath read the state and the options.
   EXPECT_EQ(lines[3]["value"], 3);
   EXPECT_EQ(lines[4]["value"], "/reports/");
 }
@@ -366,7 +357,7 @@ TEST(EndToEnd, OrderingComparisonOfNilsExitsOne) {
   if (EvaluatorAnswersPlaceholders()) GTEST_SKIP() << "the evaluator still answers placeholder values";
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "\"a\" => text \"a\"\n");
-  EXPECT_EQ(run.err, ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+  EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
 }
 
 TEST(EndToEnd, InvalidVariablesFileExitsTwo) {

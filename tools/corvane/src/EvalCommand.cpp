@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "ConsoleErrorBlock.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "Utf8.h"
@@ -140,7 +140,7 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
       result = engine->Evaluate(formula, inputs.variables, options.condition);
     } catch (const corvane::RuntimeError& error) {
       out.flush();
-      err << ConsoleErrorBlock(error);
+      err << corvane::ConsoleErrorBlock(error);
       err.flush();
       return kExitRuntimeError;
     }
