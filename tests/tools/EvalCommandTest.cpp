@@ -228,17 +228,17 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   const std::string bad = WriteTempFile("eval_bad.json", "{\n  \"a\": [1,\n  2\n");
   const std::string array = WriteTempFile("eval_array.json", "[1]");
   const Case cases[] = {
-      {"two standard inputs", {"-", "-", "", false, false, {"A"}}, "{}",
-       "corvane eval: only one of --vars, --options and --state may read the standard input ('-')\n"},
-      {"no formula", {"", "", "", false, false, {}}, "", "corvane eval: no formula given\n"},
-      {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}}, "",
+      {"two standard inputs", {"-", "-", "", false, false, {"A"}, "", false}, "{}",
+       "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n"},
+      {"no formula", {"", "", "", false, false, {}, "", false}, "", "corvane eval: no formula given\n"},
+      {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false}, "",
        "corvane eval: cannot read options file '/nonexistent/o.json': No such file or directory\n"},
-      {"truncated JSON", {"", "", bad, false, false, {"A"}}, "",
+      {"truncated JSON", {"", "", bad, false, false, {"A"}, "", false}, "",
        "corvane eval: state file '" + bad + "': line 4, column 1: unexpected end of input: expected ',' or ']'\n"},
-      {"not an object", {array, "", "", false, false, {"A"}}, "",
+      {"not an object", {array, "", "", false, false, {"A"}, "", false}, "",
        "corvane eval: variables file '" + array +
            "': line 1, column 1: expected a JSON object of names and values at top level\n"},
-      {"bad date on stdin", {"-", "", "", false, false, {"A"}}, "{\"d\": {\"$date\": \"2026-13-01\"}}",
+      {"bad date on stdin", {"-", "", "", false, false, {"A"}, "", false}, "{\"d\": {\"$date\": \"2026-13-01\"}}",
        "corvane eval: variables file (standard input): line 1, column 17: invalid $date: expected a valid day as "
        "\"YYYY-MM-DD\", or \"\"\n"},
   };
@@ -261,7 +261,7 @@ TEST(EvalCommand, UnwritableResultsAreNoSuccess) {
   std::ostringstream err;
   out.setstate(std::ios::badbit);
   const auto makeEngine = [] { return std::unique_ptr<EvalEngine>(std::make_unique<ScriptedEngine>()); };
-  EXPECT_EQ(RunEval(options, makeEngine, in, out, err), kExitOutputFailure);
+  EXPECT_EQ(RunEval(options, makeEngine, in, out, err), kExitUsage);
   EXPECT_EQ(err.str(), "corvane eval: cannot write the results\n");
 }
 
