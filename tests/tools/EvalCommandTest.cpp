@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "JsonOutput.h"
+#include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
@@ -20,6 +21,7 @@ namespace corvane_tool {
 namespace {
 
 using corvane::Value;
+using namespace tool_test;
 
 // An engine whose answers the test sets per formula, recording what the command asked of it.
 class ScriptedEngine : public EvalEngine {
@@ -58,12 +60,6 @@ class ScriptedEngine : public EvalEngine {
   std::string lastError_;
 };
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the command on `engine` (kept alive by the caller so the test can look at it afterwards).
 Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::string& standardInput = "") {
   std::istringstream in(standardInput);
@@ -91,33 +87,6 @@ Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::s
   run.out = out.str();
   run.err = err.str();
   return run;
-}
-
-Outcome RunCli(std::vector<std::string> args, const std::string& standardInput = "") {
-  args.insert(args.begin(), "corvane");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in(standardInput);
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string WriteTempFile(const std::string& name, const std::string& content) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::vector<nlohmann::ordered_json> JsonLines(const std::string& out) {
-  std::vector<nlohmann::ordered_json> lines;
-  std::istringstream stream(out);
-  for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::ordered_json::parse(line));
-  return lines;
 }
 
 // ---- The command's own logic, on a scripted engine --------------------------------------------------------
