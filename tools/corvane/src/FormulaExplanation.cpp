@@ -90,6 +90,7 @@ class Explainer {
   // The node's classified text and where it stands, from its raw text at `rawOffset`.
   void Place(ExplainNode& node, const std::string& raw, std::size_t rawOffset) {
     node.text = TEvaluadorFormulas::QuitarParentesisExternos(corvane::Trim(raw));
+    node.rawOffset = rawOffset;
     const std::size_t inner = raw.find(node.text);
     node.offset = rawOffset == std::string::npos || inner == std::string::npos ? rawOffset : rawOffset + inner;
   }
@@ -210,7 +211,8 @@ class Explainer {
       return;
     }
     node.detail = c.funcion + ", " + count + ": unknown function";
-    std::string message = Quoted(c.funcion) + " is no function: neither the engine nor the library answers it, so it "
+    const std::string written = corvane::Trim(std::string_view(node.text).substr(0, node.text.find('(')));
+    std::string message = Quoted(written) + " is no function: neither the engine nor the library answers it, so it "
                           "gives \"[Funcion no implementada: " + c.funcion + "]\"";
     if (c.funcion == "NOT") message += "; to negate, write NOT followed by a blank, or .NOT.";
     AddMistake(node.offset, message);
@@ -327,13 +329,22 @@ class Explainer {
         }
       }
     }
-    p.blockerText = blocker->text;
-    p.blockerOffset = blocker->offset;
+    // A parenthesised group is built as it stands in its parent, so it is the group that has no plan.
+    const bool group = IsParenthesisedGroup(*blocker);
+    p.blockerText = group ? corvane::Trim(blocker->rawText) : blocker->text;
+    p.blockerOffset = group ? blocker->rawOffset + (blocker->rawText.size() - corvane::TrimView(blocker->rawText).size())
+                            : blocker->offset;
     p.reason = NoPlanReason(*blocker);
     return p;
   }
 
+  static bool IsParenthesisedGroup(const ExplainNode& node) {
+    const std::string_view raw = corvane::TrimView(node.rawText);
+    return !raw.empty() && raw.front() == '(' && raw != node.text && node.rawOffset != std::string::npos;
+  }
+
   static std::string NoPlanReason(const ExplainNode& node) {
+    if (IsParenthesisedGroup(node)) return "a group in its own parentheses inside a larger formula has no plan";
     if (!node.node) return "no plan";
     const ClassificationNode& c = *node.node;
     if (c.tipo == Tipo::Aritmetica) return "subtraction, multiplication and division are evaluated without a plan";
@@ -342,8 +353,6 @@ class Explainer {
              " arguments: only a choice with exactly three arguments has a plan";
     }
     if (c.tipo == Tipo::Argumento) {
-      const std::string raw = corvane::Trim(node.rawText);
-      if (!raw.empty() && raw.front() == '(') return "a group in its own parentheses inside a larger formula has no plan";
       if (!node.text.empty() && node.text.front() == '@') return "an \"@\" reference has no plan";
       return "this operand is neither a literal, a condition word, a constant nor a name";
     }

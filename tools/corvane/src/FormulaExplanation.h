@@ -39,7 +39,8 @@ struct ExplainNode {
   std::string role;      // "formula", "part 2", "left", "argument 1", "negated", ...
   std::string rawText;   // the part as its parent holds it (what the plan builder builds)
   std::string text;      // as the evaluator classifies it: trimmed, redundant outer parentheses removed
-  std::size_t offset = std::string::npos;  // byte offset of `text` in the formula
+  std::size_t offset = std::string::npos;     // byte offset of `text` in the formula
+  std::size_t rawOffset = std::string::npos;  // byte offset of `rawText`
   corvane::ClassificationNodePtr node;
   std::string leaf;      // for leaves: what the leaf is ("a name", "a number", "an invalid expression", ...)
   std::string detail;    // for inner nodes: operator, name, argument count and route of a call
