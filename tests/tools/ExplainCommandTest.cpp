@@ -121,7 +121,7 @@ TEST(Explain, LikelyMistakesWithPositions) {
       {"a = b", {{1, "can only give \"[Expresion no valida: a = b]\""}, {3, "single \"=\""}}},
       {"A >= 1 .AND. B <= 2 .AND. C != 3 .AND. D == 4", {}},
       {"Left(\"abc, 2", {{1, "can only give"}, {5, "\"(\" is never closed"}, {6, "never closed: everything after it"}}},
-      {"Len(X))", {{7, "closes no \"(\""}}},
+      {"Len(X))", {{5, "\"X)\" can only give"}, {7, "closes no \"(\""}}},
       {"LL.Color.Pink + LL.Color.Red", {{1, "not one of the 16 LL.Color constants"}}},
       {"IIF(A, B)", {{1, "takes exactly three arguments"}}},
       {"Cond(A, B, C, D)", {{1, "this one has 4"}}},
