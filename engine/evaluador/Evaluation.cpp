@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <span>
 
+#include "evaluador/PlusOperator.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeError.h"
@@ -205,25 +206,12 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
       return Value(CompararValores(left, node->comparacion.op, right));
     }
     case Tipo::Suma: {
-      // Every part is evaluated, always. Only numbers add up: a numeric text makes the "+" a concatenation.
+      // Every part is evaluated, always.
       std::vector<Value> values;
       values.reserve(node->partes.size());
-      bool allNumbers = true;
-      for (const std::string& part : node->partes) {
-        values.push_back(EvaluarFormula(Value(part), variables));
-        allNumbers = allNumbers && values.back().IsNumber();
-      }
-      if (allNumbers) {
-        NumberValue sum{0.0, 0};
-        for (const Value& v : values) {
-          const NumberValue n = NumericReading(v);
-          sum = {sum.value + n.value, std::max(sum.decimals, n.decimals)};
-        }
-        return WholeToInteger(sum);
-      }
-      std::string joined;
-      for (const Value& v : values) joined += ValorATexto(v);
-      return Value(std::move(joined));
+      for (const std::string& part : node->partes) values.push_back(EvaluarFormula(Value(part), variables));
+      if (std::optional<Value> result = SumOrConcatenate(values)) return std::move(*result);
+      return ErrorValue(Value("[Expresion no valida: " + text + "]"));
     }
     case Tipo::Aritmetica:
       return EvaluarOperacionAritmetica(node->pares, variables);

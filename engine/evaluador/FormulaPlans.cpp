@@ -16,6 +16,7 @@
 #include <span>
 #include <typeinfo>
 
+#include "evaluador/PlusOperator.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -57,34 +58,6 @@ bool IsLibraryRejection(const Value& result) {
   const std::string* text = result.IfText();
   if (text == nullptr || text->size() < 10 || text->front() != '[' || text->back() != ']') return false;
   return LowerAscii(std::string_view(*text).substr(0, 9)) == "[funcion ";
-}
-
-void AppendConcatenationForm(std::string& out, const Value& value) {
-  if (const std::string* text = value.IfText()) {
-    out += *text;
-  } else if (value.IsLogical()) {
-    out += value.Logical() ? "true" : "false";
-  } else if (!value.IsNil()) {
-    out += ValorAString(value);
-  }
-}
-
-// The "+" operator: numbers add up through their numeric readings, each rounded to its own decimal count;
-// anything else among the operands turns the whole sum into a concatenation.
-Value SumOrConcatenate(std::span<const Value> operands) {
-  const bool allNumbers = std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
-  if (allNumbers) {
-    NumberValue total{0.0, 0};
-    for (const Value& operand : operands) {
-      const NumberValue reading = NumericReadingOfNumber(operand.Num());
-      total.value += reading.value;
-      total.decimals = std::max(total.decimals, reading.decimals);
-    }
-    return WholeToInteger(total);
-  }
-  std::string text;
-  for (const Value& operand : operands) AppendConcatenationForm(text, operand);
-  return Value(std::move(text));
 }
 
 bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
@@ -134,8 +107,11 @@ class PlanBuilder {
         return Chain(PlanKind::And, "and", c->partes, depth);
       case Tipo::Or:
         return Chain(PlanKind::Or, "or", c->partes, depth);
-      case Tipo::Suma:
-        return Chain(PlanKind::Sum, "sum", c->partes, depth);
+      case Tipo::Suma: {
+        std::optional<BuiltNode> sum = Chain(PlanKind::Sum, "sum", c->partes, depth);
+        if (sum) sum->node.name = text;  // named by the error value of an overlong concatenation
+        return sum;
+      }
       case Tipo::Funcion:
         return Call(*c, depth);
       case Tipo::Aritmetica:
@@ -348,7 +324,8 @@ class CompiledPlanEvaluator {
       case PlanKind::Sum: {
         SlotLease lease(node);
         FillSlots(node, lease.slots());
-        return out = SumOrConcatenate(lease.slots());
+        if (std::optional<Value> result = SumOrConcatenate(lease.slots())) return out = std::move(*result);
+        return out = engine_.ErrorValue(Value("[Expresion no valida: " + node.name + "]"));
       }
       case PlanKind::If:
         return Eval(Truthy(node.children[0]) ? node.children[1] : node.children[2], out);
@@ -496,7 +473,11 @@ Value TEvaluadorFormulas::EvaluateFormulaPlanInternal(const Value& node, const V
     std::vector<Value> values;
     values.reserve(children->size());
     for (const Value& child : *children) values.push_back(EvaluateFormulaPlanInternal(child, vars));
-    if (tipo == "sum") return SumOrConcatenate(values);
+    if (tipo == "sum") {
+      // A hand-built plan carries no formula text to name; the operator stands in for it.
+      if (std::optional<Value> result = SumOrConcatenate(values)) return std::move(*result);
+      return ErrorValue(Value("[Expresion no valida: +]"));
+    }
     const std::string name = ValorAString(HashGet(node, "name"));
     if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + name + "]"));
     Value result = oFuncFormulas->Ejecutar(name, std::span<const Value>(values));

@@ -49,8 +49,8 @@ TransformMaskPlan BuildPlan(std::string_view mask) {
   TransformMaskPlan plan;
   plan.cMask = std::string(ExtraerPlantillaNumericaTransform(mask));
   plan.nDecimals = ContarDecimalesMascara(plan.cMask);
-  plan.cDecimal = european ? "," : ".";
-  if (MascaraUsaMiles(plan.cMask)) plan.cThousands = european ? "." : ",";
+  plan.cDecimal = std::string(1, european ? ',' : '.');
+  if (MascaraUsaMiles(plan.cMask)) plan.cThousands = std::string(1, european ? '.' : ',');
   plan.lDateMask = EsMascaraFecha(mask);
   return plan;
 }

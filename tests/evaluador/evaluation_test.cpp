@@ -34,10 +34,13 @@ struct FormulaCase {
   std::string lastError;
 };
 
+// These tables pin down the direct walk of the classification; formulas that also have a compiled plan
+// answer the same except where plans are documented to differ (see plans_test.cpp).
 void RunTable(TEvaluadorFormulas& engine, const Value& vars, std::initializer_list<FormulaCase> cases) {
   for (const FormulaCase& c : cases) {
     SCOPED_TRACE(c.formula);
-    EXPECT_TRUE(SameValue(c.expected, engine.Evaluar(Value(c.formula), vars)));
+    engine.ResetLastError();
+    EXPECT_TRUE(SameValue(c.expected, engine.EvaluarFormulaSinPlanes(Value(c.formula), vars)));
     EXPECT_EQ(engine.GetLastError(), c.lastError);
   }
 }

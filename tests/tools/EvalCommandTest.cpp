@@ -290,9 +290,9 @@ TEST(EndToEnd, JsonLinesForEachFormula) {
 TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   const std::string vars = WriteTempFile("e2e_vars.json", R"({"TOTAL": 1234.56, "CLIENTE": "ACME"})");
   const std::string state = WriteTempFile("e2e_state.json", R"({"nPaginaActual": 3})");
-  const std::string opts = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
-  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--state", state, "--options", opts, "TOTAL", "NOPE",
-                              "CLIENTE", "Page()", "ProjectPath()"});
+  const std::string options = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
+  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--options", options, "--state", state, "TOTAL",
+                              "NOPE", "CLIENTE", "Page()", "ProjectPath()"});
   EXPECT_EQ(run.code, 0);
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 5u);
