@@ -77,7 +77,7 @@ void EvaluateOnce(benchmark::State& state, const std::function<std::string(std::
     benchmark::DoNotOptimize(engine->EvaluarFormula(text, variables));
     retained = HeapInUse() - before;
   }
-  state.SetComplexityN(static_cast<benchmark::ComplexityN>(formula.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(formula.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * formula.size()));
   state.counters["retained_per_byte"] = static_cast<double>(retained) / static_cast<double>(formula.size());
 }
