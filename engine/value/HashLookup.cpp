@@ -1,6 +1,7 @@
 // Positional and keyed access with the engine's forgiving key match, and the two hash merges.
 #include "value/Value.h"
 
+#include <array>
 #include <unordered_set>
 
 namespace corvane {
@@ -21,11 +22,57 @@ Value ArgAt(const Value& array, std::size_t position, const Value& fallback) {
 // and upper-cased, so report fields written in any letter case still resolve.
 const Value* HashLookup(const Hash& hash, std::string_view key) {
   if (const Value* exact = hash.Find(key)) return exact;
-  const std::string normalised = UpperAscii(TrimView(key));
-  for (const auto& [k, v] : hash) {
-    if (EqualsTrimUpper(k, normalised)) return &v;
+  return HashFindIgnoringCase(hash, key);
+}
+
+// Names of report fields are short: they are normalised on the stack, so a lookup in the wrong letter case
+// costs no allocation. Only an unusually long name is normalised on the heap.
+const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key) {
+  const std::string_view trimmed = TrimView(key);
+  constexpr std::size_t kStackName = 256;
+  if (trimmed.size() > kStackName) return HashFindNormalised(hash, UpperAscii(trimmed));
+  std::array<char, kStackName> buffer;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    const char c = trimmed[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return nullptr;
+  return HashFindNormalised(hash, std::string_view(buffer.data(), trimmed.size()));
+}
+
+namespace {
+
+bool EqualsUpper(const char* key, std::string_view normalisedKey) {
+  for (std::size_t i = 0; i < normalisedKey.size(); ++i) {
+    const char c = key[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != normalisedKey[i]) return false;
+  }
+  return true;
+}
+
+// IsTrimSpace, inlined for the scan below.
+bool IsLeadingTrimByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// Most keys differ from the name in length, and trimming only shortens a key: a shorter key never matches, and
+// a longer one only when it has bytes to trim at its ends. Those two tests pass over almost every key at once.
+std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey) {
+  const std::vector<Hash::Entry>& entries = hash.entries();
+  const std::size_t size = normalisedKey.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& key = entries[i].first;
+    if (key.size() == size) {
+      if (EqualsUpper(key.data(), normalisedKey)) return i;
+    } else if (key.size() > size && (IsLeadingTrimByte(key.front()) || key.back() == ' ')) {
+      if (EqualsTrimUpper(key, normalisedKey)) return i;
+    }
+  }
+  return Hash::npos;
+}
+
+const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey) {
+  const std::size_t position = HashPositionNormalised(hash, normalisedKey);
+  return position == Hash::npos ? nullptr : &hash.entries()[position].second;
 }
 
 bool HashHasKey(const Value& hash, std::string_view key) {

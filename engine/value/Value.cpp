@@ -2,6 +2,7 @@
 #include "value/Value.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace corvane {
 
@@ -20,15 +21,63 @@ Array* Value::IfArray() const {
 
 // ---- Hash ----------------------------------------------------------------------------------------------------
 
-const Value* Hash::Find(std::string_view key) const {
+// Identities are handed out in blocks per thread, so that making a hash or adding a key costs no atomic
+// operation; the blocks come from one process-wide counter, so no two hashes ever share an identity.
+std::uint64_t Hash::NewKeysIdentity() {
+  constexpr std::uint64_t kBlock = 1u << 16;
+  static std::atomic<std::uint64_t> nextBlock{1};
+  thread_local std::uint64_t next = 0;
+  thread_local std::uint64_t limit = 0;
+  if (next == limit) {
+    next = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    limit = next + kBlock;
+  }
+  return next++;
+}
+
+Hash::Hash(const Hash& other)
+    : entries_(other.entries_), index_(other.index_), attachment_(other.attachment_) {}
+
+Hash::Hash(Hash&& other) noexcept
+    : entries_(std::move(other.entries_)), index_(std::move(other.index_)), attachment_(std::move(other.attachment_)) {
+  other.Clear();
+}
+
+Hash& Hash::operator=(const Hash& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    index_ = other.index_;
+    attachment_ = other.attachment_;
+    keysIdentity_ = NewKeysIdentity();
+  }
+  return *this;
+}
+
+Hash& Hash::operator=(Hash&& other) noexcept {
+  if (this != &other) {
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    attachment_ = std::move(other.attachment_);
+    keysIdentity_ = NewKeysIdentity();
+    other.Clear();
+  }
+  return *this;
+}
+
+std::size_t Hash::Position(std::string_view key) const {
   if (!index_.empty()) {
     auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? npos : it->second;
   }
-  for (const auto& [k, v] : entries_) {
-    if (k == key) return &v;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].first == key) return i;
   }
-  return nullptr;
+  return npos;
+}
+
+const Value* Hash::Find(std::string_view key) const {
+  const std::size_t position = Position(key);
+  return position == npos ? nullptr : &entries_[position].second;
 }
 
 Value* Hash::Find(std::string_view key) {
@@ -41,6 +90,7 @@ Value& Hash::Set(std::string_view key, Value value) {
     return *existing;
   }
   entries_.emplace_back(std::string(key), std::move(value));
+  keysIdentity_ = NewKeysIdentity();
   if (!index_.empty()) {
     index_.emplace(entries_.back().first, entries_.size() - 1);
   } else if (entries_.size() > kIndexThreshold) {
@@ -53,6 +103,7 @@ bool Hash::Erase(std::string_view key) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
   if (it == entries_.end()) return false;
   entries_.erase(it);
+  keysIdentity_ = NewKeysIdentity();
   index_.clear();
   if (entries_.size() > kIndexThreshold) BuildIndex();
   return true;
@@ -61,6 +112,7 @@ bool Hash::Erase(std::string_view key) {
 void Hash::Clear() {
   entries_.clear();
   index_.clear();
+  keysIdentity_ = NewKeysIdentity();
 }
 
 void Hash::BuildIndex() {
@@ -110,11 +162,17 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Trimming only shortens a key, so a shorter key never matches, and a key of the same length matches only as it
+// stands (a trimmed, upper-cased name neither begins with a trim byte nor ends with a space, so a key that
+// would lose bytes to trimming differs from it at that byte anyway). Only longer keys need trimming.
 bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey) {
-  std::string_view trimmed = TrimView(key);
-  if (trimmed.size() != normalisedKey.size()) return false;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    if (UpperChar(trimmed[i]) != normalisedKey[i]) return false;
+  if (key.size() < normalisedKey.size()) return false;
+  if (key.size() > normalisedKey.size()) {
+    key = TrimView(key);
+    if (key.size() != normalisedKey.size()) return false;
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (UpperChar(key[i]) != normalisedKey[i]) return false;
   }
   return true;
 }

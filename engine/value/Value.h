@@ -120,6 +120,13 @@ class Hash {
  public:
   using Entry = std::pair<std::string, Value>;
 
+  Hash() = default;
+  Hash(const Hash& other);
+  Hash(Hash&& other) noexcept;
+  Hash& operator=(const Hash& other);
+  Hash& operator=(Hash&& other) noexcept;
+  ~Hash() = default;
+
   [[nodiscard]] static HashPtr Make() { return std::make_shared<Hash>(); }
 
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
@@ -128,12 +135,21 @@ class Hash {
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }
 
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  [[nodiscard]] std::size_t Position(std::string_view key) const;  // exact key only; npos when missing
   [[nodiscard]] const Value* Find(std::string_view key) const;  // exact key only
   [[nodiscard]] Value* Find(std::string_view key);
   [[nodiscard]] bool Has(std::string_view key) const { return Find(key) != nullptr; }
   Value& Set(std::string_view key, Value value);
   bool Erase(std::string_view key);
   void Clear();
+  void Reserve(std::size_t entries) { entries_.reserve(entries); }
+
+  // Names this hash's sequence of keys: no other hash of the process ever carries the same identity, and it is
+  // renewed whenever a key is added or removed (assigning to an existing key keeps it). A position found by key
+  // therefore stays the position of that key for as long as the identity is unchanged, so code that looks the
+  // same names up record after record (compiled plans) can remember where each one lives.
+  [[nodiscard]] std::uint64_t keysIdentity() const { return keysIdentity_; }
 
   // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
@@ -148,9 +164,12 @@ class Hash {
   static constexpr std::size_t kIndexThreshold = 12;
   void BuildIndex();
 
+  static std::uint64_t NewKeysIdentity();
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
   std::shared_ptr<const HashAttachment> attachment_;
+  std::uint64_t keysIdentity_ = NewKeysIdentity();
 };
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
@@ -206,6 +225,11 @@ class Hash {
 [[nodiscard]] const Value* ArgAtPtr(const Array& array, std::size_t position);
 // Exact key first, then the first key (in insertion order) equal after trimming and upper-casing both.
 [[nodiscard]] const Value* HashLookup(const Hash& hash, std::string_view key);
+// The second step alone: the first key equal to `key` once both are trimmed and upper-cased.
+[[nodiscard]] const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key);
+// The same for a name that is already trimmed and upper-cased (a compiled form keeps it that way).
+[[nodiscard]] const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey);
+[[nodiscard]] std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey);  // or npos
 [[nodiscard]] bool HashHasKey(const Value& hash, std::string_view key);
 [[nodiscard]] Value HashGet(const Value& hash, std::string_view key, const Value& fallback = Value());
 [[nodiscard]] Value HashMerge(const Value& first, const Value& second);
