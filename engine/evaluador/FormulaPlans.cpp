@@ -388,16 +388,20 @@ class CompiledPlanEvaluator {
 // ---- Compiling ---------------------------------------------------------------------------------------------
 
 Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
+  std::string formText;
   const std::string* text = formula.IfText();
-  const std::string key =
-      text != nullptr ? QuitarParentesisExternos(TrimView(*text)) : QuitarParentesisExternos(Trim(ValorAString(formula)));
-  if (auto found = hExecutablePlanCache.find(key); found != hExecutablePlanCache.end()) {
-    return found->second.IsHash() ? found->second : Value();
-  }
+  if (text == nullptr) text = &(formText = ValorAString(formula));
+  const Value& plan = PlanEjecutableCacheado(QuitarParentesisExternosView(TrimView(*text)));
+  return plan.IsHash() ? plan : Value();
+}
+
+// A text without a plan is remembered as false, so that it is never built twice.
+const Value& TEvaluadorFormulas::PlanEjecutableCacheado(std::string_view strippedText) {
+  if (auto found = hExecutablePlanCache.find(strippedText); found != hExecutablePlanCache.end()) return found->second;
+  std::string key(strippedText);
   Value plan = BuildExecutablePlan(key);
-  // A text without a plan is remembered as false, so that it is never built twice.
-  hExecutablePlanCache.emplace(key, plan.IsHash() ? plan : Value(false));
-  return plan;
+  if (!plan.IsHash()) plan = Value(false);
+  return hExecutablePlanCache.emplace(std::move(key), std::move(plan)).first->second;
 }
 
 Value TEvaluadorFormulas::BuildExecutablePlan(const std::string& text) {
