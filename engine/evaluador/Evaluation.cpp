@@ -249,6 +249,7 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
 Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& variables) {
   const CondicionResultado r = ResolverCondicion(*this, condicion, variables);
   Value result = Value::NewHash();
+  result.HashRef()->Reserve(2);
   result.HashRef()->Set("lVisible", Value(r.visible));
   result.HashRef()->Set("cMotivo", Value(r.motivo));
   return result;
@@ -278,6 +279,10 @@ std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view 
 bool TEvaluadorFormulas::CompararValores(const Value& leftArg, std::string_view opText, const Value& rightArg) {
   const Op op = ParseOp(opText);
   // Numbers and numeric texts compare as the numbers their text forms show: "07" equals 7, 1/3 equals 0.33.
+  if (leftArg.IsNumber() && rightArg.IsNumber()) {
+    return ApplyOrdering(op, Compare3(NumericReadingOfNumber(leftArg.Num()).value,
+                                      NumericReadingOfNumber(rightArg.Num()).value));
+  }
   if (EsNumerico(leftArg) && EsNumerico(rightArg)) {
     return ApplyOrdering(op, Compare3(NumericReading(leftArg).value, NumericReading(rightArg).value));
   }

@@ -65,6 +65,15 @@ bool IsIdentifierByte(char c) {
          c == '$';
 }
 
+bool IsLeadingTrimByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The bytes that change the scanner's state outside literals: quotes and parentheses.
+constexpr std::array<bool, 256> kScannerByte = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'"', '\'', '(', ')'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 // The closing positions of the parentheses that open a text: the k-th "(" of its leading run of parentheses
 // and trim bytes is closed by the first ")" (outside literals) that brings the depth back to k, and only those
 // can wrap the whole text. Found in one pass; the positions of a leading run of ordinary depth stay on the
@@ -73,25 +82,25 @@ class LeadingParentheses {
  public:
   explicit LeadingParentheses(std::string_view text) {
     std::size_t levels = 0;
-    for (std::size_t i = 0; i < text.size() && (text[i] == '(' || IsTrimSpace(static_cast<unsigned char>(text[i])));
-         ++i) {
+    for (std::size_t i = 0; i < text.size() && (text[i] == '(' || IsLeadingTrimByte(text[i])); ++i) {
       if (text[i] == '(') ++levels;
     }
     if (levels > inline_.size()) heap_.resize(levels);
     close_ = std::span<std::size_t>(levels > inline_.size() ? heap_.data() : inline_.data(), levels);
     std::fill(close_.begin(), close_.end(), std::string_view::npos);
 
-    char quote = '\0';
+    // Formulas are evaluated record after record and each evaluation strips its text first, so the scan
+    // passes over ordinary bytes with one table test and over a literal's body with one search.
     std::size_t depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
-      if (quote != '\0') {
-        if (c == quote) quote = '\0';
-      } else if (IsQuote(c)) {
-        quote = c;
+      if (!kScannerByte[static_cast<unsigned char>(c)]) continue;
+      if (IsQuote(c)) {
+        i = text.find(c, i + 1);
+        if (i == std::string_view::npos) break;
       } else if (c == '(') {
         ++depth;
-      } else if (c == ')' && depth > 0) {
+      } else if (depth > 0) {
         --depth;
         // Before the depth first falls to k it has fallen through every deeper level: nothing is left to find.
         if (depth < levels && close_[depth] == std::string_view::npos) close_[depth] = i;
@@ -103,7 +112,7 @@ class LeadingParentheses {
   [[nodiscard]] std::size_t CloseOf(std::size_t level) const { return close_[level]; }
 
  private:
-  std::array<std::size_t, 64> inline_{};
+  std::array<std::size_t, 64> inline_;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled up to `levels`
   std::vector<std::size_t> heap_;
   std::span<std::size_t> close_;
 };

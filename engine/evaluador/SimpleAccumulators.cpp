@@ -96,9 +96,8 @@ namespace {
 const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, const Hash& variables,
                           const Value& variablesValue, Value& out) {
   const Array* parts = operand.IfArray();
-  if (parts == nullptr || parts->empty()) return out = Value();
-  const Value* second = ArgAtPtr(*parts, 2);
-  if (second == nullptr) return out = Value();
+  if (parts == nullptr || parts->size() < 2) return out = Value();
+  const Value* second = &(*parts)[1];
   if (IsOperandKind((*parts)[0], kConstantOperand)) return *second;
   const std::string* name = second->IfText();
   if (name == nullptr) return out = engine.ValorVariable(ValorAString(*second), variablesValue);

@@ -80,7 +80,7 @@ using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 // Hashes a formula text so that the caches can be searched with a view of the text, without building a string.
 struct FormulaTextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
 };
 
 class TEvaluadorFormulas : public Object {

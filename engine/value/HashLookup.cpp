@@ -39,35 +39,17 @@ const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key) {
   return HashFindNormalised(hash, std::string_view(buffer.data(), trimmed.size()));
 }
 
-namespace {
-
-bool EqualsUpper(const char* key, std::string_view normalisedKey) {
-  for (std::size_t i = 0; i < normalisedKey.size(); ++i) {
-    const char c = key[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != normalisedKey[i]) return false;
-  }
-  return true;
-}
-
-// IsTrimSpace, inlined for the scan below.
-bool IsLeadingTrimByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
-
-// Most keys differ from the name in length, and trimming only shortens a key: a shorter key never matches, and
-// a longer one only when it has bytes to trim at its ends. Those two tests pass over almost every key at once.
+// The answer is the first key in insertion order whose trimmed upper-case form is the name. A key that is its
+// own trimmed upper-case form matches only by being equal to the name, which the hash finds directly; any
+// other key that matches comes from the hash's short list of loose keys, and wins only if it stands earlier.
 std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey) {
+  const std::size_t equal = hash.Position(normalisedKey);
   const std::vector<Hash::Entry>& entries = hash.entries();
-  const std::size_t size = normalisedKey.size();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string& key = entries[i].first;
-    if (key.size() == size) {
-      if (EqualsUpper(key.data(), normalisedKey)) return i;
-    } else if (key.size() > size && (IsLeadingTrimByte(key.front()) || key.back() == ' ')) {
-      if (EqualsTrimUpper(key, normalisedKey)) return i;
-    }
+  for (const std::size_t position : hash.looseKeyPositions()) {
+    if (position >= equal) break;
+    if (EqualsTrimUpper(entries[position].first, normalisedKey)) return position;
   }
-  return Hash::npos;
+  return equal;
 }
 
 const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey) {

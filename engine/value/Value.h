@@ -28,6 +28,11 @@ namespace corvane {
 
 enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Array, Hash, Object };
 
+// The hash code of a text for the engine's own tables (hash keys, formula caches): eight bytes per step, as
+// field names and formulas are short and looked up for every record. Not for anything an attacker chooses
+// to collide, nor stable across versions.
+[[nodiscard]] std::size_t HashText(std::string_view text) noexcept;
+
 class Value;
 class Hash;
 using Array = std::vector<Value>;
@@ -105,8 +110,14 @@ class Value {
 
   // Null-safe views: nullptr unless the value is of that kind.
   [[nodiscard]] const std::string* IfText() const { return std::get_if<std::string>(&v_); }
-  [[nodiscard]] Hash* IfHash() const;
-  [[nodiscard]] Array* IfArray() const;
+  [[nodiscard]] Hash* IfHash() const {
+    const auto* p = std::get_if<HashPtr>(&v_);
+    return p ? p->get() : nullptr;
+  }
+  [[nodiscard]] Array* IfArray() const {
+    const auto* p = std::get_if<ArrayPtr>(&v_);
+    return p ? p->get() : nullptr;
+  }
 
  private:
   std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr,
@@ -151,6 +162,11 @@ class Hash {
   // same names up record after record (compiled plans) can remember where each one lives.
   [[nodiscard]] std::uint64_t keysIdentity() const { return keysIdentity_; }
 
+  // The positions, in order, of the keys that trimming or upper-casing would change. Every other key is its own
+  // trimmed upper-case form, so a name written in another letter case can only match one of these or the one
+  // key equal to the name's own normalised form: the forgiving lookup needs no scan of the whole hash.
+  [[nodiscard]] const std::vector<std::size_t>& looseKeyPositions() const { return looseKeys_; }
+
   // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
   void set_attachment(std::shared_ptr<const HashAttachment> attachment) { attachment_ = std::move(attachment); }
@@ -158,17 +174,19 @@ class Hash {
  private:
   struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const { return HashText(s); }
   };
   // Small hashes are searched linearly; the index is built once they grow past this size.
   static constexpr std::size_t kIndexThreshold = 12;
   void BuildIndex();
 
   static std::uint64_t NewKeysIdentity();
+  void FindLooseKeys();
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
   std::shared_ptr<const HashAttachment> attachment_;
+  std::vector<std::size_t> looseKeys_;
   std::uint64_t keysIdentity_ = NewKeysIdentity();
 };
 
@@ -183,6 +201,8 @@ class Hash {
 [[nodiscard]] bool EndsWith(std::string_view text, std::string_view suffix);
 // Trimmed and upper-cased equality, without building either text.
 [[nodiscard]] bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey);
+// True when trimming and upper-casing would leave the text as it is.
+[[nodiscard]] bool IsTrimmedUpper(std::string_view text);
 
 // ---- Text forms --------------------------------------------------------------------------------------------
 // The text form: nil "", texts unchanged, numbers through the fixed-point text, true "1", false "", dates

@@ -98,5 +98,40 @@ TEST(HashFindIgnoringCase, FirstLooseMatchInInsertionOrder) {
   EXPECT_EQ(HashPositionNormalised(h, "MISSING"), Hash::npos);
 }
 
+// The first key in insertion order whose trimmed upper-case form is the name's, found the plain way.
+const Value* FirstLooseMatch(const Hash& hash, std::string_view name) {
+  const std::string normalised = UpperAscii(TrimView(name));
+  for (const auto& [key, value] : hash) {
+    if (UpperAscii(TrimView(key)) == normalised) return &value;
+  }
+  return nullptr;
+}
+
+// Keys and names from a small alphabet of letters in both cases and trim bytes, so that many keys collide
+// loosely; keys are added and erased at random (crossing the size at which the hash indexes its keys).
+TEST(HashFindIgnoringCase, AgreesWithAPlainScanUnderAddsAndErases) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFu; };
+  const std::string alphabet = "aAbB \t";
+  const auto randomText = [&] {
+    std::string text;
+    for (std::uint32_t n = next() % 4; n > 0; --n) text += alphabet[next() % alphabet.size()];
+    return text;
+  };
+  Hash hash;
+  int counter = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const std::string key = randomText();
+    if (next() % 3 == 0) {
+      (void)hash.Erase(key);
+    } else {
+      hash.Set(key, Value(counter++));
+    }
+    const std::string name = randomText();
+    SCOPED_TRACE("step " + std::to_string(step) + " name [" + name + "]");
+    ASSERT_EQ(HashFindIgnoringCase(hash, name), FirstLooseMatch(hash, name));
+  }
+}
+
 }  // namespace
 }  // namespace corvane
