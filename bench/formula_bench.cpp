@@ -16,6 +16,12 @@ namespace {
 
 constexpr const char* kConditionalTotal = "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)";
 
+// A record's field as the number a muparser user binds: found as the engine finds it, read as a number.
+double BoundNumber(const Hash& record, std::string_view field) {
+  const Value* value = HashLookup(record, field);
+  return value != nullptr && EsNumerico(*value) ? NumericReading(*value).value : 0.0;
+}
+
 std::shared_ptr<TEvaluadorFormulas> MakeEngine() {
   auto engine = TEvaluadorFormulas::New();
   engine->Create();
@@ -68,6 +74,7 @@ void BM_ConditionalTotal_Accumulator(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionalTotal_Accumulator);
 
+// muparser evaluates over doubles bound once; this row is its evaluation alone, with the record never read.
 void BM_ConditionalTotal_Muparser(benchmark::State& state) {
   double iva = 21;
   double base = 125.5;
@@ -78,6 +85,25 @@ void BM_ConditionalTotal_Muparser(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(parser.Eval());
 }
 BENCHMARK(BM_ConditionalTotal_Muparser);
+
+// The per-record cost of the same evaluation for a user of muparser: each record's fields are read from the
+// record hash (found as the engine finds them) into the bound doubles, then the expression is evaluated.
+void BM_ConditionalTotal_MuparserPerRecord(benchmark::State& state) {
+  const Value record = MakeRecord();
+  const Hash& h = *record.HashRef();
+  double iva = 0;
+  double base = 0;
+  mu::Parser parser;
+  parser.DefineVar("OMEMQUERY_iva", &iva);
+  parser.DefineVar("OMEMQUERY_base", &base);
+  parser.SetExpr("OMEMQUERY_iva==21 ? OMEMQUERY_base : 0");
+  for (auto _ : state) {
+    iva = BoundNumber(h, "OMEMQUERY.iva");
+    base = BoundNumber(h, "OMEMQUERY.base");
+    benchmark::DoNotOptimize(parser.Eval());
+  }
+}
+BENCHMARK(BM_ConditionalTotal_MuparserPerRecord);
 
 // ---- 1b, 1c: concatenation and function plans -----------------------------------------------------------------
 
@@ -127,6 +153,32 @@ void BM_ArithmeticMuparser(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(parser.Eval());
 }
 BENCHMARK(BM_ArithmeticMuparser);
+
+void BM_ArithmeticMuparserPerRecord(benchmark::State& state) {
+  const Value record = MakeRecord();
+  const Hash& h = *record.HashRef();
+  double total = 0;
+  mu::Parser parser;
+  parser.DefineVar("TOTAL", &total);
+  parser.SetExpr("TOTAL*2-1");
+  for (auto _ : state) {
+    total = BoundNumber(h, "TOTAL");
+    benchmark::DoNotOptimize(parser.Eval());
+  }
+}
+BENCHMARK(BM_ArithmeticMuparserPerRecord);
+
+// The same arithmetic by hand: the field looked up, read as a number and combined.
+void BM_ArithmeticHandWritten(benchmark::State& state) {
+  const Value record = MakeRecord();
+  const Hash& h = *record.HashRef();
+  for (auto _ : state) {
+    const Value* total = HashLookup(h, "TOTAL");
+    const double result = total != nullptr && total->IsNumber() ? NumericReading(*total).value * 2 - 1 : 0;
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_ArithmeticHandWritten);
 
 void BM_DetailCondition(benchmark::State& state) {
   auto engine = MakeEngine();

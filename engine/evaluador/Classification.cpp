@@ -83,7 +83,7 @@ Value ClassificationNode::ToHash() const {
 }
 
 // The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
-ClassificationNodePtr TEvaluadorFormulas::PlanFormula(const std::string& text) {
+ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
   if (auto cached = hFormulaPlanCache.find(text); cached != hFormulaPlanCache.end()) return cached->second;
 
   auto node = std::make_shared<ClassificationNode>();

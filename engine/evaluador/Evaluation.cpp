@@ -29,17 +29,15 @@ constexpr std::string_view kCondicionNoValida = "condicion no valida";
 
 CondicionResultado FromLogical(bool w) { return {w, w ? std::string_view() : kCondicionFalsa}; }
 
-CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& condicion, const Value& variables) {
-  // A logical condition becomes "1" or "": false thus counts as no condition at all.
-  std::string formText;
-  const std::string* source = condicion.IfText();
-  if (source == nullptr) source = &(formText = ValorAString(condicion));
-  const std::string_view text = TrimView(*source);
+// A condition given as its text form (the caller's text, or a part of the classification node being walked).
+CondicionResultado ResolverCondicionTexto(TEvaluadorFormulas& engine, std::string_view source,
+                                          const Value& variables) {
+  const std::string_view text = TrimView(source);
   if (text.empty()) return {};
   if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(text)) return FromLogical(*w);
 
-  // EvaluarFormula trims the text form of what it is given, so the condition goes as it came.
-  const Value value = engine.EvaluarFormula(condicion, variables);
+  // The evaluation trims the text itself, so the condition goes as it came.
+  const Value value = engine.EvaluarTextoFormula(source, variables);
   if (const std::string* t = value.IfText()) {
     if (t->find('[') != std::string::npos) return {false, kCondicionNoValida};
     if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(*t)) return FromLogical(*w);
@@ -49,6 +47,12 @@ CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& co
   // Numbers read as condition words through their text form (0 and 1, also 0.4 written with no decimals).
   if (std::optional<bool> w = TEvaluadorFormulas::ValorBooleanoCondicion(ValorAString(value))) return FromLogical(*w);
   return FromLogical(!IsEmptyValue(value));
+}
+
+// A logical condition becomes "1" or "": false thus counts as no condition at all.
+CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& condicion, const Value& variables) {
+  if (const std::string* text = condicion.IfText()) return ResolverCondicionTexto(engine, *text, variables);
+  return ResolverCondicionTexto(engine, ValorAString(condicion), variables);
 }
 
 // Prefix ordering of texts: the first differing byte decides (unsigned); with none, the left text is smaller
@@ -169,49 +173,55 @@ std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value&
 }
 
 Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& variablesArg) {
+  if (const std::string* source = formula.IfText()) return EvaluarTextoFormula(*source, variablesArg);
+  return EvaluarTextoFormula(ValorAString(formula), variablesArg);
+}
+
+// Per record, a formula with a plan costs the stripping (a scan that stops at once unless the text is wrapped
+// in parentheses), one cache lookup by a view of the text and the plan's evaluation: no text is copied.
+Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
-  std::string formText;
-  const std::string* source = formula.IfText();
-  if (source == nullptr) source = &(formText = ValorAString(formula));
-  const std::string text = QuitarParentesisExternos(TrimView(*source));
+  const std::string_view text = QuitarParentesisExternosView(TrimView(source));
   if (text.empty()) return Value("");
 
   DepthGuard guard(*this);
-  if (guard.Exceeded()) return ErrorValue(Value("[Expresion no valida: " + text + "]"));
+  if (guard.Exceeded()) return ErrorValue(Value("[Expresion no valida: " + std::string(text) + "]"));
 
   if (plansEnabled_) {
-    if (Value plan = CompileFormulaPlan(Value(text)); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
+    // The cache never drops an entry while the engine evaluates, so the plan stays where it is.
+    if (const Value& plan = PlanEjecutableCacheado(text); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
   }
 
+  // The classification node holds the parts' texts for the whole walk, so they are evaluated in place.
   const ClassificationNodePtr node = PlanFormula(text);
   switch (node->tipo) {
     case Tipo::Literal:
     case Tipo::Argumento:
       return ResolverArgumentoFuncion(text, variables);
     case Tipo::Not:
-      return Value(!CumpleCondicion(Value(node->expresion), variables));
+      return Value(!ResolverCondicionTexto(*this, node->expresion, variables).visible);
     case Tipo::Or:
       for (const std::string& part : node->partes) {
-        if (CumpleCondicion(Value(part), variables)) return Value(true);
+        if (ResolverCondicionTexto(*this, part, variables).visible) return Value(true);
       }
       return Value(false);
     case Tipo::And:
       for (const std::string& part : node->partes) {
-        if (!CumpleCondicion(Value(part), variables)) return Value(false);
+        if (!ResolverCondicionTexto(*this, part, variables).visible) return Value(false);
       }
       return Value(true);
     case Tipo::Comparacion: {
-      const Value left = EvaluarFormula(Value(node->comparacion.left), variables);
-      const Value right = EvaluarFormula(Value(node->comparacion.right), variables);
+      const Value left = EvaluarTextoFormula(node->comparacion.left, variables);
+      const Value right = EvaluarTextoFormula(node->comparacion.right, variables);
       return Value(CompararValores(left, node->comparacion.op, right));
     }
     case Tipo::Suma: {
       // Every part is evaluated, always.
       std::vector<Value> values;
       values.reserve(node->partes.size());
-      for (const std::string& part : node->partes) values.push_back(EvaluarFormula(Value(part), variables));
+      for (const std::string& part : node->partes) values.push_back(EvaluarTextoFormula(part, variables));
       if (std::optional<Value> result = SumOrConcatenate(values)) return std::move(*result);
-      return ErrorValue(Value("[Expresion no valida: " + text + "]"));
+      return ErrorValue(Value("[Expresion no valida: " + std::string(text) + "]"));
     }
     case Tipo::Aritmetica:
       return EvaluarOperacionAritmetica(node->pares, variables);
@@ -228,7 +238,7 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
   std::vector<Value> args;
   args.reserve(node->argumentos.size());
   for (const std::string& arg : node->argumentos) {
-    args.push_back(arg.empty() ? Value("") : EvaluarFormula(Value(arg), variables));
+    args.push_back(arg.empty() ? Value("") : EvaluarTextoFormula(arg, variables));
   }
   if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + node->funcion + "]"));
   Value result = oFuncFormulas->Ejecutar(std::string_view(node->funcion), std::span<const Value>(args));
@@ -239,6 +249,7 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
 Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& variables) {
   const CondicionResultado r = ResolverCondicion(*this, condicion, variables);
   Value result = Value::NewHash();
+  result.HashRef()->Reserve(2);
   result.HashRef()->Set("lVisible", Value(r.visible));
   result.HashRef()->Set("cMotivo", Value(r.motivo));
   return result;
@@ -268,6 +279,10 @@ std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view 
 bool TEvaluadorFormulas::CompararValores(const Value& leftArg, std::string_view opText, const Value& rightArg) {
   const Op op = ParseOp(opText);
   // Numbers and numeric texts compare as the numbers their text forms show: "07" equals 7, 1/3 equals 0.33.
+  if (leftArg.IsNumber() && rightArg.IsNumber()) {
+    return ApplyOrdering(op, Compare3(NumericReadingOfNumber(leftArg.Num()).value,
+                                      NumericReadingOfNumber(rightArg.Num()).value));
+  }
   if (EsNumerico(leftArg) && EsNumerico(rightArg)) {
     return ApplyOrdering(op, Compare3(NumericReading(leftArg).value, NumericReading(rightArg).value));
   }
@@ -312,9 +327,9 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, const std::vecto
                                       const Value& variables) {
   const auto invalid = [&] { return ErrorValue(Value("[Formula IIf no valida: " + std::string(formula) + "]")); };
   if (argumentos.size() != 3) return invalid();
-  const CondicionResultado condicion = ResolverCondicion(*this, Value(argumentos[0]), variables);
+  const CondicionResultado condicion = ResolverCondicionTexto(*this, argumentos[0], variables);
   if (condicion.motivo == kCondicionNoValida) return invalid();
-  return EvaluarFormula(Value(argumentos[condicion.visible ? 1 : 2]), variables);
+  return EvaluarTextoFormula(argumentos[condicion.visible ? 1 : 2], variables);
 }
 
 // Each step works on the numeric readings of its operands, so every number is used rounded to its own decimal
@@ -323,10 +338,10 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, const std::vecto
 Value TEvaluadorFormulas::EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares,
                                                      const Value& variables) {
   if (pares.empty()) return Value();
-  Value running = EvaluarFormula(Value(pares.front().operand), variables);
+  Value running = EvaluarTextoFormula(pares.front().operand, variables);
   for (std::size_t k = 1; k < pares.size(); ++k) {
     const ArithmeticPair& pair = pares[k];
-    const Value v = EvaluarFormula(Value(pair.operand), variables);
+    const Value v = EvaluarTextoFormula(pair.operand, variables);
     const bool bothNumeric = EsNumerico(running) && EsNumerico(v);
     if (!bothNumeric) {
       // Without a library attached nothing counts as a date.

@@ -39,6 +39,9 @@ struct CompiledNode {
   std::vector<std::string> arguments;   // EngineFunction: the argument texts, unevaluated
   mutable std::vector<Value> slots;     // Sum, Function: the children's values, sized once
   mutable bool slotsBusy = false;       // the node is being evaluated further up the stack
+  // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
+  mutable std::uint64_t foundInKeys = 0;
+  mutable std::size_t foundAt = 0;
 };
 
 }  // namespace
@@ -61,14 +64,6 @@ bool IsLibraryRejection(const Value& result) {
 }
 
 bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
-
-// The first key that equals the normalised name once trimmed and upper-cased, without building any text.
-const Value* FindIgnoringCase(const Hash& hash, std::string_view normalisedName) {
-  for (const auto& [key, value] : hash) {
-    if (EqualsTrimUpper(key, normalisedName)) return &value;
-  }
-  return nullptr;
-}
 
 Value MakeNodeHash(std::string_view tipo) {
   Value node = Value::NewHash();
@@ -345,11 +340,24 @@ class CompiledPlanEvaluator {
 
   // Exact name first; then the case-insensitive match. Only a formula variable's text needs the engine.
   const Value& Variable(const CompiledNode& node, Value& out) {
-    const Value* raw = hash_.Find(node.name);
-    if (raw == nullptr) raw = FindIgnoringCase(hash_, node.normalisedName);
+    const Value* raw = Locate(node);
     if (raw == nullptr) return out = engine_.VariableNoEncontrada(node.name);
     if (!node.formulaVariable || !raw->IsText()) return *raw;
     return out = engine_.ResolveVariableValue(node.name, *raw, variables_);
+  }
+
+  // Report code passes record after record with the same fields, often the very same hash refilled, so the
+  // node remembers where it found its name; while the hash's keys are unchanged the entry there is the one
+  // both lookups would find again, and the lookups are skipped.
+  const Value* Locate(const CompiledNode& node) {
+    const std::vector<Hash::Entry>& entries = hash_.entries();
+    if (node.foundInKeys == hash_.keysIdentity()) return &entries[node.foundAt].second;
+    std::size_t position = hash_.Position(node.name);
+    if (position == Hash::npos) position = HashPositionNormalised(hash_, node.normalisedName);
+    if (position == Hash::npos) return nullptr;
+    node.foundInKeys = hash_.keysIdentity();
+    node.foundAt = position;
+    return &entries[position].second;
   }
 
   // Assigning into a slot that already holds a text of the same size reuses its storage.
@@ -380,16 +388,20 @@ class CompiledPlanEvaluator {
 // ---- Compiling ---------------------------------------------------------------------------------------------
 
 Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
+  std::string formText;
   const std::string* text = formula.IfText();
-  const std::string key =
-      text != nullptr ? QuitarParentesisExternos(TrimView(*text)) : QuitarParentesisExternos(Trim(ValorAString(formula)));
-  if (auto found = hExecutablePlanCache.find(key); found != hExecutablePlanCache.end()) {
-    return found->second.IsHash() ? found->second : Value();
-  }
+  if (text == nullptr) text = &(formText = ValorAString(formula));
+  const Value& plan = PlanEjecutableCacheado(QuitarParentesisExternosView(TrimView(*text)));
+  return plan.IsHash() ? plan : Value();
+}
+
+// A text without a plan is remembered as false, so that it is never built twice.
+const Value& TEvaluadorFormulas::PlanEjecutableCacheado(std::string_view strippedText) {
+  if (auto found = hExecutablePlanCache.find(strippedText); found != hExecutablePlanCache.end()) return found->second;
+  std::string key(strippedText);
   Value plan = BuildExecutablePlan(key);
-  // A text without a plan is remembered as false, so that it is never built twice.
-  hExecutablePlanCache.emplace(key, plan.IsHash() ? plan : Value(false));
-  return plan;
+  if (!plan.IsHash()) plan = Value(false);
+  return hExecutablePlanCache.emplace(std::move(key), std::move(plan)).first->second;
 }
 
 Value TEvaluadorFormulas::BuildExecutablePlan(const std::string& text) {

@@ -7,6 +7,9 @@
 // new one, so the bytes around it stay protected. Backslashes mean nothing here. The depth never drops below
 // zero in the splitters, so a stray ")" is ignored. Nothing here fails: a text that does not split comes back
 // whole.
+#include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "evaluador/TEvaluadorFormulas.h"
@@ -62,27 +65,57 @@ bool IsIdentifierByte(char c) {
          c == '$';
 }
 
-// For every "(" outside literals, the position of the ")" that closes it (npos when none does), found in one
-// pass with a stack. Quote tracking follows the splitters.
-std::vector<std::size_t> MatchingParentheses(std::string_view text) {
-  std::vector<std::size_t> match(text.size(), std::string_view::npos);
-  std::vector<std::size_t> open;
-  char quote = '\0';
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote != '\0') {
-      if (c == quote) quote = '\0';
-    } else if (IsQuote(c)) {
-      quote = c;
-    } else if (c == '(') {
-      open.push_back(i);
-    } else if (c == ')' && !open.empty()) {
-      match[open.back()] = i;
-      open.pop_back();
+bool IsLeadingTrimByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The bytes that change the scanner's state outside literals: quotes and parentheses.
+constexpr std::array<bool, 256> kScannerByte = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'"', '\'', '(', ')'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// The closing positions of the parentheses that open a text: the k-th "(" of its leading run of parentheses
+// and trim bytes is closed by the first ")" (outside literals) that brings the depth back to k, and only those
+// can wrap the whole text. Found in one pass; the positions of a leading run of ordinary depth stay on the
+// stack, so stripping a formula costs no allocation. npos where a "(" is never closed.
+class LeadingParentheses {
+ public:
+  explicit LeadingParentheses(std::string_view text) {
+    std::size_t levels = 0;
+    for (std::size_t i = 0; i < text.size() && (text[i] == '(' || IsLeadingTrimByte(text[i])); ++i) {
+      if (text[i] == '(') ++levels;
+    }
+    if (levels > inline_.size()) heap_.resize(levels);
+    close_ = std::span<std::size_t>(levels > inline_.size() ? heap_.data() : inline_.data(), levels);
+    std::fill(close_.begin(), close_.end(), std::string_view::npos);
+
+    // Formulas are evaluated record after record and each evaluation strips its text first, so the scan
+    // passes over ordinary bytes with one table test and over a literal's body with one search.
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (!kScannerByte[static_cast<unsigned char>(c)]) continue;
+      if (IsQuote(c)) {
+        i = text.find(c, i + 1);
+        if (i == std::string_view::npos) break;
+      } else if (c == '(') {
+        ++depth;
+      } else if (depth > 0) {
+        --depth;
+        // Before the depth first falls to k it has fallen through every deeper level: nothing is left to find.
+        if (depth < levels && close_[depth] == std::string_view::npos) close_[depth] = i;
+        if (depth == 0) break;
+      }
     }
   }
-  return match;
-}
+
+  [[nodiscard]] std::size_t CloseOf(std::size_t level) const { return close_[level]; }
+
+ private:
+  std::array<std::size_t, 64> inline_;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled up to `levels`
+  std::vector<std::size_t> heap_;
+  std::span<std::size_t> close_;
+};
 
 }  // namespace
 
@@ -204,21 +237,28 @@ bool TEvaluadorFormulas::ParentesisExternosEnvuelvenTodo(std::string_view text) 
 }
 
 // ((a + b)) gives a + b; (a) + (b) and (a)) stay. Stripping level after level would rescan the text once per
-// level, so the matching pairs are found in one pass and each level is just a lookup: the text [first, last]
+// level, so the closing positions are found in one pass and each level is just a lookup: the text [first, last]
 // is wrapped whole exactly when the ")" matching its first "(" is its last byte. Each inner text starts outside
 // any literal (right after a "(" that was itself outside one), so the one-pass quote state holds there too.
 std::string TEvaluadorFormulas::QuitarParentesisExternos(std::string_view text) {
-  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::string(text);
-  const std::vector<std::size_t> match = MatchingParentheses(text);
+  return std::string(QuitarParentesisExternosView(text));
+}
+
+// The inner text of every level is trimmed, so the next level's "(" is the next "(" of the leading run.
+std::string_view TEvaluadorFormulas::QuitarParentesisExternosView(std::string_view text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+  const LeadingParentheses leading(text);
+  std::size_t level = 0;
   std::size_t first = 0;
   std::size_t last = text.size() - 1;  // inclusive
-  while (last > first && text[first] == '(' && text[last] == ')' && match[first] == last) {
+  while (last > first && text[first] == '(' && text[last] == ')' && leading.CloseOf(level) == last) {
     const std::string_view inner = TrimView(text.substr(first + 1, last - first - 1));
-    if (inner.empty()) return std::string();
+    if (inner.empty()) return {};
     first = static_cast<std::size_t>(inner.data() - text.data());
     last = first + inner.size() - 1;
+    ++level;
   }
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
 
 bool TEvaluadorFormulas::EsLiteralTextoCompleto(std::string_view text) {

@@ -8,8 +8,6 @@
 // Only comparisons of qualified variables (names with a ".") and constants joined by .AND. reduce, and only
 // plain variables or constants as branches: evaluating the accumulator then costs one hash lookup per operand
 // and one comparison per condition, with no formula text, no plan walk and no formula-variable resolution.
-#include <algorithm>
-#include <array>
 
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -93,37 +91,20 @@ Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
 
 namespace {
 
-// The first key equal to the name once both are trimmed and upper-cased. The name is normalised into a
-// buffer on the stack, so the case-insensitive match costs no allocation either.
-const Value* FindIgnoringCase(const Hash& variables, std::string_view name) {
-  const std::string_view trimmed = TrimView(name);
-  std::array<char, 128> buffer;
-  if (trimmed.size() > buffer.size()) return HashLookup(variables, name);
-  std::transform(trimmed.begin(), trimmed.end(), buffer.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  const std::string_view normalised(buffer.data(), trimmed.size());
-  for (const auto& [key, value] : variables) {
-    if (EqualsTrimUpper(key, normalised)) return &value;
-  }
-  return nullptr;
-}
-
 // The operand's value without copying it: the constant itself or the variable hash's entry. A variable
 // missing from the hash reads as nil, not as an error.
 const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, const Hash& variables,
                           const Value& variablesValue, Value& out) {
   const Array* parts = operand.IfArray();
-  if (parts == nullptr || parts->empty()) return out = Value();
-  const Value* second = ArgAtPtr(*parts, 2);
-  if (second == nullptr) return out = Value();
+  if (parts == nullptr || parts->size() < 2) return out = Value();
+  const Value* second = &(*parts)[1];
   if (IsOperandKind((*parts)[0], kConstantOperand)) return *second;
   const std::string* name = second->IfText();
   if (name == nullptr) return out = engine.ValorVariable(ValorAString(*second), variablesValue);
   if (const Value* exact = variables.Find(*name)) return *exact;
   // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
-  if (StartsWith(*name, "VAR.") || StartsWith(*name, "SUM.")) return out = engine.ValorVariable(*name, variablesValue);
-  if (const Value* found = FindIgnoringCase(variables, *name)) return *found;
+  if (name->starts_with("VAR.") || name->starts_with("SUM.")) return out = engine.ValorVariable(*name, variablesValue);
+  if (const Value* found = HashFindIgnoringCase(variables, *name)) return *found;
   return out = Value();
 }
 

@@ -77,6 +77,12 @@ using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 // A quoted literal's body as text: doubled quotes first, then backslash escapes.
 [[nodiscard]] std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote);
 
+// Hashes a formula text so that the caches can be searched with a view of the text, without building a string.
+struct FormulaTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
+};
+
 class TEvaluadorFormulas : public Object {
  public:
   // Nesting beyond this depth (parentheses, parts, formula-variable hops) answers the invalid-expression
@@ -92,8 +98,10 @@ class TEvaluadorFormulas : public Object {
   HashPtr hConstantes;               // upper-case name -> constant value
   HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
   Value hEstadoEjecucion;            // the execution state of the report run (a hash)
-  std::unordered_map<std::string, ClassificationNodePtr> hFormulaPlanCache;  // text -> classification
-  std::unordered_map<std::string, Value> hExecutablePlanCache;  // stripped text -> plan hash, or false
+  // text -> classification
+  std::unordered_map<std::string, ClassificationNodePtr, FormulaTextHash, std::equal_to<>> hFormulaPlanCache;
+  // stripped text -> plan hash, or false
+  std::unordered_map<std::string, Value, FormulaTextHash, std::equal_to<>> hExecutablePlanCache;
   HashPtr hResolvedVariableCache;    // formula-variable name as written -> resolved value
   std::shared_ptr<TFuncFormulas> oFuncFormulas;  // the function library, or nullptr
   std::string cLastError;            // the last error value made
@@ -137,7 +145,7 @@ class TEvaluadorFormulas : public Object {
   // reads a formula; report code has no reason to call them.
 
   // Classification (cached per exact text).
-  ClassificationNodePtr PlanFormula(const std::string& text);
+  ClassificationNodePtr PlanFormula(std::string_view text);
 
   // Plans.
   Value BuildExecutablePlan(const std::string& text);
@@ -148,6 +156,9 @@ class TEvaluadorFormulas : public Object {
   Value EvaluateSimpleAccumulatorOperand(const Value& operand, const Value& variables);
 
   // Evaluation steps.
+  // EvaluarFormula for a text form, which must stay unchanged until the evaluation returns (the caller's
+  // formula, or a part held by the classification node being walked).
+  Value EvaluarTextoFormula(std::string_view source, const Value& variables);
   Value ResolverIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
   Value ResolverIIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
   Value EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares, const Value& variables);
@@ -173,6 +184,7 @@ class TEvaluadorFormulas : public Object {
                                                                                   bool unaryMinus);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorResta(std::string_view text);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
+  [[nodiscard]] static std::string_view QuitarParentesisExternosView(std::string_view text);  // a part of `text`
   [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
   [[nodiscard]] static bool EsLiteralTextoCompleto(std::string_view text);
   [[nodiscard]] static bool IsIdentifier(std::string_view text);
@@ -216,6 +228,9 @@ class TEvaluadorFormulas : public Object {
    private:
     TEvaluadorFormulas& engine_;
   };
+
+  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use.
+  const Value& PlanEjecutableCacheado(std::string_view strippedText);
 
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;

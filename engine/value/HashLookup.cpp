@@ -1,6 +1,7 @@
 // Positional and keyed access with the engine's forgiving key match, and the two hash merges.
 #include "value/Value.h"
 
+#include <array>
 #include <unordered_set>
 
 namespace corvane {
@@ -21,11 +22,39 @@ Value ArgAt(const Value& array, std::size_t position, const Value& fallback) {
 // and upper-cased, so report fields written in any letter case still resolve.
 const Value* HashLookup(const Hash& hash, std::string_view key) {
   if (const Value* exact = hash.Find(key)) return exact;
-  const std::string normalised = UpperAscii(TrimView(key));
-  for (const auto& [k, v] : hash) {
-    if (EqualsTrimUpper(k, normalised)) return &v;
+  return HashFindIgnoringCase(hash, key);
+}
+
+// Names of report fields are short: they are normalised on the stack, so a lookup in the wrong letter case
+// costs no allocation. Only an unusually long name is normalised on the heap.
+const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key) {
+  const std::string_view trimmed = TrimView(key);
+  constexpr std::size_t kStackName = 256;
+  if (trimmed.size() > kStackName) return HashFindNormalised(hash, UpperAscii(trimmed));
+  std::array<char, kStackName> buffer;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    const char c = trimmed[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return nullptr;
+  return HashFindNormalised(hash, std::string_view(buffer.data(), trimmed.size()));
+}
+
+// The answer is the first key in insertion order whose trimmed upper-case form is the name. A key that is its
+// own trimmed upper-case form matches only by being equal to the name, which the hash finds directly; any
+// other key that matches comes from the hash's short list of loose keys, and wins only if it stands earlier.
+std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey) {
+  const std::size_t equal = hash.Position(normalisedKey);
+  const std::vector<Hash::Entry>& entries = hash.entries();
+  for (const std::size_t position : hash.looseKeyPositions()) {
+    if (position >= equal) break;
+    if (EqualsTrimUpper(entries[position].first, normalisedKey)) return position;
+  }
+  return equal;
+}
+
+const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey) {
+  const std::size_t position = HashPositionNormalised(hash, normalisedKey);
+  return position == Hash::npos ? nullptr : &hash.entries()[position].second;
 }
 
 bool HashHasKey(const Value& hash, std::string_view key) {

@@ -2,33 +2,122 @@
 #include "value/Value.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace corvane {
 
 Value Value::NewArray(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 Value Value::NewHash() { return Value(Hash::Make()); }
 
-Hash* Value::IfHash() const {
-  const auto* p = std::get_if<HashPtr>(&v_);
-  return p ? p->get() : nullptr;
-}
-
-Array* Value::IfArray() const {
-  const auto* p = std::get_if<ArrayPtr>(&v_);
-  return p ? p->get() : nullptr;
-}
 
 // ---- Hash ----------------------------------------------------------------------------------------------------
 
-const Value* Hash::Find(std::string_view key) const {
+// Each step folds eight bytes in with a multiply by an odd constant. The last step reads the last eight
+// bytes (overlapping the step before) and shorter texts are read in two overlapping halves, so that no step
+// copies a variable number of bytes; the length is folded in first. A final mix spreads the high bits, which
+// the multiplies fill best, over the low ones that bucket indexes use.
+std::size_t HashText(std::string_view text) noexcept {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const auto load64 = [](const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  };
+  const auto load32 = [](const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  std::uint64_t h = text.size() * kMultiplier;
+  const auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  };
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) {
+    for (std::size_t n = size; n > 8; p += 8, n -= 8) mix(load64(p));
+    mix(load64(text.data() + size - 8));
+  } else if (size >= 4) {
+    mix(load32(p) | (load32(p + size - 4) << 32));
+  } else if (size > 0) {
+    const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+    mix(byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16));
+  }
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+// Identities are handed out in blocks per thread, so that making a hash or adding a key costs no atomic
+// operation; the blocks come from one process-wide counter, so no two hashes ever share an identity.
+std::uint64_t Hash::NewKeysIdentity() {
+  constexpr std::uint64_t kBlock = 1u << 16;
+  static std::atomic<std::uint64_t> nextBlock{1};
+  thread_local std::uint64_t next = 0;
+  thread_local std::uint64_t limit = 0;
+  if (next == limit) {
+    next = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    limit = next + kBlock;
+  }
+  return next++;
+}
+
+Hash::Hash(const Hash& other)
+    : entries_(other.entries_), index_(other.index_), attachment_(other.attachment_), looseKeys_(other.looseKeys_) {}
+
+Hash::Hash(Hash&& other) noexcept
+    : entries_(std::move(other.entries_)),
+      index_(std::move(other.index_)),
+      attachment_(std::move(other.attachment_)),
+      looseKeys_(std::move(other.looseKeys_)) {
+  other.Clear();
+}
+
+Hash& Hash::operator=(const Hash& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    index_ = other.index_;
+    attachment_ = other.attachment_;
+    looseKeys_ = other.looseKeys_;
+    keysIdentity_ = NewKeysIdentity();
+  }
+  return *this;
+}
+
+Hash& Hash::operator=(Hash&& other) noexcept {
+  if (this != &other) {
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    attachment_ = std::move(other.attachment_);
+    looseKeys_ = std::move(other.looseKeys_);
+    keysIdentity_ = NewKeysIdentity();
+    other.Clear();
+  }
+  return *this;
+}
+
+void Hash::FindLooseKeys() {
+  looseKeys_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!IsTrimmedUpper(entries_[i].first)) looseKeys_.push_back(i);
+  }
+}
+
+std::size_t Hash::Position(std::string_view key) const {
   if (!index_.empty()) {
     auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? npos : it->second;
   }
-  for (const auto& [k, v] : entries_) {
-    if (k == key) return &v;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].first == key) return i;
   }
-  return nullptr;
+  return npos;
+}
+
+const Value* Hash::Find(std::string_view key) const {
+  const std::size_t position = Position(key);
+  return position == npos ? nullptr : &entries_[position].second;
 }
 
 Value* Hash::Find(std::string_view key) {
@@ -41,6 +130,8 @@ Value& Hash::Set(std::string_view key, Value value) {
     return *existing;
   }
   entries_.emplace_back(std::string(key), std::move(value));
+  keysIdentity_ = NewKeysIdentity();
+  if (!IsTrimmedUpper(key)) looseKeys_.push_back(entries_.size() - 1);
   if (!index_.empty()) {
     index_.emplace(entries_.back().first, entries_.size() - 1);
   } else if (entries_.size() > kIndexThreshold) {
@@ -53,6 +144,8 @@ bool Hash::Erase(std::string_view key) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
   if (it == entries_.end()) return false;
   entries_.erase(it);
+  keysIdentity_ = NewKeysIdentity();
+  FindLooseKeys();
   index_.clear();
   if (entries_.size() > kIndexThreshold) BuildIndex();
   return true;
@@ -61,6 +154,8 @@ bool Hash::Erase(std::string_view key) {
 void Hash::Clear() {
   entries_.clear();
   index_.clear();
+  looseKeys_.clear();
+  keysIdentity_ = NewKeysIdentity();
 }
 
 void Hash::BuildIndex() {
@@ -110,13 +205,25 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Trimming only shortens a key, so a shorter key never matches, and a key of the same length matches only as it
+// stands (a trimmed, upper-cased name neither begins with a trim byte nor ends with a space, so a key that
+// would lose bytes to trimming differs from it at that byte anyway). Only longer keys need trimming.
 bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey) {
-  std::string_view trimmed = TrimView(key);
-  if (trimmed.size() != normalisedKey.size()) return false;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    if (UpperChar(trimmed[i]) != normalisedKey[i]) return false;
+  if (key.size() < normalisedKey.size()) return false;
+  if (key.size() > normalisedKey.size()) {
+    key = TrimView(key);
+    if (key.size() != normalisedKey.size()) return false;
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (UpperChar(key[i]) != normalisedKey[i]) return false;
   }
   return true;
+}
+
+bool IsTrimmedUpper(std::string_view text) {
+  if (text.empty()) return true;
+  if (IsTrimSpace(static_cast<unsigned char>(text.front())) || text.back() == ' ') return false;
+  return std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 // ---- Emptiness and kinds ---------------------------------------------------------------------------------------

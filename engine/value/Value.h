@@ -28,6 +28,11 @@ namespace corvane {
 
 enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Array, Hash, Object };
 
+// The hash code of a text for the engine's own tables (hash keys, formula caches): eight bytes per step, as
+// field names and formulas are short and looked up for every record. Not for anything an attacker chooses
+// to collide, nor stable across versions.
+[[nodiscard]] std::size_t HashText(std::string_view text) noexcept;
+
 class Value;
 class Hash;
 using Array = std::vector<Value>;
@@ -105,8 +110,14 @@ class Value {
 
   // Null-safe views: nullptr unless the value is of that kind.
   [[nodiscard]] const std::string* IfText() const { return std::get_if<std::string>(&v_); }
-  [[nodiscard]] Hash* IfHash() const;
-  [[nodiscard]] Array* IfArray() const;
+  [[nodiscard]] Hash* IfHash() const {
+    const auto* p = std::get_if<HashPtr>(&v_);
+    return p ? p->get() : nullptr;
+  }
+  [[nodiscard]] Array* IfArray() const {
+    const auto* p = std::get_if<ArrayPtr>(&v_);
+    return p ? p->get() : nullptr;
+  }
 
  private:
   std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr,
@@ -120,6 +131,13 @@ class Hash {
  public:
   using Entry = std::pair<std::string, Value>;
 
+  Hash() = default;
+  Hash(const Hash& other);
+  Hash(Hash&& other) noexcept;
+  Hash& operator=(const Hash& other);
+  Hash& operator=(Hash&& other) noexcept;
+  ~Hash() = default;
+
   [[nodiscard]] static HashPtr Make() { return std::make_shared<Hash>(); }
 
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
@@ -128,12 +146,26 @@ class Hash {
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }
 
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  [[nodiscard]] std::size_t Position(std::string_view key) const;  // exact key only; npos when missing
   [[nodiscard]] const Value* Find(std::string_view key) const;  // exact key only
   [[nodiscard]] Value* Find(std::string_view key);
   [[nodiscard]] bool Has(std::string_view key) const { return Find(key) != nullptr; }
   Value& Set(std::string_view key, Value value);
   bool Erase(std::string_view key);
   void Clear();
+  void Reserve(std::size_t entries) { entries_.reserve(entries); }
+
+  // Names this hash's sequence of keys: no other hash of the process ever carries the same identity, and it is
+  // renewed whenever a key is added or removed (assigning to an existing key keeps it). A position found by key
+  // therefore stays the position of that key for as long as the identity is unchanged, so code that looks the
+  // same names up record after record (compiled plans) can remember where each one lives.
+  [[nodiscard]] std::uint64_t keysIdentity() const { return keysIdentity_; }
+
+  // The positions, in order, of the keys that trimming or upper-casing would change. Every other key is its own
+  // trimmed upper-case form, so a name written in another letter case can only match one of these or the one
+  // key equal to the name's own normalised form: the forgiving lookup needs no scan of the whole hash.
+  [[nodiscard]] const std::vector<std::size_t>& looseKeyPositions() const { return looseKeys_; }
 
   // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
@@ -142,15 +174,20 @@ class Hash {
  private:
   struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const { return HashText(s); }
   };
   // Small hashes are searched linearly; the index is built once they grow past this size.
   static constexpr std::size_t kIndexThreshold = 12;
   void BuildIndex();
 
+  static std::uint64_t NewKeysIdentity();
+  void FindLooseKeys();
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
   std::shared_ptr<const HashAttachment> attachment_;
+  std::vector<std::size_t> looseKeys_;
+  std::uint64_t keysIdentity_ = NewKeysIdentity();
 };
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
@@ -164,6 +201,8 @@ class Hash {
 [[nodiscard]] bool EndsWith(std::string_view text, std::string_view suffix);
 // Trimmed and upper-cased equality, without building either text.
 [[nodiscard]] bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey);
+// True when trimming and upper-casing would leave the text as it is.
+[[nodiscard]] bool IsTrimmedUpper(std::string_view text);
 
 // ---- Text forms --------------------------------------------------------------------------------------------
 // The text form: nil "", texts unchanged, numbers through the fixed-point text, true "1", false "", dates
@@ -206,6 +245,11 @@ class Hash {
 [[nodiscard]] const Value* ArgAtPtr(const Array& array, std::size_t position);
 // Exact key first, then the first key (in insertion order) equal after trimming and upper-casing both.
 [[nodiscard]] const Value* HashLookup(const Hash& hash, std::string_view key);
+// The second step alone: the first key equal to `key` once both are trimmed and upper-cased.
+[[nodiscard]] const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key);
+// The same for a name that is already trimmed and upper-cased (a compiled form keeps it that way).
+[[nodiscard]] const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey);
+[[nodiscard]] std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey);  // or npos
 [[nodiscard]] bool HashHasKey(const Value& hash, std::string_view key);
 [[nodiscard]] Value HashGet(const Value& hash, std::string_view key, const Value& fallback = Value());
 [[nodiscard]] Value HashMerge(const Value& first, const Value& second);

@@ -1,0 +1,80 @@
+// A held plan remembers where it found each variable in the record it was last given. Whatever report code
+// does to its records between evaluations (refill them, add or remove fields, alternate between records,
+// drop one and make another), the plan must answer what a fresh lookup would.
+#include <gtest/gtest.h>
+
+#include "report_test_support.h"
+
+namespace corvane {
+namespace {
+
+using reporttest::SameValue;
+using reporttest::Vars;
+
+class PlanRecordLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { engine_->Create(); }
+  Value Plan(const char* formula) {
+    Value plan = engine_->CompileFormulaPlan(Value(formula));
+    EXPECT_TRUE(plan.IsHash()) << formula;
+    return plan;
+  }
+  Value Eval(const Value& plan, const Value& record) { return engine_->EvaluateFormulaPlan(plan, record); }
+
+  std::shared_ptr<TEvaluadorFormulas> engine_ = TEvaluadorFormulas::New();
+};
+
+TEST_F(PlanRecordLayout, RefilledRecordGivesTheNewValues) {
+  const Value plan = Plan("IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)");
+  Value record = Vars({{"OMEMQUERY.IVA", Value(21)}, {"OMEMQUERY.BASE", Value::Number(10.5, 2)}});
+  EXPECT_TRUE(SameValue(Value::Number(10.5, 2), Eval(plan, record)));
+  record.HashRef()->Set("OMEMQUERY.BASE", Value::Number(7.25, 2));
+  EXPECT_TRUE(SameValue(Value::Number(7.25, 2), Eval(plan, record)));
+  record.HashRef()->Set("OMEMQUERY.IVA", Value(10));
+  EXPECT_TRUE(SameValue(Value(0), Eval(plan, record)));
+}
+
+TEST_F(PlanRecordLayout, AnExactKeyAddedLaterWinsOverTheLooseMatch) {
+  const Value plan = Plan("OMEMQUERY.base");
+  Value record = Vars({{"OMEMQUERY.BASE", Value(1)}});
+  EXPECT_TRUE(SameValue(Value(1), Eval(plan, record)));
+  record.HashRef()->Set("OMEMQUERY.base", Value(2));
+  EXPECT_TRUE(SameValue(Value(2), Eval(plan, record)));
+  record.HashRef()->Erase("OMEMQUERY.base");
+  EXPECT_TRUE(SameValue(Value(1), Eval(plan, record)));
+}
+
+TEST_F(PlanRecordLayout, RemovedAndMovedFieldsAreLookedUpAgain) {
+  const Value plan = Plan("B");
+  Value record = Vars({{"A", Value(1)}, {"B", Value(2)}, {"C", Value(3)}});
+  EXPECT_TRUE(SameValue(Value(2), Eval(plan, record)));
+  record.HashRef()->Erase("A");  // B moves one position forward
+  EXPECT_TRUE(SameValue(Value(2), Eval(plan, record)));
+  record.HashRef()->Erase("B");
+  EXPECT_EQ(ValorAString(Eval(plan, record)), "[Variable no encontrada: B]");
+  record.HashRef()->Clear();
+  record.HashRef()->Set("X", Value(9));
+  record.HashRef()->Set("b", Value(4));
+  EXPECT_TRUE(SameValue(Value(4), Eval(plan, record)));
+}
+
+TEST_F(PlanRecordLayout, AlternatingAndReplacedRecords) {
+  const Value plan = Plan("TOTAL + 1");
+  const Value first = Vars({{"TOTAL", Value(1)}});
+  const Value second = Vars({{"X", Value(0)}, {"Y", Value(0)}, {"total", Value(10)}});
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(SameValue(Value(2), Eval(plan, first)));
+    EXPECT_TRUE(SameValue(Value(11), Eval(plan, second)));
+  }
+  // Records made and dropped one after another, each laid out differently (a new one may take the memory
+  // of the one before).
+  for (int i = 0; i < 20; ++i) {
+    Value record = Value::NewHash();
+    for (int k = 0; k < i % 5; ++k) record.HashRef()->Set("F" + std::to_string(k), Value(k));
+    record.HashRef()->Set("TOTAL", Value(i));
+    EXPECT_TRUE(SameValue(Value(i + 1), Eval(plan, record)));
+  }
+}
+
+}  // namespace
+}  // namespace corvane
