@@ -5,7 +5,6 @@
 #include <qrencode.h>
 #include <zint.h>
 
-#include <cstring>
 #include <string>
 
 #include "barcode/DataMatrixMatrix.h"
@@ -15,11 +14,12 @@
 namespace corvane::bench {
 namespace {
 
-// Largest byte contents of QR versions 1, 5 and 10 at level L.
+// Largest byte contents of QR versions 1, 5 and 10 at level L. Lower-case letters, because upper-case
+// ones would let a library that picks modes itself use alphanumeric mode and a smaller version.
 std::string QrContent(int version) {
   const int bytes = version == 1 ? 17 : version == 5 ? 106 : 271;
   std::string content;
-  for (int i = 0; i < bytes; ++i) content.push_back(static_cast<char>('A' + i % 26));
+  for (int i = 0; i < bytes; ++i) content.push_back(static_cast<char>('a' + i % 26));
   return content;
 }
 
@@ -29,19 +29,55 @@ std::string DataMatrixContent(int size) {
   return std::string(static_cast<std::size_t>(codewords) * 2, '7');
 }
 
+int QrSize(int version) { return 17 + 4 * version; }
+
+// Each benchmark first checks, untimed, that its encoder built the symbol being compared; a library
+// choosing another mode or size would otherwise be timed on a different symbol.
+bool SameSymbol(benchmark::State& state, int width, int expected) {
+  if (width == expected) return true;
+  state.SkipWithError(("built " + std::to_string(width) + " modules wide, expected " + std::to_string(expected)).c_str());
+  return false;
+}
+
+int ZintWidth(int symbology, const std::string& content, int option1, int option2, int option3, int inputMode) {
+  zint_symbol* symbol = ZBarcode_Create();
+  symbol->symbology = symbology;
+  symbol->option_1 = option1;
+  symbol->option_2 = option2;
+  symbol->option_3 = option3;
+  symbol->input_mode = inputMode;
+  const int status = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
+                                     static_cast<int>(content.size()));
+  const int width = status < ZINT_ERROR ? symbol->width : -1;
+  ZBarcode_Delete(symbol);
+  return width;
+}
+
 int DmtxSizeIdx(int size) { return size == 10 ? DmtxSymbol10x10 : size == 24 ? DmtxSymbol24x24 : DmtxSymbol44x44; }
 
 void BM_Qr_Corvane(benchmark::State& state) {
-  const std::string content = QrContent(static_cast<int>(state.range(0)));
+  const int version = static_cast<int>(state.range(0));
+  const std::string content = QrContent(version);
+  if (!SameSymbol(state, static_cast<int>(ORVEXQRMATRIX(content).size()), QrSize(version))) return;
   for (auto _ : state) benchmark::DoNotOptimize(ORVEXQRMATRIX(content));
 }
 BENCHMARK(BM_Qr_Corvane)->Arg(1)->Arg(5)->Arg(10);
 
+QRcode* EncodeQrencode(const std::string& content) {
+  // 8-bit mode, smallest version, level L, case-sensitive.
+  return QRcode_encodeData(static_cast<int>(content.size()), reinterpret_cast<const unsigned char*>(content.data()),
+                           0, QR_ECLEVEL_L);
+}
+
 void BM_Qr_Libqrencode(benchmark::State& state) {
-  const std::string content = QrContent(static_cast<int>(state.range(0)));
+  const int version = static_cast<int>(state.range(0));
+  const std::string content = QrContent(version);
+  QRcode* probe = EncodeQrencode(content);
+  const int width = probe != nullptr ? probe->width : -1;
+  QRcode_free(probe);
+  if (!SameSymbol(state, width, QrSize(version))) return;
   for (auto _ : state) {
-    QRcode* code = QRcode_encodeData(static_cast<int>(content.size()),
-                                     reinterpret_cast<const unsigned char*>(content.data()), 0, QR_ECLEVEL_L);
+    QRcode* code = EncodeQrencode(content);
     benchmark::DoNotOptimize(code);
     QRcode_free(code);
   }
@@ -49,11 +85,15 @@ void BM_Qr_Libqrencode(benchmark::State& state) {
 BENCHMARK(BM_Qr_Libqrencode)->Arg(1)->Arg(5)->Arg(10);
 
 void BM_Qr_Libzint(benchmark::State& state) {
-  const std::string content = QrContent(static_cast<int>(state.range(0)));
+  const int version = static_cast<int>(state.range(0));
+  const std::string content = QrContent(version);
+  constexpr int kLevelL = 1;
+  if (!SameSymbol(state, ZintWidth(BARCODE_QRCODE, content, kLevelL, version, 0, DATA_MODE), QrSize(version))) return;
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_QRCODE;
-    symbol->option_1 = 1;  // level L
+    symbol->option_1 = kLevelL;
+    symbol->option_2 = version;
     symbol->input_mode = DATA_MODE;
     benchmark::DoNotOptimize(
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())));
@@ -63,20 +103,35 @@ void BM_Qr_Libzint(benchmark::State& state) {
 BENCHMARK(BM_Qr_Libzint)->Arg(1)->Arg(5)->Arg(10);
 
 void BM_DataMatrix_Corvane(benchmark::State& state) {
-  const std::string content = DataMatrixContent(static_cast<int>(state.range(0)));
+  const int size = static_cast<int>(state.range(0));
+  const std::string content = DataMatrixContent(size);
+  if (!SameSymbol(state, static_cast<int>(ORVEXDATAMATRIX(content).size()), size)) return;
   for (auto _ : state) benchmark::DoNotOptimize(ORVEXDATAMATRIX(content));
 }
 BENCHMARK(BM_DataMatrix_Corvane)->Arg(10)->Arg(24)->Arg(44);
 
+// libdmtx has no matrix-only entry point: dmtxEncodeDataMatrix always paints an image as well. With
+// one pixel per module and no margin that image is the module matrix itself, the least it can do.
+DmtxEncode* CreateDmtx(int size) {
+  DmtxEncode* encode = dmtxEncodeCreate();
+  dmtxEncodeSetProp(encode, DmtxPropScheme, DmtxSchemeAscii);
+  dmtxEncodeSetProp(encode, DmtxPropSizeRequest, DmtxSizeIdx(size));
+  dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+  dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+  return encode;
+}
+
 void BM_DataMatrix_Libdmtx(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   std::string content = DataMatrixContent(size);
+  DmtxEncode* probe = CreateDmtx(size);
+  const bool encoded = dmtxEncodeDataMatrix(probe, static_cast<int>(content.size()),
+                                            reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
+  const int width = encoded ? probe->image->width : -1;
+  dmtxEncodeDestroy(&probe);
+  if (!SameSymbol(state, width, size)) return;
   for (auto _ : state) {
-    DmtxEncode* encode = dmtxEncodeCreate();
-    dmtxEncodeSetProp(encode, DmtxPropScheme, DmtxSchemeAscii);
-    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, DmtxSizeIdx(size));
-    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
-    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+    DmtxEncode* encode = CreateDmtx(size);
     benchmark::DoNotOptimize(dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
                                                   reinterpret_cast<unsigned char*>(content.data())));
     dmtxEncodeDestroy(&encode);
@@ -87,11 +142,13 @@ BENCHMARK(BM_DataMatrix_Libdmtx)->Arg(10)->Arg(24)->Arg(44);
 void BM_DataMatrix_Libzint(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const std::string content = DataMatrixContent(size);
+  const int sizeIndex = size == 10 ? 1 : size == 24 ? 8 : 13;  // the library's indices of 10x10, 24x24, 44x44
+  if (!SameSymbol(state, ZintWidth(BARCODE_DATAMATRIX, content, 0, sizeIndex, DM_SQUARE, DATA_MODE), size)) return;
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_DATAMATRIX;
     symbol->option_3 = DM_SQUARE;
-    symbol->option_2 = size == 10 ? 1 : size == 24 ? 8 : 14;  // symbol size index
+    symbol->option_2 = sizeIndex;
     benchmark::DoNotOptimize(
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())));
     ZBarcode_Delete(symbol);
@@ -99,6 +156,7 @@ void BM_DataMatrix_Libzint(benchmark::State& state) {
 }
 BENCHMARK(BM_DataMatrix_Libzint)->Arg(10)->Arg(24)->Arg(44);
 
+// Both compute the check digit of the same 12 digits and build the 95 modules.
 void BM_Ean13_Corvane(benchmark::State& state) {
   for (auto _ : state) {
     std::string digits = "123456789012";
@@ -109,29 +167,35 @@ void BM_Ean13_Corvane(benchmark::State& state) {
 BENCHMARK(BM_Ean13_Corvane);
 
 void BM_Ean13_Libzint(benchmark::State& state) {
-  const char* content = "123456789012";
+  const std::string content = "123456789012";
+  if (!SameSymbol(state, ZintWidth(BARCODE_EANX, content, 0, 0, 0, DATA_MODE), 95)) return;
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_EANX;
-    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content), 12));
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), 12));
     ZBarcode_Delete(symbol);
   }
 }
 BENCHMARK(BM_Ean13_Libzint);
 
-constexpr const char* kCode128Content = "Corvane-0123456789-abcdefghij-1234567890";  // 40 characters
+// 40 characters; both encoders use code set C for the digit runs, 36 symbol characters, 398 modules.
+const std::string kCode128Content = "Corvane-0123456789-abcdefghij-1234567890";
+constexpr int kCode128Modules = 398;
 
 void BM_Code128_Corvane(benchmark::State& state) {
+  if (!SameSymbol(state, static_cast<int>(Code128Bits(kCode128Content, false).size()), kCode128Modules)) return;
   for (auto _ : state) benchmark::DoNotOptimize(Code128Bits(kCode128Content, false));
 }
 BENCHMARK(BM_Code128_Corvane);
 
 void BM_Code128_Libzint(benchmark::State& state) {
-  const int length = static_cast<int>(std::strlen(kCode128Content));
+  if (!SameSymbol(state, ZintWidth(BARCODE_CODE128, kCode128Content, 0, 0, 0, DATA_MODE), kCode128Modules)) return;
+  const int length = static_cast<int>(kCode128Content.size());
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_CODE128;
-    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(kCode128Content), length));
+    benchmark::DoNotOptimize(
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(kCode128Content.data()), length));
     ZBarcode_Delete(symbol);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/ConsoleErrorBlock.h"  // the block the handler writes
 #include "platform/RuntimeError.h"
 
 namespace corvane {
@@ -19,10 +20,5 @@ void INSTALLCONSOLEERRORHANDLER();
 
 // Writes ConsoleErrorBlock(error) to the standard error stream and ends the process with exit code 1.
 [[noreturn]] void CONSOLEERRORHANDLER(const RuntimeError& error);
-
-// The diagnostic block, every line ended by carriage return and line feed: an empty line, the banner,
-// SubSystem, SubCode (a number, so right-aligned in its display width), Description, Operation and "Stack:".
-// The runner keeps no record of its active calls, so the stack section is the "Stack:" line alone.
-[[nodiscard]] std::string ConsoleErrorBlock(const RuntimeError& error);
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 // sets B and C only, printable ASCII content, FNC1 for GS1. See the header.
 #include "barcode/LinearSymbologies.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -13,6 +15,27 @@ constexpr std::string_view kEanCentreGuard = "01010";
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(char c) { return c - '0'; }
+
+// True when `count` ASCII digits start at the 1-based `position`; unlike DigitRun it stops looking
+// after `count`, so code set C does not rescan the rest of a long digit run for every pair.
+bool DigitsAt(std::string_view text, std::size_t position, std::size_t count) {
+  if (position == 0 || position - 1 + count > text.size()) return false;
+  for (std::size_t i = position - 1; i < position - 1 + count; ++i)
+    if (!IsAsciiDigit(text[i])) return false;
+  return true;
+}
+
+// Widths to modules over `modules`, which already reads all light: only the bars (the odd-numbered
+// widths) are written. Returns the number of modules covered.
+std::size_t WritePatternBits(std::string_view widths, char* modules) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const auto width = static_cast<std::size_t>(DigitValue(widths[i]));
+    if (i % 2 == 0) std::fill_n(modules + at, width, '1');
+    at += width;
+  }
+  return at;
+}
 
 // Weighted modulo-10 sum shared by both EAN check digits: the weights
 // alternate from the leftmost digit, starting with `firstWeight`.
@@ -225,11 +248,10 @@ std::size_t DigitRun(std::string_view text, std::size_t position) {
 }
 
 std::string PatternBits(std::string_view widths) {
-  std::string bits;
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    // Widths alternate bar, space, bar, ... starting with a bar.
-    bits.append(static_cast<std::size_t>(DigitValue(widths[i])), i % 2 == 0 ? '1' : '0');
-  }
+  std::size_t total = 0;
+  for (const char width : widths) total += static_cast<std::size_t>(DigitValue(width));
+  std::string bits(total, '0');
+  WritePatternBits(widths, bits.data());
   return bits;
 }
 
@@ -259,7 +281,7 @@ std::vector<int> Code128Values(std::string_view text, bool gs1) {
     if (byte < 32 || byte > 126) return {};
 
     if (set == CodeSet::C) {
-      if (DigitRun(text, p) >= 2) {
+      if (DigitsAt(text, p, 2)) {
         values.push_back(DigitValue(text[p - 1]) * 10 + DigitValue(text[p]));
         p += 2;
       } else {
@@ -301,9 +323,11 @@ std::vector<int> Code128Values(std::string_view text, bool gs1) {
 
 std::string Code128Bits(std::string_view text, bool gs1) {
   const std::vector<int> values = Code128Values(text, gs1);
-  std::string bits;
-  bits.reserve(values.size() * 11 + 2);
-  for (int value : values) bits += PatternBits(kCode128Patterns[static_cast<std::size_t>(value)]);
+  if (values.empty()) return "";
+  // Every symbol character is 11 modules wide and the final Stop 13.
+  std::string bits(values.size() * 11 + 2, '0');
+  std::size_t at = 0;
+  for (int value : values) at += WritePatternBits(kCode128Patterns[static_cast<std::size_t>(value)], bits.data() + at);
   return bits;
 }
 

@@ -17,19 +17,30 @@ ReedSolomonEncoder::ReedSolomonEncoder(const GaloisField256& field, int degree, 
         for (int j = i + 1; j >= 1; --j)
             coefficients[j] = static_cast<std::uint8_t>(coefficients[j] ^ field.multiply(coefficients[j - 1], root));
     }
-    std::copy_n(coefficients.begin() + 1, degree, generator_.begin());
+    for (int j = 0; j < degree; ++j) {
+        const std::uint8_t coefficient = coefficients[j + 1];
+        generatorLog_[j] = coefficient == 0 ? 0 : static_cast<std::uint8_t>(field.logarithm(coefficient));
+        generatorNonZero_[j] = coefficient == 0 ? 0x00 : 0xFF;
+    }
 }
 
 void ReedSolomonEncoder::encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const {
     assert(static_cast<int>(ecc.size()) == degree_);
     // Linear-feedback shift register: after each data codeword, ecc holds the remainder so far.
+    // Each step shifts the register by one and adds factor * g(x); a zero factor only shifts.
     std::fill(ecc.begin(), ecc.end(), std::uint8_t{0});
+    const int last = degree_ - 1;
     for (const std::uint8_t codeword : data) {
         const std::uint8_t factor = static_cast<std::uint8_t>(codeword ^ ecc[0]);
-        std::copy(ecc.begin() + 1, ecc.end(), ecc.begin());
-        ecc[degree_ - 1] = 0;
-        for (int j = 0; j < degree_; ++j)
-            ecc[j] = static_cast<std::uint8_t>(ecc[j] ^ field_->multiply(generator_[j], factor));
+        if (factor == 0) {
+            std::copy(ecc.begin() + 1, ecc.end(), ecc.begin());
+            ecc[last] = 0;
+            continue;
+        }
+        const int factorLog = field_->logarithm(factor);
+        for (int j = 0; j < last; ++j)
+            ecc[j] = static_cast<std::uint8_t>(ecc[j + 1] ^ (field_->power(generatorLog_[j] + factorLog) & generatorNonZero_[j]));
+        ecc[last] = static_cast<std::uint8_t>(field_->power(generatorLog_[last] + factorLog) & generatorNonZero_[last]);
     }
 }
 

@@ -41,6 +41,8 @@ public:
     }
     // alpha^power for power in [0, 510].
     [[nodiscard]] constexpr std::uint8_t power(int power) const { return exp_[power]; }
+    // The power of alpha that gives `a`, in [0, 254]. Requires a != 0.
+    [[nodiscard]] constexpr int logarithm(std::uint8_t a) const { return log_[a]; }
 
 private:
     std::array<std::uint8_t, 512> exp_{};
@@ -68,8 +70,11 @@ private:
     const GaloisField256* field_;
     int degree_;
     // Generator coefficients below the (implicit, monic) leading term, highest first:
-    // g(x) = x^k + generator_[0] x^(k-1) + ... + generator_[k-1].
-    std::array<std::uint8_t, kMaxDegree> generator_{};
+    // g(x) = x^k + g[0] x^(k-1) + ... + g[k-1], kept as logarithms so that each step of the
+    // division is one table look-up per coefficient. A zero coefficient (possible in principle)
+    // has its product cleared by its mask of 0x00 instead of 0xFF.
+    std::array<std::uint8_t, kMaxDegree> generatorLog_{};
+    std::array<std::uint8_t, kMaxDegree> generatorNonZero_{};
 };
 
 }  // namespace corvane

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "ConsoleErrorBlock.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "JsonOutput.h"
+#include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
@@ -20,6 +21,7 @@ namespace corvane_tool {
 namespace {
 
 using corvane::Value;
+using namespace tool_test;
 
 // An engine whose answers the test sets per formula, recording what the command asked of it.
 class ScriptedEngine : public EvalEngine {
@@ -58,12 +60,6 @@ class ScriptedEngine : public EvalEngine {
   std::string lastError_;
 };
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the command on `engine` (kept alive by the caller so the test can look at it afterwards).
 Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::string& standardInput = "") {
   std::istringstream in(standardInput);
@@ -91,33 +87,6 @@ Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::s
   run.out = out.str();
   run.err = err.str();
   return run;
-}
-
-Outcome RunCli(std::vector<std::string> args, const std::string& standardInput = "") {
-  args.insert(args.begin(), "corvane");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in(standardInput);
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string WriteTempFile(const std::string& name, const std::string& content) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::vector<nlohmann::ordered_json> JsonLines(const std::string& out) {
-  std::vector<nlohmann::ordered_json> lines;
-  std::istringstream stream(out);
-  for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::ordered_json::parse(line));
-  return lines;
 }
 
 // ---- The command's own logic, on a scripted engine --------------------------------------------------------
@@ -200,7 +169,7 @@ TEST(EvalCommand, RuntimeErrorKeepsEarlierOutputAndEndsWithTheErrorBlock) {
   const Outcome run = RunWith(options, engine);
   EXPECT_EQ(run.code, kExitRuntimeError);
   EXPECT_EQ(run.out, "A => number 1\n");
-  EXPECT_EQ(run.err, ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+  EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
   EXPECT_EQ(engine.calls.size(), 2u);  // nothing after the fault is evaluated
 }
 
@@ -218,14 +187,6 @@ TEST(EvalCommand, RuntimeErrorReachesTheCommandWhateverHandlerIsInstalled) {
   corvane::SetRuntimeErrorHandler(nullptr);
 }
 
-TEST(EvalCommand, ConsoleErrorBlockMatchesTheRunners) {
-  EXPECT_EQ(ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")),
-            "\r\nERROR CORVANE NO INTERACTIVO\r\nSubSystem: BASE\r\nSubCode:       1075\r\n"
-            "Description: Argument error\r\nOperation: >\r\nStack:\r\n");
-  EXPECT_NE(ConsoleErrorBlock(corvane::RuntimeError("BASE", 1074, "Argument error", "<=")).find("SubCode:       1074\r\n"),
-            std::string::npos);
-}
-
 TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   struct Case {
     const char* name;
@@ -236,17 +197,17 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   const std::string bad = WriteTempFile("eval_bad.json", "{\n  \"a\": [1,\n  2\n");
   const std::string array = WriteTempFile("eval_array.json", "[1]");
   const Case cases[] = {
-      {"two standard inputs", {"-", "-", "", false, false, {"A"}}, "{}",
-       "corvane eval: only one of --vars, --options and --state may read the standard input ('-')\n"},
-      {"no formula", {"", "", "", false, false, {}}, "", "corvane eval: no formula given\n"},
-      {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}}, "",
+      {"two standard inputs", {"-", "-", "", false, false, {"A"}, "", false}, "{}",
+       "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n"},
+      {"no formula", {"", "", "", false, false, {}, "", false}, "", "corvane eval: no formula given\n"},
+      {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false}, "",
        "corvane eval: cannot read options file '/nonexistent/o.json': No such file or directory\n"},
-      {"truncated JSON", {"", "", bad, false, false, {"A"}}, "",
+      {"truncated JSON", {"", "", bad, false, false, {"A"}, "", false}, "",
        "corvane eval: state file '" + bad + "': line 4, column 1: unexpected end of input: expected ',' or ']'\n"},
-      {"not an object", {array, "", "", false, false, {"A"}}, "",
+      {"not an object", {array, "", "", false, false, {"A"}, "", false}, "",
        "corvane eval: variables file '" + array +
            "': line 1, column 1: expected a JSON object of names and values at top level\n"},
-      {"bad date on stdin", {"-", "", "", false, false, {"A"}}, "{\"d\": {\"$date\": \"2026-13-01\"}}",
+      {"bad date on stdin", {"-", "", "", false, false, {"A"}, "", false}, "{\"d\": {\"$date\": \"2026-13-01\"}}",
        "corvane eval: variables file (standard input): line 1, column 17: invalid $date: expected a valid day as "
        "\"YYYY-MM-DD\", or \"\"\n"},
   };
@@ -269,7 +230,7 @@ TEST(EvalCommand, UnwritableResultsAreNoSuccess) {
   std::ostringstream err;
   out.setstate(std::ios::badbit);
   const auto makeEngine = [] { return std::unique_ptr<EvalEngine>(std::make_unique<ScriptedEngine>()); };
-  EXPECT_EQ(RunEval(options, makeEngine, in, out, err), kExitOutputFailure);
+  EXPECT_EQ(RunEval(options, makeEngine, in, out, err), kExitUsage);
   EXPECT_EQ(err.str(), "corvane eval: cannot write the results\n");
 }
 
@@ -343,10 +304,7 @@ TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   EXPECT_EQ(lines[1]["value"], "[Variable no encontrada: NOPE]");
   EXPECT_EQ(lines[2]["value"], "ACME");
   EXPECT_EQ(lines[2]["lastError"], "[Variable no encontrada: NOPE]");
-  // Page and ProjectPath read the state and the options; they belong to the report-context functions.
-  if (lines[3]["value"] == "[Funcion no implementada: PAGE]") {
-    GTEST_SKIP() << "the engine does not answer its report-context functions yet";
-  }
+  // Page and ProjectPath read the state and the options.
   EXPECT_EQ(lines[3]["value"], 3);
   EXPECT_EQ(lines[4]["value"], "/reports/");
 }
@@ -368,7 +326,7 @@ TEST(EndToEnd, OrderingComparisonOfNilsExitsOne) {
   if (EvaluatorAnswersPlaceholders()) GTEST_SKIP() << "the evaluator still answers placeholder values";
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "\"a\" => text \"a\"\n");
-  EXPECT_EQ(run.err, ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+  EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
 }
 
 TEST(EndToEnd, InvalidVariablesFileExitsTwo) {

@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "BarcodeCommand.h"
 #include "EvalCommand.h"
+#include "ExplainCommand.h"
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "unknown"
@@ -44,9 +46,25 @@ Exit codes:
   0  every formula was evaluated
   1  a runtime error (an ordering comparison of values without order) ended the run; the
      error block is on standard error and the results printed before it stay
-  2  bad usage, or an input file that cannot be read or is not valid JSON (the message
-     names the file and, for JSON, the line and column)
-  3  the results could not be written (or the tool itself failed)
+  2  bad usage, an input file that cannot be read or is not valid JSON (the message
+     names the file and, for JSON, the line and column), a malformed record line
+     (named by its line number), or results that could not be written
+
+Report run (--records FILE.jsonl; '-' reads standard input):
+  each non-blank line of FILE is one detail record, a JSON object mapped as above.
+  One engine serves the whole run: the options (--options, if given) get every record
+  as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
+  nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
+  hRegistroAnterior / hRegistroSiguiente, so Recno(), Previous(), Next(),
+  GroupChanged() and Sum() answer as in a report. Each record is the variable hash of
+  the formulas (over --vars, if given). Formulas are compiled once (the engine's plan
+  cache) and evaluated for every record.
+  Output: with --json one line per record, {"record": N, "results": [...]} holding one
+  object of the format above per formula (N counts from 1); else a readable block per
+  record. Output is flushed after every record, so a malformed line or a runtime error
+  keeps every record already printed. A progress bar appears on standard error only
+  when it is a terminal (and standard output is not) and the run takes over half a second.
+  Memory grows with the records: every record read stays in memory until the run ends.
 
 A formula that begins with '-' must follow '--':  corvane eval --json -- '-5 + 3')";
 
@@ -58,8 +76,75 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
+  eval->add_option("--records", options.recordsFile,
+                   "JSON Lines file of records: play a report run, one result line per record")
+      ->option_text("FILE");
   eval->add_option("FORMULA", options.formulas, "formula text; one result per formula")->required();
   eval->footer(kEvalFooter);
+}
+
+constexpr const char* kBarcodeFooter = R"(The request goes through the same path as the formula Barcode(content, type): a new
+barcode builder's Crear with the content text and the type name.
+
+Types (letters and digits of the name count, any case):
+  EAN13 (EAN-13), EAN8 (EAN-8), CODE128 (Code 128), EAN128 or GS1128 (GS1-128),
+  DATAMATRIX (Data Matrix), QR or QRCODE (QR Code).
+
+Drawings keep the quiet zones of the description hash:
+  --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
+  --png F       8-bit grey PNG, --scale pixels per module (default 4)
+  --terminal    Unicode half blocks, black on white, on standard output
+'-' as the --svg or --png file writes to standard output; '-' as --content-file reads
+standard input. The content file is taken byte for byte (a final line break is content).
+
+Exit codes:
+  0  the barcode was drawn
+  1  the PNG library failed
+  2  bad usage, an unreadable content file, an unwritable output file, or a refused
+     request (its error text is printed, e.g. "EAN-13 debe contener 12 o 13 digitos."))";
+
+void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
+  CLI::App* barcode = app.add_subcommand("barcode", "Build a barcode as Barcode() does and draw it");
+  barcode->add_option("--type", options.type, "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix")
+      ->option_text("TYPE")
+      ->required();
+  barcode->add_option("--content", options.content, "the content text")
+      ->option_text("TEXT")
+      ->each([&options](const std::string&) { options.contentGiven = true; });  // "" is a content too
+  barcode->add_option("--content-file", options.contentFile, "read the content from a file")->option_text("FILE");
+  barcode->add_option("--svg", options.svgFile, "write an SVG drawing")->option_text("FILE");
+  barcode->add_option("--png", options.pngFile, "write a PNG image")->option_text("FILE");
+  barcode->add_flag("--terminal", options.terminal, "draw on the terminal");
+  barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
+  barcode->footer(kBarcodeFooter);
+}
+
+constexpr const char* kExplainFooter = R"(Shows how the engine reads FORMULA:
+  - the classification tree, level by level: each part with its role, its line and
+    column in the formula, and its kind (literal, argumento (a leaf), not, or, and,
+    comparacion, suma, aritmetica, funcion), the route of every call (a choice, a
+    report-context function, a library function, or an unknown name);
+  - whether the formula has a compiled plan, and if not, the part that prevents one;
+  - for an IF plan, whether it reduces to a simple accumulator (and why not);
+  - the likely mistakes, each with line and column: a function name that neither the
+    engine nor the library answers, a single "=" where "==" was probably meant, an
+    unclosed quote or parenthesis, an LL.Color name outside the constant table, an
+    operand that can only give the invalid-expression error, an IF, IIF or Cond
+    without three arguments; with --vars, names and "@" references the sample lacks.
+The walk stops at 40 levels or 400 parts, so huge formulas are explained quickly.
+
+Exit codes:
+  0  no likely mistakes
+  2  bad usage, or a variables file that cannot be read or is not valid JSON
+  3  likely mistakes were listed)";
+
+void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
+  CLI::App* explain = app.add_subcommand("explain", "Show how the engine reads a formula and its likely mistakes");
+  explain->add_flag("--json", options.json, "print the explanation as one JSON document");
+  explain->add_option("--vars", options.varsFile, "JSON object of sample variables: list the names it lacks")
+      ->option_text("FILE");
+  explain->add_option("FORMULA", options.formula, "the formula text")->required();
+  explain->footer(kExplainFooter);
 }
 
 int Parse(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -72,23 +157,39 @@ int Parse(CLI::App& app, int argc, const char* const* argv, std::ostream& out, s
   return -1;
 }
 
+constexpr const char* kToolFooter = R"(Run 'corvane COMMAND --help' for a command's formats and details.
+
+Exit codes of every command:
+  0  done
+  1  a runtime error ended the run (an ordering comparison of values without order)
+  2  bad usage, input that cannot be read or is invalid, output that cannot be written
+  3  explain listed likely mistakes)";
+
 }  // namespace
 
 const char* ToolVersion() { return CORVANE_VERSION; }
 
-int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                   bool progressAllowed) {
   try {
     CLI::App app("corvane: command-line tool for report-formula authors", "corvane");
     app.set_version_flag("--version", std::string("corvane ") + ToolVersion());
     app.require_subcommand(1);
-    app.footer("Run 'corvane eval --help' for the formats and the exit codes.");
+    app.footer(kToolFooter);
     EvalOptions evalOptions;
+    BarcodeOptions barcodeOptions;
+    ExplainOptions explainOptions;
     AddEvalCommand(app, evalOptions);
+    AddBarcodeCommand(app, barcodeOptions);
+    AddExplainCommand(app, explainOptions);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
+    if (app.got_subcommand("barcode")) return RunBarcode(barcodeOptions, in, out, err);
+    if (app.got_subcommand("explain")) return RunExplain(explainOptions, in, out, err);
+    evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, in, out, err);
   } catch (const std::exception& e) {
     err << "corvane: internal error: " << e.what() << '\n';
-    return kExitOutputFailure;
+    return kExitRuntimeError;
   }
 }
 

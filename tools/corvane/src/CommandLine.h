@@ -2,6 +2,9 @@
 //
 //   corvane --version
 //   corvane eval --json '"a"' '10 / 4'
+//   corvane eval --records lines.jsonl --json 'Recno()' 'Sum(LINEAS.IMPORTE)'
+//   corvane barcode --type EAN13 --content 123456789012 --svg ean.svg
+//   corvane explain 'IF(TOTAL > 1000, "VIP", "Normal")'
 #pragma once
 
 #include <iosfwd>
@@ -12,9 +15,10 @@ namespace corvane_tool {
 [[nodiscard]] const char* ToolVersion();
 
 // Parses argv (argv[0] is the program name) and runs the command. `in` is the standard input, `out` and `err`
-// the output and error streams. Answers the process exit code: the command's own, 0 for --help and --version,
-// 2 for bad usage.
+// the output and error streams; `progressAllowed` says that `err` is a terminal on which a long run may draw
+// a progress bar. Answers the process exit code: the command's own, 0 for --help and --version, 2 for bad
+// usage.
 [[nodiscard]] int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-                                 std::ostream& err);
+                                 std::ostream& err, bool progressAllowed = false);
 
 }  // namespace corvane_tool

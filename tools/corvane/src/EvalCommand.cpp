@@ -3,9 +3,10 @@
 #include <ostream>
 #include <utility>
 
-#include "ConsoleErrorBlock.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
+#include "RecordsRun.h"
 #include "Utf8.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
@@ -44,18 +45,11 @@ class ThrowingRuntimeErrors {
   corvane::RuntimeErrorHandler saved_;
 };
 
-// The three input files, read before anything is evaluated.
-struct EvalInputs {
-  Value variables = Value::NewHash();
-  Value opciones;  // nil when no file was given
-  Value estado;
-};
-
 bool UsageProblem(const EvalOptions& options, std::ostream& err) {
   const int fromStandardInput = int(options.varsFile == "-") + int(options.optionsFile == "-") +
-                                int(options.stateFile == "-");
+                                int(options.stateFile == "-") + int(options.recordsFile == "-");
   if (fromStandardInput > 1) {
-    err << "corvane eval: only one of --vars, --options and --state may read the standard input ('-')\n";
+    err << "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n";
     return true;
   }
   if (options.formulas.empty()) {
@@ -76,8 +70,13 @@ bool LoadInput(std::string_view role, const std::string& path, std::istream& in,
   return true;
 }
 
-// The formula as one printable line: valid UTF-8, with line breaks and other control bytes escaped.
-std::string PrintableFormula(const std::string& formula) {
+std::string RecordsFileName(const std::string& path) {
+  return path == "-" ? std::string("records file (standard input)") : "records file '" + path + "'";
+}
+
+}  // namespace
+
+std::string PrintableText(const std::string& formula) {
   const std::string quoted = JsonString(formula);
   std::string out;
   out.reserve(quoted.size());
@@ -105,13 +104,11 @@ std::string ReadableValue(const Value& value) {
   return "nil";
 }
 
-}  // namespace
-
 std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
 
 std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError) {
-  std::string line = PrintableFormula(formula) + " => " + ReadableValue(value);
-  if (!lastError.empty()) line += "; last error: " + PrintableFormula(lastError);
+  std::string line = PrintableText(formula) + " => " + ReadableValue(value);
+  if (!lastError.empty()) line += "; last error: " + PrintableText(lastError);
   return line;
 }
 
@@ -129,8 +126,22 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
     return kExitUsage;
   }
 
+  std::string recordsBytes;
+  if (!options.recordsFile.empty()) {
+    const FileReadResult records = ReadInputFile(options.recordsFile, in);
+    if (!records.ok) {
+      err << "corvane eval: cannot read " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
+          << records.message << '\n';
+      return kExitUsage;
+    }
+    recordsBytes = records.bytes;
+  }
+
   const ThrowingRuntimeErrors throwing;
   std::unique_ptr<EvalEngine> engine = makeEngine();
+  if (!options.recordsFile.empty()) {
+    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), recordsBytes, *engine, out, err);
+  }
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
 
@@ -140,7 +151,7 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
       result = engine->Evaluate(formula, inputs.variables, options.condition);
     } catch (const corvane::RuntimeError& error) {
       out.flush();
-      err << ConsoleErrorBlock(error);
+      err << corvane::ConsoleErrorBlock(error);
       err.flush();
       return kExitRuntimeError;
     }
@@ -152,7 +163,7 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
   // A full disk must not pass for a complete run.
   if (!out.flush()) {
     err << "corvane eval: cannot write the results\n";
-    return kExitOutputFailure;
+    return kExitUsage;
   }
   return kExitOk;
 }

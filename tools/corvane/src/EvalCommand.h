@@ -1,13 +1,14 @@
 // `corvane eval`: evaluate formulas on one engine and print each result.
 //
 //   corvane eval [--vars FILE] [--options FILE] [--state FILE] [--condition] [--json] FORMULA...
+//   corvane eval --records FILE.jsonl [...] FORMULA...      (a report run over sample records: RecordsRun.h)
 //
 // One engine is built (New, Create); the options file is applied with SetOpciones, then the state file with
 // SetEstadoEjecucion. The formulas are evaluated in the order given on that one engine, so the last error and
 // the engine's caches carry over from one formula to the next, each with the variables file as its variable
 // hash. Exit codes: 0 after every formula was evaluated, 1 when a runtime error ended the run (the console
 // error block goes to the error stream; lines already printed stay), 2 for bad usage or an unreadable or
-// invalid input file, 3 when the results could not be written.
+// invalid input file or when the results could not be written.
 #pragma once
 
 #include <functional>
@@ -20,10 +21,11 @@
 
 namespace corvane_tool {
 
+// The exit codes of every corvane command.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRuntimeError = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitOutputFailure = 3;  // the results could not be written, or the tool itself failed
+inline constexpr int kExitRuntimeError = 1;  // a runtime error ended the run, or the tool itself failed
+inline constexpr int kExitUsage = 2;         // bad usage, unreadable or invalid input, unwritable output
+inline constexpr int kExitMistakes = 3;      // `explain` listed likely mistakes
 
 struct EvalOptions {
   std::string varsFile;     // "" when not given; "-" for the standard input
@@ -32,6 +34,15 @@ struct EvalOptions {
   bool condition = false;   // evaluate with EvaluarCondicion instead of EvaluarFormula
   bool json = false;        // one JSON object per formula instead of a readable line
   std::vector<std::string> formulas;
+  std::string recordsFile;  // "" for a single evaluation; else one JSON object per line, a report run
+  bool progress = false;    // the error stream is a terminal: a records run may draw a progress bar there
+};
+
+// The input files, read before anything is evaluated.
+struct EvalInputs {
+  corvane::Value variables = corvane::Value::NewHash();
+  corvane::Value opciones;  // nil when no file was given
+  corvane::Value estado;
 };
 
 // What `eval` asks of an engine. The tool runs the formula engine through MakeFormulaEngine; tests put an
@@ -56,6 +67,11 @@ class EvalEngine {
 // input files have been read, so a bad file leaves no engine behind.
 [[nodiscard]] int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
                           std::istream& in, std::ostream& out, std::ostream& err);
+
+// The value as one readable phrase: `number 2.50`, `text "VIP"`, `date 2026-06-29`.
+[[nodiscard]] std::string ReadableValue(const corvane::Value& value);
+// The text on one printable line: valid UTF-8, line breaks and other control bytes escaped.
+[[nodiscard]] std::string PrintableText(const std::string& text);
 
 // The readable line of one result, without its line end: `10 / 4 => number 2.50`.
 [[nodiscard]] std::string ReadableResultLine(const std::string& formula, const corvane::Value& value,

@@ -1,8 +1,12 @@
 // corvane: the command-line tool for report-formula authors. See CommandLine.h.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "CommandLine.h"
 
 int main(int argc, char** argv) {
-  return corvane_tool::RunCommandLine(argc, argv, std::cin, std::cout, std::cerr);
+  // A progress bar belongs on a terminal that is not also receiving the results.
+  const bool progressAllowed = isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) == 0;
+  return corvane_tool::RunCommandLine(argc, argv, std::cin, std::cout, std::cerr, progressAllowed);
 }

@@ -1,0 +1,141 @@
+#include "BarcodeCommand.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+
+#include "ToolTestSupport.h"
+
+#if __has_include(<ZXing/ReadBarcode.h>)
+#include "barcode/RenderForDecoder.h"
+#define CORVANE_HAVE_ZXING 1
+#endif
+
+namespace corvane_tool {
+namespace {
+
+using namespace tool_test;
+
+#ifdef CORVANE_HAVE_ZXING
+// The PNG file read back with libpng as 8-bit grey, for the decoder.
+corvane::decoder_test::LumImage ReadPngGrey(const std::string& bytes) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  corvane::decoder_test::LumImage image;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return image;
+  png.format = PNG_FORMAT_GRAY;
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) image = {};
+  return image;
+}
+
+TEST(BarcodeCommand, EveryPngDecodesWithARealDecoder) {
+  struct Case {
+    const char* type;
+    const char* content;
+    ZXing::BarcodeFormat format;
+    const char* decoded;
+  };
+  const Case cases[] = {
+      {"EAN-13", "123456789012", ZXing::BarcodeFormat::EAN13, "1234567890128"},
+      {"ean8", "1234567", ZXing::BarcodeFormat::EAN8, "12345670"},
+      {"Code 128", "Code 128", ZXing::BarcodeFormat::Code128, "Code 128"},
+      {"GS1-128", "0109501101530003", ZXing::BarcodeFormat::Code128, "0109501101530003"},
+      {"Datamatrix", "07 22125", ZXing::BarcodeFormat::DataMatrix, "07 22125"},
+      {"QR-Code", "Hola, Vesmora", ZXing::BarcodeFormat::QRCode, "Hola, Vesmora"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string path = ::testing::TempDir() + "barcode.png";
+    const Outcome run = RunCli({"barcode", "--type", c.type, "--content", c.content, "--png", path, "--scale", "3"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const corvane::decoder_test::LumImage image = ReadPngGrey(ReadFileBytes(path));
+    ASSERT_GT(image.width, 0);
+    EXPECT_EQ(corvane::decoder_test::DecodeBytes(image, c.format), std::optional<std::string>(c.decoded));
+  }
+}
+#endif
+
+TEST(BarcodeCommand, PngScaleIsPixelsPerModuleWithTheQuietZones) {
+  const Outcome run = RunCli({"barcode", "--type", "QR", "--content", "A", "--png", "-", "--scale", "2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&png, run.out.data(), run.out.size()));
+  EXPECT_EQ(png.width, (21u + 2 * 4) * 2);  // version 1 symbol, quiet zone of 4 on each side
+  EXPECT_EQ(png.height, png.width);
+  png_image_free(&png);
+}
+
+TEST(BarcodeCommand, SvgKeepsQuietZonesAndPrintsTheTextUnderLinearSymbols) {
+  const Outcome ean = RunCli({"barcode", "--type", "EAN13", "--content", "123456789012", "--svg", "-", "--scale", "2"});
+  ASSERT_EQ(ean.code, 0) << ean.err;
+  // 11 + 95 + 7 modules wide; bars start after the left quiet zone of 11.
+  EXPECT_NE(ean.out.find("viewBox=\"0 0 113 70\""), std::string::npos) << ean.out;
+  EXPECT_NE(ean.out.find("width=\"226\""), std::string::npos);
+  EXPECT_NE(ean.out.find("d=\"M11,5h1v50h-1z"), std::string::npos);
+  EXPECT_NE(ean.out.find(">1234567890128</text>"), std::string::npos);
+  EXPECT_NE(ean.out.find("shape-rendering=\"crispEdges\""), std::string::npos);
+
+  const Outcome qr = RunCli({"barcode", "--type", "QR", "--content", "<&>", "--svg", "-"});
+  ASSERT_EQ(qr.code, 0);
+  EXPECT_NE(qr.out.find("viewBox=\"0 0 29 29\""), std::string::npos);
+  EXPECT_EQ(qr.out.find("<text"), std::string::npos);  // no text under matrix symbols
+}
+
+TEST(BarcodeCommand, TerminalDrawsHalfBlocks) {
+  const Outcome qr = RunCli({"barcode", "--type", "QR", "--content", "A", "--terminal"});
+  ASSERT_EQ(qr.code, 0);
+  std::size_t lines = 0;
+  for (const char c : qr.out) lines += c == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 15u);  // 29 module rows, two per line
+  EXPECT_NE(qr.out.find("\u2580"), std::string::npos);
+  EXPECT_NE(qr.out.find("\u2584"), std::string::npos);
+
+  const Outcome ean = RunCli({"barcode", "--type", "EAN8", "--content", "1234567", "--terminal"});
+  ASSERT_EQ(ean.code, 0);
+  EXPECT_TRUE(ean.out.ends_with("\n12345670\n"));
+}
+
+TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
+  const std::string content = WriteTempFile("barcode_content.txt", "12345670");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--type", "EAN13", "--content", "12345", "--terminal"}, "corvane barcode: EAN-13 debe contener 12 o 13 digitos.\n"},
+      {{"--type", "PDF417", "--content", "x", "--terminal"},
+       "corvane barcode: Tipo de codigo de barras no soportado.\n"},
+      {{"--type", "QR", "--content", "", "--terminal"}, "corvane barcode: Contenido de codigo de barras vacio.\n"},
+      {{"--type", "QR", "--content", std::string(272, 'a'), "--terminal"},
+       "corvane barcode: QR admite hasta 271 bytes en esta version.\n"},
+      {{"--type", "EAN8", "--content-file", content, "--content", "1", "--terminal"},
+       "corvane barcode: give exactly one of --content and --content-file\n"},
+      {{"--type", "EAN8", "--content-file", content}, "corvane barcode: give exactly one of --svg, --png and --terminal\n"},
+      {{"--type", "EAN8", "--content", "1234567", "--png", "-", "--scale", "0"},
+       "corvane barcode: --scale must be from 1 to 64\n"},
+      {{"--type", "EAN8", "--content-file", "/nonexistent/c", "--terminal"},
+       "corvane barcode: cannot read content file '/nonexistent/c': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"barcode"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = RunCli(args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message);
+  }
+  // The content file is read byte for byte.
+  EXPECT_EQ(RunCli({"barcode", "--type", "EAN8", "--content-file", content, "--terminal"}).code, 0);
+}
+
+}  // namespace
+}  // namespace corvane_tool

@@ -1,0 +1,157 @@
+#include "RecordsRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ProgressBar.h"
+#include "ToolTestSupport.h"
+#include "platform/ConsoleErrorBlock.h"
+
+namespace corvane_tool {
+namespace {
+
+using namespace tool_test;
+
+const char* const kInvoiceLines =
+    R"({"LINEAS.IMPORTE": 10, "LINEAS.CODCLI": "C001"})"
+    "\n"
+    R"({"LINEAS.IMPORTE": 20, "LINEAS.CODCLI": "C001"})"
+    "\r\n\n"  // a CR LF line end and a blank line, which is no record
+    R"({"LINEAS.IMPORTE": 30.5, "LINEAS.CODCLI": "C002"})"
+    "\n";
+
+TEST(RecordsRun, PlaysTheReportOverTheRecords) {
+  const std::string records = WriteTempFile("records.jsonl", kInvoiceLines);
+  const std::string opts = WriteTempFile("records_options.json", R"({"cProjectPath": "/reports"})");
+  const std::string state = WriteTempFile("records_state.json", R"({"nPaginaActual": 2, "nIndiceRegistro": 99})");
+  const std::string vars = WriteTempFile("records_vars.json", R"({"EMPRESA": "Vesmora", "LINEAS.IMPORTE": -1})");
+  const Outcome run = RunCli({"eval", "--json", "--records", records, "--options", opts, "--state", state, "--vars",
+                              vars, "Recno()", "Reccount()", "Sum(LINEAS.IMPORTE)", "Previous(LINEAS.CODCLI)",
+                              "Next(LINEAS.IMPORTE)", "GroupChanged(LINEAS.CODCLI)", "IsLastRecord()", "Page()",
+                              "ProjectPath()", "EMPRESA + LINEAS.CODCLI"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 3u);
+  struct Expected {
+    int recno;
+    double sum;
+    nlohmann::ordered_json previous, next;
+    bool groupChanged, last;
+    std::string text;
+  };
+  const Expected expected[] = {
+      {1, 10, nullptr, 20, true, false, "VesmoraC001"},
+      {2, 30, "C001", 30.5, false, false, "VesmoraC001"},
+      {3, 60.5, "C001", nullptr, true, true, "VesmoraC002"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& line = lines[std::size_t(i)];
+    EXPECT_EQ(line["record"], i + 1);
+    const auto& r = line["results"];
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[0]["formula"], "Recno()");
+    EXPECT_EQ(r[0]["value"], expected[i].recno);
+    EXPECT_EQ(r[1]["value"], 3);
+    EXPECT_EQ(r[2]["value"], expected[i].sum);
+    EXPECT_EQ(r[3]["value"], expected[i].previous);
+    EXPECT_EQ(r[4]["value"], expected[i].next);
+    EXPECT_EQ(r[5]["value"], expected[i].groupChanged);
+    EXPECT_EQ(r[6]["value"], expected[i].last);
+    EXPECT_EQ(r[7]["value"], 2);  // the state file's page survives; its record index does not
+    EXPECT_EQ(r[8]["value"], "/reports/");
+    EXPECT_EQ(r[9]["value"], expected[i].text);  // the record's value wins over the --vars one
+  }
+}
+
+TEST(RecordsRun, ReadableBlocksPerRecord) {
+  const Outcome run = RunCli({"eval", "--records", "-", "Recno()", "NOPE"}, "{\"A\": 1}\n{\"A\": 2}\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out,
+            "record 1 of 2 (line 1)\n"
+            "  Recno() => number 1\n"
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]\n"
+            "record 2 of 2 (line 2)\n"
+            // The engine's last error is never cleared between evaluations, records included.
+            "  Recno() => number 2; last error: [Variable no encontrada: NOPE]\n"
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]\n");
+}
+
+TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {
+  struct Case {
+    const char* input;
+    std::string printed;  // records 1 .. k-2 are printed when line k is malformed (k-1 needs k as its next)
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\"A\": 1}\n{\"A\": 2}\n\n{\"A\": \n{\"A\": 4}\n", "1\n",
+       "corvane eval: records file (standard input): line 4, column 7: unexpected end of input: expected a value\n"},
+      {"[1]\n", "", "corvane eval: records file (standard input): line 1, column 1: expected a JSON object of names "
+                    "and values at top level\n"},
+      {"{\"A\": 1}\n{\"A\": 2} x\n", "",
+       "corvane eval: records file (standard input): line 2, column 10: unexpected content after the JSON value\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome run = RunCli({"eval", "--records", "-", "A"}, c.input);
+    EXPECT_EQ(run.code, 2);
+    std::string values;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  A => number ", 0) == 0) values += line.substr(14) + "\n";
+    }
+    EXPECT_EQ(values, c.printed);
+    EXPECT_EQ(run.err, c.message);
+  }
+}
+
+TEST(RecordsRun, RuntimeErrorKeepsEarlierRecordsAndExitsOne) {
+  // The last record has no next record, so Next() answers nil there and the ordering comparison of two nils
+  // raises.
+  const Outcome run = RunCli({"eval", "--json", "--records", "-", "Next(X) > NULL"}, "{\"X\": 1}\n{\"X\": 2}\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(JsonLines(run.out).size(), 1u);
+  EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+}
+
+TEST(RecordsRun, EmptyFilePrintsNothing) {
+  const Outcome run = RunCli({"eval", "--records", "-", "A"}, "\n  \n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(RecordsRun, HelpSaysMemoryGrowsWithTheRecords) {
+  const Outcome help = RunCli({"eval", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--records"), std::string::npos);
+  EXPECT_NE(help.out.find("Memory grows with the records"), std::string::npos);
+}
+
+TEST(ProgressBar, DrawsOnlyWhenEnabledAndAfterTheDelay) {
+  const auto start = ProgressBar::Clock::now();
+  std::ostringstream quiet;
+  {
+    ProgressBar bar(quiet, /*enabled=*/false, 10);
+    bar.Update(5, start + std::chrono::seconds(5));
+  }
+  EXPECT_EQ(quiet.str(), "");
+
+  std::ostringstream shown;
+  {
+    ProgressBar bar(shown, /*enabled=*/true, 10);
+    bar.Update(1, start);  // too early: nothing
+    EXPECT_EQ(shown.str(), "");
+    bar.Update(5, start + std::chrono::seconds(1));
+    EXPECT_NE(shown.str().find("] 5/10 records"), std::string::npos);
+    const std::size_t drawn = shown.str().size();
+    bar.Update(6, start + std::chrono::milliseconds(1010));  // within the redraw interval: nothing
+    EXPECT_EQ(shown.str().size(), drawn);
+  }
+  EXPECT_TRUE(shown.str().ends_with("\r\x1b[K"));  // erased at the end
+}
+
+}  // namespace
+}  // namespace corvane_tool
