@@ -39,17 +39,8 @@ const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key) {
   return HashFindNormalised(hash, std::string_view(buffer.data(), trimmed.size()));
 }
 
-// The answer is the first key in insertion order whose trimmed upper-case form is the name. A key that is its
-// own trimmed upper-case form matches only by being equal to the name, which the hash finds directly; any
-// other key that matches comes from the hash's short list of loose keys, and wins only if it stands earlier.
 std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey) {
-  const std::size_t equal = hash.Position(normalisedKey);
-  const std::vector<Hash::Entry>& entries = hash.entries();
-  for (const std::size_t position : hash.looseKeyPositions()) {
-    if (position >= equal) break;
-    if (EqualsTrimUpper(entries[position].first, normalisedKey)) return position;
-  }
-  return equal;
+  return hash.PositionNormalised(normalisedKey);
 }
 
 const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey) {

@@ -97,12 +97,7 @@ Hash& Hash::operator=(Hash&& other) noexcept {
   return *this;
 }
 
-void Hash::FindLooseKeys() {
-  looseKeys_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!IsTrimmedUpper(entries_[i].first)) looseKeys_.push_back(i);
-  }
-}
+
 
 std::size_t Hash::Position(std::string_view key) const {
   if (!index_.empty()) {
@@ -113,6 +108,31 @@ std::size_t Hash::Position(std::string_view key) const {
     if (entries_[i].first == key) return i;
   }
   return npos;
+}
+
+// A small hash is scanned: trimming only shortens a key, so a shorter key never matches and a longer one only
+// when it has bytes to trim at its ends, and those two tests pass over almost every key at once. An indexed
+// hash answers from the index and its short list of loose keys: the one key equal to the name's normalised
+// form, unless a loose key that matches stands earlier.
+std::size_t Hash::PositionNormalised(std::string_view normalisedKey) const {
+  if (index_.empty()) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const std::string& key = entries_[i].first;
+      if (key.size() < normalisedKey.size()) continue;
+      if (key.size() > normalisedKey.size() && !IsTrimSpace(static_cast<unsigned char>(key.front())) &&
+          key.back() != ' ') {
+        continue;
+      }
+      if (EqualsTrimUpper(key, normalisedKey)) return i;
+    }
+    return npos;
+  }
+  const std::size_t equal = Position(normalisedKey);
+  for (const std::size_t position : looseKeys_) {
+    if (position >= equal) break;
+    if (EqualsTrimUpper(entries_[position].first, normalisedKey)) return position;
+  }
+  return equal;
 }
 
 const Value* Hash::Find(std::string_view key) const {
@@ -131,9 +151,9 @@ Value& Hash::Set(std::string_view key, Value value) {
   }
   entries_.emplace_back(std::string(key), std::move(value));
   keysIdentity_ = NewKeysIdentity();
-  if (!IsTrimmedUpper(key)) looseKeys_.push_back(entries_.size() - 1);
   if (!index_.empty()) {
     index_.emplace(entries_.back().first, entries_.size() - 1);
+    if (!IsTrimmedUpper(key)) looseKeys_.push_back(entries_.size() - 1);
   } else if (entries_.size() > kIndexThreshold) {
     BuildIndex();
   }
@@ -145,8 +165,8 @@ bool Hash::Erase(std::string_view key) {
   if (it == entries_.end()) return false;
   entries_.erase(it);
   keysIdentity_ = NewKeysIdentity();
-  FindLooseKeys();
   index_.clear();
+  looseKeys_.clear();
   if (entries_.size() > kIndexThreshold) BuildIndex();
   return true;
 }
@@ -161,7 +181,11 @@ void Hash::Clear() {
 void Hash::BuildIndex() {
   index_.clear();
   index_.reserve(entries_.size() * 2);
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  looseKeys_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    index_.emplace(entries_[i].first, i);
+    if (!IsTrimmedUpper(entries_[i].first)) looseKeys_.push_back(i);
+  }
 }
 
 // ---- Byte texts ----------------------------------------------------------------------------------------------

@@ -162,10 +162,9 @@ class Hash {
   // same names up record after record (compiled plans) can remember where each one lives.
   [[nodiscard]] std::uint64_t keysIdentity() const { return keysIdentity_; }
 
-  // The positions, in order, of the keys that trimming or upper-casing would change. Every other key is its own
-  // trimmed upper-case form, so a name written in another letter case can only match one of these or the one
-  // key equal to the name's own normalised form: the forgiving lookup needs no scan of the whole hash.
-  [[nodiscard]] const std::vector<std::size_t>& looseKeyPositions() const { return looseKeys_; }
+  // The first key in insertion order that equals `normalisedKey` (already trimmed and upper-cased) once trimmed
+  // and upper-cased itself; npos when none does.
+  [[nodiscard]] std::size_t PositionNormalised(std::string_view normalisedKey) const;
 
   // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
@@ -181,11 +180,13 @@ class Hash {
   void BuildIndex();
 
   static std::uint64_t NewKeysIdentity();
-  void FindLooseKeys();
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
   std::shared_ptr<const HashAttachment> attachment_;
+  // Kept beside the index: the positions, in order, of the keys that trimming or upper-casing would change.
+  // Every other key is its own trimmed upper-case form and can match a name only by being equal to the name's
+  // normalised form, which the index finds; so a forgiving lookup checks just these few keys.
   std::vector<std::size_t> looseKeys_;
   std::uint64_t keysIdentity_ = NewKeysIdentity();
 };

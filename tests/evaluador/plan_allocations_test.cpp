@@ -72,6 +72,37 @@ TEST(PlanAllocations, HeldPlansAllocateNothingBeyondTheirResult) {
   EXPECT_EQ(AllocationsOf([&] { (void)engine->EvaluateFormulaPlan(call, record); }), 100u);
 }
 
+// The per-record road of report code that keeps only formula texts: the plan is found in the cache by a view
+// of the stripped text, so neither the text nor the plan is copied on the way.
+TEST(PlanAllocations, EvaluarFormulaOfACachedPlanAllocatesNothingBeyondItsResult) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value record = Record();
+  for (const char* formula : {
+           "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)",
+           "  ((IF(omemquery.IVA >= 21 .OR. NOT OMEMQUERY.cantidad > 2, OMEMQUERY.cantidad + OMEMQUERY.base, 0)))  ",
+           "OMEMQUERY.campo7 + OMEMQUERY.campo19 + 1.25",
+           "(OMEMQUERY.descripcion == OMEMQUERY.descripcion)",
+       }) {
+    SCOPED_TRACE(formula);
+    const Value text(formula);
+    ASSERT_TRUE(engine->CompileFormulaPlan(text).IsHash());
+    EXPECT_EQ(AllocationsOf([&] { (void)engine->EvaluarFormula(text, record); }), 0u);
+  }
+}
+
+// A name written in another letter case than the record's key is normalised on the stack.
+TEST(PlanAllocations, ForgivingHashLookupsAllocateNothing) {
+  const Value record = Record();
+  const Hash& hash = *record.HashRef();
+  EXPECT_EQ(AllocationsOf([&] {
+              (void)HashLookup(hash, " omemquery.IVA ");
+              (void)HashLookup(hash, "OMEMQUERY.CAMPO19");
+              (void)HashLookup(hash, "omemquery.missing");
+            }),
+            0u);
+}
+
 TEST(PlanAllocations, AccumulatorsAllocateNothing) {
   auto engine = TEvaluadorFormulas::New();
   const Value record = Record();

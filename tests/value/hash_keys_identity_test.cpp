@@ -108,28 +108,31 @@ const Value* FirstLooseMatch(const Hash& hash, std::string_view name) {
 }
 
 // Keys and names from a small alphabet of letters in both cases and trim bytes, so that many keys collide
-// loosely; keys are added and erased at random (crossing the size at which the hash indexes its keys).
+// loosely; keys are added and erased at random. Texts of at most one byte keep the hash small (scanned), two
+// bytes take it back and forth across the size at which it indexes its keys, three keep it indexed.
 TEST(HashFindIgnoringCase, AgreesWithAPlainScanUnderAddsAndErases) {
-  std::uint32_t seed = 12345;
-  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFu; };
-  const std::string alphabet = "aAbB \t";
-  const auto randomText = [&] {
-    std::string text;
-    for (std::uint32_t n = next() % 4; n > 0; --n) text += alphabet[next() % alphabet.size()];
-    return text;
-  };
-  Hash hash;
-  int counter = 0;
-  for (int step = 0; step < 20000; ++step) {
-    const std::string key = randomText();
-    if (next() % 3 == 0) {
-      (void)hash.Erase(key);
-    } else {
-      hash.Set(key, Value(counter++));
+  for (std::uint32_t maxLength : {1u, 2u, 3u}) {
+    std::uint32_t seed = 12345 + maxLength;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFu; };
+    const std::string alphabet = "aAbB \t";
+    const auto randomText = [&] {
+      std::string text;
+      for (std::uint32_t n = next() % (maxLength + 1); n > 0; --n) text += alphabet[next() % alphabet.size()];
+      return text;
+    };
+    Hash hash;
+    int counter = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const std::string key = randomText();
+      if (next() % (maxLength == 2 ? 2 : 3) == 0) {
+        (void)hash.Erase(key);
+      } else {
+        hash.Set(key, Value(counter++));
+      }
+      const std::string name = randomText();
+      SCOPED_TRACE("length " + std::to_string(maxLength) + " step " + std::to_string(step) + " name [" + name + "]");
+      ASSERT_EQ(HashFindIgnoringCase(hash, name), FirstLooseMatch(hash, name));
     }
-    const std::string name = randomText();
-    SCOPED_TRACE("step " + std::to_string(step) + " name [" + name + "]");
-    ASSERT_EQ(HashFindIgnoringCase(hash, name), FirstLooseMatch(hash, name));
   }
 }
 
