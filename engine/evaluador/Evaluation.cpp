@@ -55,18 +55,6 @@ CondicionResultado ResolverCondicion(TEvaluadorFormulas& engine, const Value& co
   return ResolverCondicionTexto(engine, ValorAString(condicion), variables);
 }
 
-// Prefix ordering of texts: the first differing byte decides (unsigned); with none, the left text is smaller
-// only when the right one is longer. So "abc" and "ab" count as equal for the ordering operators.
-int CompareTextPrefix(std::string_view left, std::string_view right) {
-  const std::size_t n = std::min(left.size(), right.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto l = static_cast<unsigned char>(left[i]);
-    const auto r = static_cast<unsigned char>(right[i]);
-    if (l != r) return l < r ? -1 : 1;
-  }
-  return left.size() < right.size() ? -1 : 0;
-}
-
 template <typename T>
 int Compare3(const T& l, const T& r) {
   return l < r ? -1 : (r < l ? 1 : 0);
@@ -240,8 +228,12 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
   for (const std::string& arg : node->argumentos) {
     args.push_back(arg.empty() ? Value("") : EvaluarTextoFormula(arg, variables));
   }
-  if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + node->funcion + "]"));
-  Value result = oFuncFormulas->Ejecutar(std::string_view(node->funcion), std::span<const Value>(args));
+  return LlamarBiblioteca(node->funcion, args);
+}
+
+Value TEvaluadorFormulas::LlamarBiblioteca(std::string_view name, std::span<const Value> args) {
+  if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + std::string(name) + "]"));
+  Value result = oFuncFormulas->Ejecutar(name, args);
   if (IsLibraryErrorText(result)) return ErrorValue(result);
   return result;
 }

@@ -55,14 +55,6 @@ class CompiledPlan final : public HashAttachment {
 
 namespace {
 
-// A library text such as "[Funcion Round no valida]" or "[Funcion no implementada: X]" is a rejection that
-// becomes the engine's last error.
-bool IsLibraryRejection(const Value& result) {
-  const std::string* text = result.IfText();
-  if (text == nullptr || text->size() < 10 || text->front() != '[' || text->back() != ']') return false;
-  return LowerAscii(std::string_view(*text).substr(0, 9)) == "[funcion ";
-}
-
 bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
 
 Value MakeNodeHash(std::string_view tipo) {
@@ -371,12 +363,7 @@ class CompiledPlanEvaluator {
   const Value& Function(const CompiledNode& node, Value& out) {
     SlotLease lease(node);
     FillSlots(node, lease.slots());
-    if (engine_.oFuncFormulas == nullptr) {
-      return out = engine_.ErrorValue(Value("[Funcion no implementada: " + node.name + "]"));
-    }
-    out = engine_.oFuncFormulas->Ejecutar(node.name, std::span<const Value>(lease.slots()));
-    if (IsLibraryRejection(out)) engine_.ErrorValue(out);
-    return out;
+    return out = engine_.LlamarBiblioteca(node.name, lease.slots());
   }
 
   TEvaluadorFormulas& engine_;
@@ -490,11 +477,7 @@ Value TEvaluadorFormulas::EvaluateFormulaPlanInternal(const Value& node, const V
       if (std::optional<Value> result = SumOrConcatenate(values)) return std::move(*result);
       return ErrorValue(Value("[Expresion no valida: +]"));
     }
-    const std::string name = ValorAString(HashGet(node, "name"));
-    if (oFuncFormulas == nullptr) return ErrorValue(Value("[Funcion no implementada: " + name + "]"));
-    Value result = oFuncFormulas->Ejecutar(name, std::span<const Value>(values));
-    if (IsLibraryRejection(result)) return ErrorValue(result);
-    return result;
+    return LlamarBiblioteca(ValorAString(HashGet(node, "name")), values);
   }
   if (tipo == "if") {
     const bool holds = FormulaPlanTruthy(EvaluateFormulaPlanInternal(HashGet(node, "condition"), vars));

@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -207,6 +208,10 @@ class TEvaluadorFormulas : public Object {
 
   // Records and answers an error value.
   Value ErrorValue(const Value& value);
+
+  // Hands a call to the function library: the not-implemented error value without a library, and a library
+  // text "[Funcion ...]" (any letter case) recorded as the last error. The walk and plans both call it.
+  Value LlamarBiblioteca(std::string_view name, std::span<const Value> args);
 
   // The direct walk of the classification at every level, as if no formula had a plan: the reference that
   // compiled plans are compared against (tests, the differential fuzz target, `corvane explain`).

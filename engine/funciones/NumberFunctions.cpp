@@ -105,18 +105,7 @@ bool IsGreater(const Value& a, const Value& b) {
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
     case Kind::Number: return NumericReadingOfNumber(a.Num()).value > NumericReadingOfNumber(b.Num()).value;
-    case Kind::Text: {
-      // Prefix ordering: the first differing byte decides; a text is never greater than one it begins.
-      const std::string& left = a.Text();
-      const std::string& right = b.Text();
-      const std::size_t common = std::min(left.size(), right.size());
-      for (std::size_t i = 0; i < common; ++i) {
-        const auto l = static_cast<unsigned char>(left[i]);
-        const auto r = static_cast<unsigned char>(right[i]);
-        if (l != r) return l > r;
-      }
-      return false;
-    }
+    case Kind::Text: return CompareTextPrefix(a.Text(), b.Text()) > 0;
     case Kind::Logical: return a.Logical() && !b.Logical();
     case Kind::Date: return a.Date().julianDay > b.Date().julianDay;
     case Kind::Timestamp: {

@@ -252,6 +252,16 @@ bool IsTrimmedUpper(std::string_view text) {
 
 // ---- Emptiness and kinds ---------------------------------------------------------------------------------------
 
+int CompareTextPrefix(std::string_view left, std::string_view right) {
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto l = static_cast<unsigned char>(left[i]);
+    const auto r = static_cast<unsigned char>(right[i]);
+    if (l != r) return l < r ? -1 : 1;
+  }
+  return left.size() < right.size() ? -1 : 0;
+}
+
 bool IsEmptyValue(const Value& value) {
   switch (value.kind()) {
     case Kind::Nil: return true;

@@ -200,6 +200,9 @@ class Hash {
 [[nodiscard]] std::string LowerAscii(std::string_view text);
 [[nodiscard]] bool StartsWith(std::string_view text, std::string_view prefix);
 [[nodiscard]] bool EndsWith(std::string_view text, std::string_view suffix);
+// The formula language's ordering of texts: the first differing byte decides (unsigned); with none, the left
+// text is smaller only when the right one is longer, so "abc" and "ab" count as equal. Answers -1, 0 or 1.
+[[nodiscard]] int CompareTextPrefix(std::string_view left, std::string_view right);
 // Trimmed and upper-cased equality, without building either text.
 [[nodiscard]] bool EqualsTrimUpper(std::string_view key, std::string_view normalisedKey);
 // True when trimming and upper-casing would leave the text as it is.

@@ -110,7 +110,7 @@ TEST(ResolverFuncionInternaMotor, LastPageWithProvisionalTotals) {
       {2, 3, 1, 5, Value(1), Value(true), true},       // ... and as a provisional total
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "record " << c.index << "/" << c.count << " page " << c.page << "/"
+    SCOPED_TRACE(::testing::Message() << "record " << c.index << "/" << c.count << " page " << c.page << "/"
                                     << c.pages);
     auto engine = EngineWithState(Vars({{"nPaginaActual", Value(c.page)},
                                         {"nTotalPaginas", Value(c.pages)},

@@ -1,5 +1,6 @@
-// Helpers for the plan, accumulator and report-context tests: exact value comparison (kind, value, decimal
-// count), variable hashes and arrays written inline, and an engine with a given execution state.
+// Helpers for the plan, accumulator and report-context tests: on top of the formula tables' helpers, an
+// exact comparison that also tells arrays and hashes of different sizes apart, arrays written inline, and an
+// engine with a given execution state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,23 +12,13 @@
 #include <utility>
 
 #include "evaluador/TEvaluadorFormulas.h"
+#include "evaluador/formula_test_support.h"
 #include "value/Value.h"
 
 namespace corvane::reporttest {
 
-inline std::string Describe(const Value& v) {
-  switch (v.kind()) {
-    case Kind::Nil: return "nil";
-    case Kind::Logical: return v.Logical() ? "logical true" : "logical false";
-    case Kind::Number: {
-      char digits[40];
-      std::snprintf(digits, sizeof digits, "%.17g", v.Number());
-      return "number " + std::string(digits) + " (" + std::to_string(v.Decimals()) + " decimals)";
-    }
-    case Kind::Text: return "text \"" + v.Text() + "\"";
-    default: return std::string(KindName(v.kind()));
-  }
-}
+using corvane::testing::Describe;
+using corvane::testing::Vars;
 
 // Same kind and same content; numbers must agree in value and in decimal count.
 inline ::testing::AssertionResult SameValue(const Value& expected, const Value& actual) {
@@ -44,12 +35,6 @@ inline ::testing::AssertionResult SameValue(const Value& expected, const Value& 
   }
   if (same) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected " << Describe(expected) << ", got " << Describe(actual);
-}
-
-inline Value Vars(std::initializer_list<std::pair<const char*, Value>> entries) {
-  Value vars = Value::NewHash();
-  for (const auto& [name, value] : entries) vars.HashRef()->Set(name, value);
-  return vars;
 }
 
 inline Value Arr(std::initializer_list<Value> elements) { return Value::NewArray(Array(elements)); }

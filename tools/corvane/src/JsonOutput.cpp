@@ -116,21 +116,6 @@ void AppendValue(std::string& out, const Value& value, ContainerPath& path) {
 
 }  // namespace
 
-std::string_view KindLabel(Kind kind) {
-  switch (kind) {
-    case Kind::Nil: return "nil";
-    case Kind::Logical: return "logical";
-    case Kind::Number: return "number";
-    case Kind::Text: return "text";
-    case Kind::Date: return "date";
-    case Kind::Timestamp: return "timestamp";
-    case Kind::Array: return "array";
-    case Kind::Hash: return "hash";
-    case Kind::Object: return "object";
-  }
-  return "nil";
-}
-
 std::string JsonString(std::string_view text) {
   std::string out;
   AppendJsonString(out, text);
@@ -176,7 +161,7 @@ std::string ValueToJson(const Value& value) {
 std::string FormulaResultJson(std::string_view formula, const Value& value, std::string_view lastError) {
   std::string out = "{\"formula\":";
   AppendJsonString(out, formula);
-  out.append(",\"kind\":\"").append(KindLabel(value.kind())).append("\",\"value\":");
+  out.append(",\"kind\":\"").append(corvane::KindName(value.kind())).append("\",\"value\":");
   ContainerPath path;
   AppendValue(out, value, path);
   if (value.IsNumber()) out.append(",\"decimals\":").append(std::to_string(value.Decimals()));

@@ -22,9 +22,6 @@ namespace corvane_tool {
 // itself, so that no value can make the writer recurse without end.
 inline constexpr int kMaxJsonOutputDepth = 512;
 
-// The kind's name in the result object: nil, logical, number, text, date, timestamp, array, hash, object.
-[[nodiscard]] std::string_view KindLabel(corvane::Kind kind);
-
 // A JSON string literal of the text (sanitised, quoted and escaped).
 [[nodiscard]] std::string JsonString(std::string_view text);
 
