@@ -59,10 +59,10 @@ Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables
 
 // AskString(prompt, unused, default, maximum length): the answer given for the prompt before the run, or
 // the default, cut to the maximum length in bytes. The second argument is never evaluated.
-Value TEvaluadorFormulas::AskString(const std::vector<std::string>& argumentos, const Value& variables) {
+Value TEvaluadorFormulas::AskString(std::span<const std::string_view> argumentos, const Value& variables) {
   const Value& vars = VariablesOrEmpty(variables);
   const auto argument = [&](std::size_t position, const char* missing) {
-    return EvaluarFormula(Value(position <= argumentos.size() ? argumentos[position - 1] : std::string(missing)),
+    return EvaluarFormula(Value(position <= argumentos.size() ? argumentos[position - 1] : std::string_view(missing)),
                           vars);
   };
   const std::string prompt = ValorAString(argument(1, "\"\""));
@@ -82,7 +82,7 @@ Value TEvaluadorFormulas::AskString(const std::vector<std::string>& argumentos, 
 
 // ProjectPath() is the project's directory with one separator of the platform at the end; ProjectPath(.T.)
 // the full path of the project file, or the directory and file name when no full path is configured.
-Value TEvaluadorFormulas::ProjectPath(const std::vector<std::string>& argumentos, const Value& variables) {
+Value TEvaluadorFormulas::ProjectPath(std::span<const std::string_view> argumentos, const Value& variables) {
   bool fullPath = false;
   const std::string filePath = Trim(ValorAString(HashGet(hOpciones, "cProjectFilePath", Value(""))));
   std::string directory = Trim(ValorAString(HashGet(hOpciones, "cProjectPath", Value(""))));

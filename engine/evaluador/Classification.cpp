@@ -7,22 +7,26 @@
 // once per engine and the node is shared from the cache afterwards.
 #include "evaluador/TEvaluadorFormulas.h"
 
+#include <cstdint>
+#include <iterator>
+#include <tuple>
+
 namespace corvane {
 namespace {
 
 using Tipo = ClassificationNode::Tipo;
 
-Value TextArray(const std::vector<std::string>& texts) {
+Value TextArray(const std::vector<std::string_view>& texts) {
   Array elements;
   elements.reserve(texts.size());
-  for (const std::string& t : texts) elements.emplace_back(t);
+  for (const std::string_view t : texts) elements.emplace_back(t);
   return Value::NewArray(std::move(elements));
 }
 
-Value PairArray(const std::vector<ArithmeticPair>& pairs) {
+Value PairArray(const std::vector<ArithmeticPart>& pairs) {
   Array elements;
   elements.reserve(pairs.size());
-  for (const ArithmeticPair& p : pairs) {
+  for (const ArithmeticPart& p : pairs) {
     elements.push_back(Value::NewArray({Value(p.operand), p.op == '\0' ? Value() : Value(std::string(1, p.op))}));
   }
   return Value::NewArray(std::move(elements));
@@ -82,11 +86,37 @@ Value ClassificationNode::ToHash() const {
   return node;
 }
 
+std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormulas::RetenerTexto(
+    std::string_view text) {
+  // The held text starting at or before `text`; being distinct live strings, held texts never overlap, so it
+  // is the only one that can contain it.
+  const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  if (auto after = textosRetenidos_.upper_bound(text.data()); after != textosRetenidos_.begin()) {
+    const std::shared_ptr<const std::string>& held = std::prev(after)->second;
+    if (address(text.data()) >= address(held->data()) &&
+        address(text.data()) + text.size() <= address(held->data()) + held->size()) {
+      return {held, text};
+    }
+  }
+  auto copy = std::make_shared<const std::string>(text);
+  const std::string_view inside(*copy);
+  textosRetenidos_.emplace(copy->data(), copy);
+  return {std::move(copy), inside};
+}
+
+void TEvaluadorFormulas::OlvidarTextos() {
+  hFormulaPlanCache.clear();
+  hExecutablePlanCache.clear();
+  textosRetenidos_.clear();
+}
+
 // The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
-ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
-  if (auto cached = hFormulaPlanCache.find(text); cached != hFormulaPlanCache.end()) return cached->second;
+ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaText) {
+  if (auto cached = hFormulaPlanCache.find(formulaText); cached != hFormulaPlanCache.end()) return cached->second;
 
   auto node = std::make_shared<ClassificationNode>();
+  std::string_view text;
+  std::tie(node->fuente, text) = RetenerTexto(formulaText);
   auto classify = [&]() {
     if (EsLiteralTextoCompleto(text) || EsNumericoTexto(text)) {
       node->tipo = Tipo::Literal;
@@ -95,9 +125,9 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
 
     // A leading negation covers the whole rest of the text, so it applies only when no ".OR." or ".AND."
     // stands at top level: in ".not. a .AND. b" the ".AND." wins and the negation is its first part.
-    std::vector<std::string> orParts = SepararPorOperadorLogico(text, ".OR.");
-    std::vector<std::string> andParts;
-    if (orParts.size() == 1) andParts = SepararPorOperadorLogico(text, ".AND.");
+    std::vector<std::string_view> orParts = SepararPorOperadorLogicoViews(text, ".OR.");
+    std::vector<std::string_view> andParts;
+    if (orParts.size() == 1) andParts = SepararPorOperadorLogicoViews(text, ".AND.");
     const bool noLogicalSplit = orParts.size() == 1 && andParts.size() == 1;
     if (noLogicalSplit) {
       // "NOT" needs its blank: NOT(x) is a call of a function named NOT. The blanks after "NOT " and "!" stay
@@ -109,7 +139,7 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
       }
       if (StartsWithUpper(text, ".NOT.")) {
         node->tipo = Tipo::Not;
-        node->expresion = Trim(std::string_view(text).substr(5));
+        node->expresion = TrimView(text.substr(5));
         return;
       }
       if (!text.empty() && text[0] == '!') {
@@ -128,23 +158,24 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
       node->partes = std::move(andParts);
       return;
     }
-    if (std::optional<Comparacion> cmp = SepararComparacion(text)) {
+    if (std::optional<ComparisonParts> cmp = SepararComparacionViews(text)) {
       node->tipo = Tipo::Comparacion;
-      node->comparacion = std::move(*cmp);
+      node->comparacion = *cmp;
       return;
     }
     // "+" before "-" before "*" and "/": TOTAL - 1 + 2 is a sum whose first part is a subtraction.
-    if (std::vector<std::string> sum = SepararPorSuma(text); sum.size() >= 2) {
+    if (std::vector<std::string_view> sum = SepararTopLevelViews(text, "+"); sum.size() >= 2) {
       node->tipo = Tipo::Suma;
       node->partes = std::move(sum);
       return;
     }
-    if (std::vector<ArithmeticPair> minus = SepararPorResta(text); minus.size() >= 2) {
+    if (std::vector<ArithmeticPart> minus = SepararPorOperadoresAritmeticosViews(text, "-", true);
+        minus.size() >= 2) {
       node->tipo = Tipo::Aritmetica;
       node->pares = std::move(minus);
       return;
     }
-    if (std::vector<ArithmeticPair> product = SepararPorOperadoresAritmeticos(text, "*/", false);
+    if (std::vector<ArithmeticPart> product = SepararPorOperadoresAritmeticosViews(text, "*/", false);
         product.size() >= 2) {
       node->tipo = Tipo::Aritmetica;
       node->pares = std::move(product);
@@ -153,11 +184,12 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view text) {
     if (EsLlamadaFuncion(text)) {
       const std::size_t p = text.find('(');
       node->tipo = Tipo::Funcion;
-      node->funcion = NormalizarNombreFuncion(std::string_view(text).substr(0, p));
+      node->funcion = NormalizarNombreFuncion(text.substr(0, p));
       // The arguments run from after the first "(" up to, not including, the final ")".
       const std::string_view trimmed = TrimView(text);
       const std::size_t close = static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
-      node->argumentos = SepararArgumentos(std::string_view(text).substr(p + 1, close - p - 1));
+      const std::string_view inside = text.substr(p + 1, close - p - 1);
+      if (!IsBlank(inside)) node->argumentos = SepararTopLevelViews(inside, ",;");
       node->clave = UpperAscii(TrimView(node->funcion));
       return;
     }

@@ -40,8 +40,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::Init(const Value& opciones, std::shared_
   hConstantes->Set("FALSE", Value(false));
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = EstadoEjecucionPorDefecto();
-  hFormulaPlanCache.clear();
-  hExecutablePlanCache.clear();
+  OlvidarTextos();
   hResolvedVariableCache = Hash::Make();
   cLastError.clear();
   oFuncFormulas = std::move(funcFormulas);
@@ -66,8 +65,7 @@ Value TEvaluadorFormulas::End() {
   hConstantes = Hash::Make();
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = Value::NewHash();
-  hFormulaPlanCache.clear();
-  hExecutablePlanCache.clear();
+  OlvidarTextos();
   hResolvedVariableCache = Hash::Make();
   if (oFuncFormulas != nullptr) oFuncFormulas->End();
   oFuncFormulas.reset();

@@ -189,12 +189,12 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
     case Tipo::Not:
       return Value(!ResolverCondicionTexto(*this, node->expresion, variables).visible);
     case Tipo::Or:
-      for (const std::string& part : node->partes) {
+      for (const std::string_view part : node->partes) {
         if (ResolverCondicionTexto(*this, part, variables).visible) return Value(true);
       }
       return Value(false);
     case Tipo::And:
-      for (const std::string& part : node->partes) {
+      for (const std::string_view part : node->partes) {
         if (!ResolverCondicionTexto(*this, part, variables).visible) return Value(false);
       }
       return Value(true);
@@ -207,7 +207,7 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
       // Every part is evaluated, always.
       std::vector<Value> values;
       values.reserve(node->partes.size());
-      for (const std::string& part : node->partes) values.push_back(EvaluarTextoFormula(part, variables));
+      for (const std::string_view part : node->partes) values.push_back(EvaluarTextoFormula(part, variables));
       if (std::optional<Value> result = SumOrConcatenate(values)) return std::move(*result);
       return ErrorValue(Value("[Expresion no valida: " + std::string(text) + "]"));
     }
@@ -225,7 +225,7 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
 
   std::vector<Value> args;
   args.reserve(node->argumentos.size());
-  for (const std::string& arg : node->argumentos) {
+  for (const std::string_view arg : node->argumentos) {
     args.push_back(arg.empty() ? Value("") : EvaluarTextoFormula(arg, variables));
   }
   return LlamarBiblioteca(node->funcion, args);
@@ -309,13 +309,13 @@ bool TEvaluadorFormulas::CompararValores(const Value& leftArg, std::string_view 
   return false;
 }
 
-Value TEvaluadorFormulas::ResolverIf(std::string_view formula, const std::vector<std::string>& argumentos,
+Value TEvaluadorFormulas::ResolverIf(std::string_view formula, std::span<const std::string_view> argumentos,
                                      const Value& variables) {
   return ResolverIIf(formula, argumentos, variables);
 }
 
 // IF, IIF and Cond share this, including the "IIf" of the error value. Only the chosen branch is evaluated.
-Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, const std::vector<std::string>& argumentos,
+Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos,
                                       const Value& variables) {
   const auto invalid = [&] { return ErrorValue(Value("[Formula IIf no valida: " + std::string(formula) + "]")); };
   if (argumentos.size() != 3) return invalid();
@@ -327,19 +327,19 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, const std::vecto
 // Each step works on the numeric readings of its operands, so every number is used rounded to its own decimal
 // count: 1/3 carries 2 decimals and the next step uses 0.33. A "-" between operands that are not both numeric
 // asks the library for a difference of dates; a failing step names its own operand text.
-Value TEvaluadorFormulas::EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares,
+Value TEvaluadorFormulas::EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares,
                                                      const Value& variables) {
   if (pares.empty()) return Value();
   Value running = EvaluarTextoFormula(pares.front().operand, variables);
   for (std::size_t k = 1; k < pares.size(); ++k) {
-    const ArithmeticPair& pair = pares[k];
+    const ArithmeticPart& pair = pares[k];
     const Value v = EvaluarTextoFormula(pair.operand, variables);
     const bool bothNumeric = EsNumerico(running) && EsNumerico(v);
     if (!bothNumeric) {
       // Without a library attached nothing counts as a date.
       Value days = (pair.op == '-' && oFuncFormulas != nullptr) ? oFuncFormulas->DateDifference(running, v) : Value();
       if (pair.op != '-' || !EsNumerico(days)) {
-        return ErrorValue(Value("[Expresion no valida: " + pair.operand + "]"));
+        return ErrorValue(Value("[Expresion no valida: " + std::string(pair.operand) + "]"));
       }
       running = std::move(days);
       continue;

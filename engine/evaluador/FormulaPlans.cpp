@@ -14,6 +14,8 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <tuple>
 #include <typeinfo>
 
 #include "evaluador/PlusOperator.h"
@@ -36,7 +38,9 @@ struct CompiledNode {
   bool formulaVariable = false;         // Variable: written with VAR. or SUM., so a text is a formula
   std::string op;                       // Comparison: the operator
   std::vector<CompiledNode> children;
-  std::vector<std::string> arguments;   // EngineFunction: the argument texts, unevaluated
+  // EngineFunction: the argument texts, unevaluated (views into the formula text the plan keeps alive)
+  std::shared_ptr<const std::string> argumentSource;
+  std::vector<std::string_view> arguments;
   mutable std::vector<Value> slots;     // Sum, Function: the children's values, sized once
   mutable bool slotsBusy = false;       // the node is being evaluated further up the stack
   // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
@@ -50,7 +54,8 @@ struct CompiledNode {
 class CompiledPlan final : public HashAttachment {
  public:
   CompiledNode root;
-  std::string text;  // the formula the plan came from, named when nesting runs too deep
+  std::shared_ptr<const std::string> source;  // holds `text`
+  std::string_view text;                      // the formula the plan came from, named when nesting runs too deep
 };
 
 namespace {
@@ -77,7 +82,7 @@ class PlanBuilder {
  public:
   explicit PlanBuilder(TEvaluadorFormulas& engine) : engine_(engine), noVariables_(Value::NewHash()) {}
 
-  std::optional<BuiltNode> Build(const std::string& text, int depth) {
+  std::optional<BuiltNode> Build(std::string_view text, int depth) {
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return std::nullopt;
     const ClassificationNodePtr c = engine_.PlanFormula(text);
     using Tipo = ClassificationNode::Tipo;
@@ -96,11 +101,11 @@ class PlanBuilder {
         return Chain(PlanKind::Or, "or", c->partes, depth);
       case Tipo::Suma: {
         std::optional<BuiltNode> sum = Chain(PlanKind::Sum, "sum", c->partes, depth);
-        if (sum) sum->node.name = text;  // named by the error value of an overlong concatenation
+        if (sum) sum->node.name = std::string(text);  // named by the error value of an overlong concatenation
         return sum;
       }
       case Tipo::Funcion:
-        return Call(*c, depth);
+        return Call(c, depth);
       case Tipo::Aritmetica:
         return std::nullopt;
     }
@@ -117,7 +122,7 @@ class PlanBuilder {
   }
 
   // A leaf: a condition word or a constant is fixed now, an identifier stays a variable name.
-  std::optional<BuiltNode> Operand(const std::string& text) {
+  std::optional<BuiltNode> Operand(std::string_view text) {
     if (const std::optional<bool> word = TEvaluadorFormulas::ValorBooleanoCondicion(text)) return ValueNode(*word);
     if (engine_.EsConstante(text)) return ValueNode(engine_.ValorConstante(text));
     if (!TEvaluadorFormulas::IsIdentifier(text)) return std::nullopt;
@@ -159,11 +164,11 @@ class PlanBuilder {
   }
 
   // Every part must have a plan; an empty function argument is the empty text, not a condition word.
-  std::optional<std::vector<BuiltNode>> Parts(const std::vector<std::string>& texts, int depth,
+  std::optional<std::vector<BuiltNode>> Parts(std::span<const std::string_view> texts, int depth,
                                               bool emptyIsText) {
     std::vector<BuiltNode> parts;
     parts.reserve(texts.size());
-    for (const std::string& text : texts) {
+    for (const std::string_view text : texts) {
       if (emptyIsText && text.empty()) {
         parts.push_back(ValueNode(Value("")));
         continue;
@@ -194,16 +199,17 @@ class PlanBuilder {
     return built;
   }
 
-  std::optional<BuiltNode> Chain(PlanKind kind, std::string_view tipo, const std::vector<std::string>& texts,
+  std::optional<BuiltNode> Chain(PlanKind kind, std::string_view tipo, std::span<const std::string_view> texts,
                                  int depth) {
     std::optional<std::vector<BuiltNode>> parts = Parts(texts, depth, false);
     if (!parts) return std::nullopt;
     return WithChildren(kind, tipo, std::move(*parts), nullptr);
   }
 
-  std::optional<BuiltNode> Call(const ClassificationNode& c, int depth) {
+  std::optional<BuiltNode> Call(const ClassificationNodePtr& node, int depth) {
+    const ClassificationNode& c = *node;
     if (c.clave == "IF" || c.clave == "IIF" || c.clave == "COND") return Choice(c, depth);
-    if (TEvaluadorFormulas::EsFuncionInternaMotor(c.funcion)) return EngineFunction(c);
+    if (TEvaluadorFormulas::EsFuncionInternaMotor(c.funcion)) return EngineFunction(node);
     std::optional<std::vector<BuiltNode>> parts = Parts(c.argumentos, depth, true);
     if (!parts) return std::nullopt;
     return WithChildren(PlanKind::Function, "function", std::move(*parts), &c.funcion);
@@ -224,13 +230,17 @@ class PlanBuilder {
   }
 
   // Engine-internal functions evaluate their own argument texts, so the arguments are kept, not built.
-  static BuiltNode EngineFunction(const ClassificationNode& c) {
+  static BuiltNode EngineFunction(const ClassificationNodePtr& node) {
+    const ClassificationNode& c = *node;
     BuiltNode built{MakeNodeHash("engine_function"), {}};
-    std::vector<Value> texts(c.argumentos.begin(), c.argumentos.end());
+    std::vector<Value> texts;
+    texts.reserve(c.argumentos.size());
+    for (const std::string_view argument : c.argumentos) texts.emplace_back(argument);
     built.hash.HashRef()->Set("name", Value(c.funcion));
     built.hash.HashRef()->Set("arguments", Value::NewArray(std::move(texts)));
     built.node.kind = PlanKind::EngineFunction;
     built.node.name = c.funcion;
+    built.node.argumentSource = c.fuente;
     built.node.arguments = c.argumentos;
     return built;
   }
@@ -283,7 +293,7 @@ class CompiledPlanEvaluator {
 
   const Value& Eval(const CompiledNode& node, Value& out) {
     TEvaluadorFormulas::DepthGuard guard(engine_);
-    if (guard.Exceeded()) return out = engine_.ErrorValue(Value("[Expresion no valida: " + plan_.text + "]"));
+    if (guard.Exceeded()) return out = engine_.ErrorValue(Value("[Expresion no valida: " + std::string(plan_.text) + "]"));
     switch (node.kind) {
       case PlanKind::Value:
         return node.value;
@@ -385,18 +395,18 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
 // A text without a plan is remembered as false, so that it is never built twice.
 const Value& TEvaluadorFormulas::PlanEjecutableCacheado(std::string_view strippedText) {
   if (auto found = hExecutablePlanCache.find(strippedText); found != hExecutablePlanCache.end()) return found->second;
-  std::string key(strippedText);
+  const std::string_view key = RetenerTexto(strippedText).second;
   Value plan = BuildExecutablePlan(key);
   if (!plan.IsHash()) plan = Value(false);
-  return hExecutablePlanCache.emplace(std::move(key), std::move(plan)).first->second;
+  return hExecutablePlanCache.emplace(key, std::move(plan)).first->second;
 }
 
-Value TEvaluadorFormulas::BuildExecutablePlan(const std::string& text) {
+Value TEvaluadorFormulas::BuildExecutablePlan(std::string_view text) {
   std::optional<BuiltNode> built = PlanBuilder(*this).Build(text, 0);
   if (!built) return {};
   auto compiled = std::make_shared<CompiledPlan>();
   compiled->root = std::move(built->node);
-  compiled->text = text;
+  std::tie(compiled->source, compiled->text) = RetenerTexto(text);
   built->hash.HashRef()->set_attachment(std::move(compiled));
   return built->hash;
 }
@@ -488,7 +498,8 @@ Value TEvaluadorFormulas::EvaluateFormulaPlanInternal(const Value& node, const V
     if (const Array* texts = HashGet(node, "arguments").IfArray()) {
       for (const Value& text : *texts) arguments.push_back(ValorAString(text));
     }
-    return ResolverFuncionInternaMotor(ValorAString(HashGet(node, "name")), arguments, vars);
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    return ResolverFuncionInternaMotor(ValorAString(HashGet(node, "name")), views, vars);
   }
   return {};
 }

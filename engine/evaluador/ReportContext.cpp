@@ -86,14 +86,14 @@ bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) {
   return FindInternalFunction(name).has_value();
 }
 
-Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name, const std::vector<std::string>& argumentos,
+Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name, std::span<const std::string_view> argumentos,
                                                       const Value& variables) {
   const long long index = EstadoEntero("nIndiceRegistro", -1);
   const long long count = EstadoEntero("nTotalRegistros", 0);
   const std::optional<InternalFunction> function = FindInternalFunction(name);
   if (!function) return ErrorValue(Value("[Funcion no implementada: " + std::string(name) + "]"));
 
-  const std::string_view first = argumentos.empty() ? std::string_view() : std::string_view(argumentos.front());
+  const std::string_view first = argumentos.empty() ? std::string_view() : argumentos.front();
   const auto page = [this] { return std::max(1LL, EstadoEntero("nPaginaActual", 1)); };
   const auto pages = [this] { return std::max(1LL, EstadoEntero("nTotalPaginas", 1)); };
   switch (*function) {

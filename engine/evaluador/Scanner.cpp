@@ -117,20 +117,29 @@ class LeadingParentheses {
   std::span<std::size_t> close_;
 };
 
+std::vector<std::string> OwnedTexts(const std::vector<std::string_view>& views) {
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
 }  // namespace
 
-std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view text, std::string_view separators) {
-  std::vector<std::string> parts;
+std::vector<std::string_view> TEvaluadorFormulas::SepararTopLevelViews(std::string_view text,
+                                                                       std::string_view separators) {
+  std::vector<std::string_view> parts;
   TopLevelWalker walker;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (walker.Step(text[i]) && separators.find(text[i]) != std::string_view::npos) {
-      parts.push_back(Trim(text.substr(start, i - start)));
+      parts.push_back(TrimView(text.substr(start, i - start)));
       start = i + 1;
     }
   }
-  parts.push_back(Trim(text.substr(start)));
+  parts.push_back(TrimView(text.substr(start)));
   return parts;
+}
+
+std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view text, std::string_view separators) {
+  return OwnedTexts(SepararTopLevelViews(text, separators));
 }
 
 std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) { return SepararTopLevel(text, "+"); }
@@ -142,25 +151,30 @@ std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view 
 
 // The operator is matched wherever it stands at top level, in any letter case and also inside a longer name:
 // A.OR.B is A and B.
-std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::string_view text, std::string_view op) {
+std::vector<std::string_view> TEvaluadorFormulas::SepararPorOperadorLogicoViews(std::string_view text,
+                                                                                std::string_view op) {
   const std::string upperOp = UpperAscii(op);
-  std::vector<std::string> parts;
+  std::vector<std::string_view> parts;
   TopLevelWalker walker;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (walker.Step(text[i]) && MatchesUpper(text, i, upperOp)) {
-      parts.push_back(Trim(text.substr(start, i - start)));
+      parts.push_back(TrimView(text.substr(start, i - start)));
       // The operator's own bytes are skipped unseen: none of them is a quote or a parenthesis.
       i += upperOp.size() - 1;
       start = i + 1;
     }
   }
-  parts.push_back(Trim(text.substr(start)));
+  parts.push_back(TrimView(text.substr(start)));
   return parts;
 }
 
+std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::string_view text, std::string_view op) {
+  return OwnedTexts(SepararPorOperadorLogicoViews(text, op));
+}
+
 // The first position at top level that holds a comparison operator decides: x < y < z is x against y < z.
-std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
+std::optional<ComparisonParts> TEvaluadorFormulas::SepararComparacionViews(std::string_view text) {
   // Two-byte operators first, so that ">=" is not read as ">".
   static constexpr std::string_view kOperators[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
   TopLevelWalker walker;
@@ -170,19 +184,25 @@ std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_vi
     if (c != '>' && c != '<' && c != '=' && c != '!') continue;
     for (std::string_view op : kOperators) {
       if (text.substr(i, op.size()) == op) {
-        return Comparacion{Trim(text.substr(0, i)), std::string(op), Trim(text.substr(i + op.size()))};
+        return ComparisonParts{TrimView(text.substr(0, i)), op, TrimView(text.substr(i + op.size()))};
       }
     }
   }
   return std::nullopt;
 }
 
+std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
+  const std::optional<ComparisonParts> parts = SepararComparacionViews(text);
+  if (!parts) return std::nullopt;
+  return Comparacion{std::string(parts->left), std::string(parts->op), std::string(parts->right)};
+}
+
 // A "-" at the start of a segment that holds only blanks so far is a sign, not an operator (when the unary rule
 // is on): -10 does not split, a - -b gives a and -b, while in 10 * -2 the "-" follows "10 *" and splits.
 // Empty segments are dropped together with the operator written before them.
-std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(std::string_view text,
-                                                                               std::string_view operators,
-                                                                               bool unaryMinus) {
+std::vector<ArithmeticPart> TEvaluadorFormulas::SepararPorOperadoresAritmeticosViews(std::string_view text,
+                                                                                    std::string_view operators,
+                                                                                    bool unaryMinus) {
   std::vector<std::string_view> segments;
   std::vector<char> ops;
   TopLevelWalker walker;
@@ -203,11 +223,21 @@ std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(
   if (ops.empty()) return {};
   segments.push_back(text.substr(start));
 
-  std::vector<ArithmeticPair> pairs;
+  std::vector<ArithmeticPart> pairs;
   for (std::size_t k = 0; k < segments.size(); ++k) {
-    std::string operand = Trim(segments[k]);
+    const std::string_view operand = TrimView(segments[k]);
     if (operand.empty()) continue;
-    pairs.push_back(ArithmeticPair{std::move(operand), k == 0 ? '\0' : ops[k - 1]});
+    pairs.push_back(ArithmeticPart{operand, k == 0 ? '\0' : ops[k - 1]});
+  }
+  return pairs;
+}
+
+std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(std::string_view text,
+                                                                               std::string_view operators,
+                                                                               bool unaryMinus) {
+  std::vector<ArithmeticPair> pairs;
+  for (const ArithmeticPart& part : SepararPorOperadoresAritmeticosViews(text, operators, unaryMinus)) {
+    pairs.push_back(ArithmeticPair{std::string(part.operand), part.op});
   }
   return pairs;
 }

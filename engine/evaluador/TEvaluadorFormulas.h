@@ -26,12 +26,14 @@
 //   Aggregates.cpp          Sum, AskString, ProjectPath
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "value/Value.h"
@@ -55,17 +57,33 @@ struct Comparacion {
   friend bool operator==(const Comparacion&, const Comparacion&) = default;
 };
 
+// The same pieces as ArithmeticPair and Comparacion, as views into the text they were cut from.
+struct ArithmeticPart {
+  std::string_view operand;
+  char op = '\0';
+};
+struct ComparisonParts {
+  std::string_view left;
+  std::string_view op;  // one of the fixed operator texts
+  std::string_view right;
+};
+
 // What a formula text is, and the texts of its parts. Shared from the classification cache; never changed.
+//
+// The parts are views into `fuente`, a text shared with the node of the enclosing formula whenever the node's
+// own text lies inside it. A part is classified in turn when it is reached, so a formula nested k deep would
+// otherwise hold k copies of ever shorter texts (a megabyte of nested IFs, hundreds of megabytes).
 struct ClassificationNode {
   enum class Tipo { Literal, Argumento, Not, Or, And, Comparacion, Suma, Aritmetica, Funcion };
   Tipo tipo = Tipo::Argumento;
-  std::string expresion;                  // Not: the negated text
-  std::vector<std::string> partes;        // Or, And, Suma
-  std::vector<ArithmeticPair> pares;      // Aritmetica
-  Comparacion comparacion;                // Comparacion
-  std::string funcion;                    // Funcion: the normalised name
-  std::vector<std::string> argumentos;    // Funcion: the argument texts
-  std::string clave;                      // Funcion: the name trimmed and upper-cased again
+  std::shared_ptr<const std::string> fuente;  // the text every view below points into
+  std::string_view expresion;                 // Not: the negated text
+  std::vector<std::string_view> partes;       // Or, And, Suma
+  std::vector<ArithmeticPart> pares;          // Aritmetica
+  ComparisonParts comparacion;                // Comparacion
+  std::string funcion;                        // Funcion: the normalised name
+  std::vector<std::string_view> argumentos;   // Funcion: the argument texts
+  std::string clave;                          // Funcion: the name trimmed and upper-cased again
 
   // The node as a hash with `tipo` first and its fields in order, for tools and tests.
   [[nodiscard]] Value ToHash() const;
@@ -99,10 +117,10 @@ class TEvaluadorFormulas : public Object {
   HashPtr hConstantes;               // upper-case name -> constant value
   HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
   Value hEstadoEjecucion;            // the execution state of the report run (a hash)
-  // text -> classification
-  std::unordered_map<std::string, ClassificationNodePtr, FormulaTextHash, std::equal_to<>> hFormulaPlanCache;
-  // stripped text -> plan hash, or false
-  std::unordered_map<std::string, Value, FormulaTextHash, std::equal_to<>> hExecutablePlanCache;
+  // text -> classification (the key is a view into the node's `fuente`)
+  std::unordered_map<std::string_view, ClassificationNodePtr, FormulaTextHash, std::equal_to<>> hFormulaPlanCache;
+  // stripped text -> plan hash, or false (the key is a view into one of the engine's formula texts)
+  std::unordered_map<std::string_view, Value, FormulaTextHash, std::equal_to<>> hExecutablePlanCache;
   HashPtr hResolvedVariableCache;    // formula-variable name as written -> resolved value
   std::shared_ptr<TFuncFormulas> oFuncFormulas;  // the function library, or nullptr
   std::string cLastError;            // the last error value made
@@ -149,7 +167,7 @@ class TEvaluadorFormulas : public Object {
   ClassificationNodePtr PlanFormula(std::string_view text);
 
   // Plans.
-  Value BuildExecutablePlan(const std::string& text);
+  Value BuildExecutablePlan(std::string_view text);
   Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
@@ -160,9 +178,9 @@ class TEvaluadorFormulas : public Object {
   // EvaluarFormula for a text form, which must stay unchanged until the evaluation returns (the caller's
   // formula, or a part held by the classification node being walked).
   Value EvaluarTextoFormula(std::string_view source, const Value& variables);
-  Value ResolverIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
-  Value ResolverIIf(std::string_view formula, const std::vector<std::string>& argumentos, const Value& variables);
-  Value EvaluarOperacionAritmetica(const std::vector<ArithmeticPair>& pares, const Value& variables);
+  Value ResolverIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
+  Value ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
+  Value EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables);
   bool CompararValores(const Value& left, std::string_view op, const Value& right);
   [[nodiscard]] static std::optional<bool> ValorBooleanoCondicion(std::string_view text);
 
@@ -184,6 +202,15 @@ class TEvaluadorFormulas : public Object {
                                                                                   std::string_view operators,
                                                                                   bool unaryMinus);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorResta(std::string_view text);
+  // The same cuts as views into `text` (trimmed parts, operators as fixed texts), for classification.
+  [[nodiscard]] static std::vector<std::string_view> SepararTopLevelViews(std::string_view text,
+                                                                          std::string_view separators);
+  [[nodiscard]] static std::vector<std::string_view> SepararPorOperadorLogicoViews(std::string_view text,
+                                                                                   std::string_view op);
+  [[nodiscard]] static std::optional<ComparisonParts> SepararComparacionViews(std::string_view text);
+  [[nodiscard]] static std::vector<ArithmeticPart> SepararPorOperadoresAritmeticosViews(std::string_view text,
+                                                                                       std::string_view operators,
+                                                                                       bool unaryMinus);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
   [[nodiscard]] static std::string_view QuitarParentesisExternosView(std::string_view text);  // a part of `text`
   [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
@@ -194,7 +221,7 @@ class TEvaluadorFormulas : public Object {
 
   // Report context: functions the engine answers from its execution state and options.
   [[nodiscard]] static bool EsFuncionInternaMotor(std::string_view name);
-  Value ResolverFuncionInternaMotor(std::string_view name, const std::vector<std::string>& argumentos,
+  Value ResolverFuncionInternaMotor(std::string_view name, std::span<const std::string_view> argumentos,
                                     const Value& variables);
   Value EvaluarExpresionRegistroRelativo(std::string_view expresion, const Value& variables, const Value& registro);
   bool GroupChanged(std::string_view expresion, const Value& variables, long long indiceRegistro);
@@ -203,8 +230,8 @@ class TEvaluadorFormulas : public Object {
   std::string ResolverClavePaginacion(std::string_view expresion, const Value& variables);
   std::vector<long long> PaginasPorClave(std::string_view clave);
   Value Sum(std::string_view expresion, const Value& variables);
-  Value AskString(const std::vector<std::string>& argumentos, const Value& variables);
-  Value ProjectPath(const std::vector<std::string>& argumentos, const Value& variables);
+  Value AskString(std::span<const std::string_view> argumentos, const Value& variables);
+  Value ProjectPath(std::span<const std::string_view> argumentos, const Value& variables);
 
   // Records and answers an error value.
   Value ErrorValue(const Value& value);
@@ -237,6 +264,13 @@ class TEvaluadorFormulas : public Object {
   // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use.
   const Value& PlanEjecutableCacheado(std::string_view strippedText);
 
+  // The text a cache key or a classification node should point into: a formula text the engine already holds
+  // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`,
+  // held from then on. Answers the holder and the view of `text` inside it.
+  std::pair<std::shared_ptr<const std::string>, std::string_view> RetenerTexto(std::string_view text);
+  // The formula texts the caches point into, by address; cleared together with the caches.
+  void OlvidarTextos();
+
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
   [[nodiscard]] Value EstadoGet(std::string_view key, const Value& fallback) const;
@@ -244,6 +278,7 @@ class TEvaluadorFormulas : public Object {
 
   int depth_ = 0;
   bool plansEnabled_ = true;
+  std::map<const char*, std::shared_ptr<const std::string>, std::less<>> textosRetenidos_;
   Value emptyVariables_;
 };
 

@@ -2,6 +2,7 @@
 // whole text must become, written as its hash (tipo first, fields in order) through a compact rendering.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "evaluador/TEvaluadorFormulas.h"
@@ -105,6 +106,32 @@ TEST(PlanFormula, CachedPerExactText) {
   EXPECT_EQ(engine->hFormulaPlanCache.size(), 2u);
   engine->End();
   EXPECT_TRUE(engine->hFormulaPlanCache.empty());
+}
+
+// Every level of a nested formula is classified on its own; the levels must share the one copy of the text,
+// or a formula nested k deep holds k copies of itself.
+TEST(PlanFormula, NestedLevelsShareOneCopyOfTheText) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  std::string formula = "0";
+  for (int i = 0; i < 60; ++i) formula = "IF(NUM == 1, \"" + std::string(1000, 'a') + "\", " + formula + ")";
+  Value vars = Value::NewHash();
+  vars.HashRef()->Set("NUM", Value(2));
+  EXPECT_TRUE(engine->EvaluarFormula(Value(formula), vars).IsNumber());
+  // The plans walked level by level too: each level keeps its key and node, but all of them point into at
+  // most two copies of the formula (the one the plan cache took and the one classification took).
+  std::set<const std::string*> copies;
+  for (const auto& [text, node] : engine->hFormulaPlanCache) copies.insert(node->fuente.get());
+  EXPECT_GE(engine->hFormulaPlanCache.size(), 60u);
+  EXPECT_LE(copies.size(), 2u);
+}
+
+TEST(PlanFormula, NodeOutlivesTheCache) {
+  auto engine = TEvaluadorFormulas::New();
+  const ClassificationNodePtr node = engine->PlanFormula(std::string("alpha + beta"));
+  engine->Create();  // clears the caches
+  ASSERT_EQ(node->partes.size(), 2u);
+  EXPECT_EQ(node->partes[1], "beta");
 }
 
 TEST(ClassificationNode, ToHashKeepsFieldOrder) {

@@ -171,7 +171,7 @@ class Explainer {
       case Tipo::Not: node.detail = "negation: true when the negated part is not"; break;
       case Tipo::Or: node.detail = std::to_string(c.partes.size()) + " parts joined by .OR."; break;
       case Tipo::And: node.detail = std::to_string(c.partes.size()) + " parts joined by .AND."; break;
-      case Tipo::Comparacion: node.detail = "comparison " + c.comparacion.op; break;
+      case Tipo::Comparacion: node.detail = "comparison " + std::string(c.comparacion.op); break;
       case Tipo::Suma:
         node.detail = std::to_string(c.partes.size()) +
                       " parts joined by \"+\": their sum when every part is a number, else their concatenation";
