@@ -16,6 +16,9 @@ namespace {
 
 using Tipo = ClassificationNode::Tipo;
 
+// From this length on a text is also looked up by its position (see PlanFormula).
+constexpr std::size_t kTextoLargo = 256;
+
 Value TextArray(const std::vector<std::string_view>& texts) {
   Array elements;
   elements.reserve(texts.size());
@@ -86,8 +89,7 @@ Value ClassificationNode::ToHash() const {
   return node;
 }
 
-std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormulas::RetenerTexto(
-    std::string_view text) {
+const std::shared_ptr<const std::string>* TEvaluadorFormulas::RetenidoEn(std::string_view text) const {
   // The held text starting at or before `text`; being distinct live strings, held texts never overlap, so it
   // is the only one that can contain it.
   const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
@@ -95,9 +97,15 @@ std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormul
     const std::shared_ptr<const std::string>& held = std::prev(after)->second;
     if (address(text.data()) >= address(held->data()) &&
         address(text.data()) + text.size() <= address(held->data()) + held->size()) {
-      return {held, text};
+      return &held;
     }
   }
+  return nullptr;
+}
+
+std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormulas::RetenerTexto(
+    std::string_view text) {
+  if (const std::shared_ptr<const std::string>* held = RetenidoEn(text)) return {*held, text};
   auto copy = std::make_shared<const std::string>(text);
   const std::string_view inside(*copy);
   textosRetenidos_.emplace(copy->data(), copy);
@@ -107,12 +115,25 @@ std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormul
 void TEvaluadorFormulas::OlvidarTextos() {
   hFormulaPlanCache.clear();
   hExecutablePlanCache.clear();
+  nodosPorPosicion_.clear();
   textosRetenidos_.clear();
 }
 
 // The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
 ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaText) {
-  if (auto cached = hFormulaPlanCache.find(formulaText); cached != hFormulaPlanCache.end()) return cached->second;
+  // Long texts are also found by their position inside a held text, without hashing their bytes again. Only
+  // views into held texts are entered by position, and a held text stays where it is until the caches are
+  // cleared, so a position found there can only be those same bytes. Short texts hash faster than the
+  // position map would pay off.
+  const bool byPosition = formulaText.size() >= kTextoLargo;
+  const std::pair<const char*, std::size_t> position(formulaText.data(), formulaText.size());
+  if (byPosition) {
+    if (auto known = nodosPorPosicion_.find(position); known != nodosPorPosicion_.end()) return known->second;
+  }
+  if (auto cached = hFormulaPlanCache.find(formulaText); cached != hFormulaPlanCache.end()) {
+    if (byPosition && RetenidoEn(formulaText) != nullptr) nodosPorPosicion_.emplace(position, cached->second);
+    return cached->second;
+  }
 
   auto node = std::make_shared<ClassificationNode>();
   std::string_view text;
@@ -199,6 +220,7 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
 
   ClassificationNodePtr shared = std::move(node);
   hFormulaPlanCache.emplace(text, shared);
+  if (byPosition) nodosPorPosicion_.emplace(std::pair(text.data(), text.size()), shared);
   return shared;
 }
 

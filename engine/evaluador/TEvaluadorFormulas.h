@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,10 +98,15 @@ using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 [[nodiscard]] std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote);
 
 // Hashes a formula text so that the caches can be searched with a view of the text, without building a string.
+//
+// Deliberately not noexcept: the standard library then keeps each key's hash beside it (it does so for hash
+// functions that may throw) instead of hashing every key again whenever the table grows, which for formula
+// texts of hundreds of kilobytes (the levels of a nested formula) costs far more than the stored word.
 struct FormulaTextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
+  std::size_t operator()(std::string_view text) const { return HashText(text); }
 };
+static_assert(!std::is_nothrow_invocable_v<const FormulaTextHash&, std::string_view>);
 
 class TEvaluadorFormulas : public Object {
  public:
@@ -268,6 +274,8 @@ class TEvaluadorFormulas : public Object {
   // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`,
   // held from then on. Answers the holder and the view of `text` inside it.
   std::pair<std::shared_ptr<const std::string>, std::string_view> RetenerTexto(std::string_view text);
+  // The held text `text` lies inside, or nullptr.
+  [[nodiscard]] const std::shared_ptr<const std::string>* RetenidoEn(std::string_view text) const;
   // The formula texts the caches point into, by address; cleared together with the caches.
   void OlvidarTextos();
 
@@ -279,6 +287,14 @@ class TEvaluadorFormulas : public Object {
   int depth_ = 0;
   bool plansEnabled_ = true;
   std::map<const char*, std::shared_ptr<const std::string>, std::less<>> textosRetenidos_;
+  // The classification cache again, by the position of the text inside a held text: a part met again is found
+  // without hashing its bytes (a part of a nested formula can be most of a megabyte, met once per level).
+  struct PositionHash {
+    std::size_t operator()(const std::pair<const char*, std::size_t>& at) const noexcept {
+      return std::hash<const char*>()(at.first) ^ (at.second * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+  std::unordered_map<std::pair<const char*, std::size_t>, ClassificationNodePtr, PositionHash> nodosPorPosicion_;
   Value emptyVariables_;
 };
 
