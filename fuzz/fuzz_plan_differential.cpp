@@ -59,7 +59,7 @@ class DifferenceFilter {
         return Condition(node->expresion, depth, underContextFunction);
       case Tipo::And:
       case Tipo::Or:
-        for (const std::string& part : node->partes) {
+        for (const std::string_view part : node->partes) {
           if (Condition(part, depth, underContextFunction)) return true;
         }
         return false;
@@ -67,12 +67,12 @@ class DifferenceFilter {
         return Excluded(node->comparacion.left, depth + 1, underContextFunction) ||
                Excluded(node->comparacion.right, depth + 1, underContextFunction);
       case Tipo::Suma:
-        for (const std::string& part : node->partes) {
+        for (const std::string_view part : node->partes) {
           if (Excluded(part, depth + 1, underContextFunction)) return true;
         }
         return false;
       case Tipo::Aritmetica:
-        for (const ArithmeticPair& pair : node->pares) {
+        for (const ArithmeticPart& pair : node->pares) {
           if (Excluded(pair.operand, depth + 1, underContextFunction)) return true;
         }
         return false;
@@ -92,7 +92,7 @@ class DifferenceFilter {
       }
     }
     const bool context = underContextFunction || TEvaluadorFormulas::EsFuncionInternaMotor(node.funcion);
-    for (const std::string& arg : node.argumentos) {
+    for (const std::string_view arg : node.argumentos) {
       // An empty library argument is the empty text on both routes.
       if (arg.empty() && !context) continue;
       if (Excluded(arg, depth + 1, context)) return true;
