@@ -180,6 +180,17 @@ void BM_ArithmeticHandWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticHandWritten);
 
+// The floor of any formula evaluated by its text: `TOTAL` alone has the cheapest plan there is (one variable),
+// so this is the cache lookup by text plus one held-plan evaluation. No arithmetic through `EvaluarFormula`
+// can cost less, whatever form it were compiled to.
+void BM_EvaluarFormulaFloor(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value formula("TOTAL");
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
+}
+BENCHMARK(BM_EvaluarFormulaFloor);
+
 void BM_DetailCondition(benchmark::State& state) {
   auto engine = MakeEngine();
   const Value record = MakeRecord();

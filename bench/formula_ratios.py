@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the formula benchmark ratios from one run of corvane_bench in JSON form.
 
-    ./build/release/bench/corvane_bench --benchmark_filter='Conditional|Concatenation|Function|Arithmetic|Detail|NumericReading' \
+    ./build/release/bench/corvane_bench --benchmark_filter='Conditional|Concatenation|Function|Arithmetic|Floor|Detail|NumericReading' \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json > run.json
     python3 bench/formula_ratios.py run.json
 
@@ -25,6 +25,8 @@ RATIOS = [
     ("1d TOTAL*2-1 (walk) / hand-written", "BM_ArithmeticWithoutPlan", "BM_ArithmeticHandWritten", None),
     ("1d TOTAL*2-1 (walk) / muparser per record", "BM_ArithmeticWithoutPlan", "BM_ArithmeticMuparserPerRecord", 1.0),
     ("1d TOTAL*2-1 (walk) / muparser evaluation only", "BM_ArithmeticWithoutPlan", "BM_ArithmeticMuparser", None),
+    ("floor: EvaluarFormula(TOTAL) / muparser TOTAL*2-1 per record", "BM_EvaluarFormulaFloor",
+     "BM_ArithmeticMuparserPerRecord", None),
     ("2 text route / arithmetic reading", "BM_NumericReading_ThroughText", "BM_NumericReading_Arithmetic", None),
 ]
 

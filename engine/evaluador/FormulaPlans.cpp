@@ -185,6 +185,9 @@ class PlanBuilder {
     BuiltNode built{MakeNodeHash(tipo), {}};
     std::vector<Value> hashes;
     hashes.reserve(parts.size());
+    // Reserved once: a node is a few hundred bytes, so the children of a long chain outgrow what the heap
+    // serves from its pool, and every regrowth would map fresh pages and copy the chain again.
+    built.node.children.reserve(parts.size());
     built.node.kind = kind;
     for (BuiltNode& part : parts) {
       hashes.push_back(part.hash);
