@@ -41,6 +41,20 @@ bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
 
 }  // namespace
 
+std::size_t FormulaTextHash::SampledHash(std::string_view text) noexcept {
+  constexpr std::size_t kEdge = 256;     // the head and the tail, where formulas of one template differ most
+  constexpr std::size_t kStretch = 32;   // each sample in between
+  constexpr std::size_t kStretches = 8;
+  std::size_t h = HashText(text.substr(0, kEdge)) ^ (text.size() * 0x9E3779B97F4A7C15ULL);
+  const auto mix = [&h](std::string_view part) {
+    h = (h ^ HashText(part)) * 0x100000001B3ULL;
+    h ^= h >> 29;
+  };
+  mix(text.substr(text.size() - kEdge));
+  for (std::size_t k = 1; k < kStretches; ++k) mix(text.substr(k * (text.size() - kStretch) / kStretches, kStretch));
+  return h;
+}
+
 std::string_view ClassificationNode::TipoName(Tipo tipo) {
   switch (tipo) {
     case Tipo::Literal: return "literal";

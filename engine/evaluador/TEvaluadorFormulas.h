@@ -32,7 +32,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,14 +98,19 @@ using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 
 // Hashes a formula text so that the caches can be searched with a view of the text, without building a string.
 //
-// Deliberately not noexcept: the standard library then keeps each key's hash beside it (it does so for hash
-// functions that may throw) instead of hashing every key again whenever the table grows, which for formula
-// texts of hundreds of kilobytes (the levels of a nested formula) costs far more than the stored word.
+// A long text is hashed from its length and a fixed number of sampled stretches rather than from every byte:
+// the tables hash each key again whenever they grow, and the levels of a nested formula are keys of hundreds
+// of kilobytes each. Equal texts still hash alike; texts that differ only between the samples just share a
+// bucket and are told apart by comparison.
 struct FormulaTextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return HashText(text); }
+  std::size_t operator()(std::string_view text) const noexcept {
+    return text.size() <= kWholeTextBytes ? HashText(text) : SampledHash(text);
+  }
+  static constexpr std::size_t kWholeTextBytes = 1024;
+  [[nodiscard]] static std::size_t SampledHash(std::string_view text) noexcept;
 };
-static_assert(!std::is_nothrow_invocable_v<const FormulaTextHash&, std::string_view>);
+
 
 class TEvaluadorFormulas : public Object {
  public:
