@@ -126,6 +126,24 @@ TEST(PlanFormula, NestedLevelsShareOneCopyOfTheText) {
   EXPECT_LE(copies.size(), 2u);
 }
 
+// Long texts are hashed from samples, so two of them can share a hash; the caches must still tell them apart.
+TEST(PlanFormula, LongTextsDifferingBetweenSamplesStayApart) {
+  std::string sum = "1";
+  while (sum.size() < 3000) sum += " + 1";
+  std::string concatenation = sum;
+  concatenation.replace(997, 4, "+\"a\"");  // "1 + 1 + 1" becomes "1+\"a\" + 1": one part is a text
+  ASSERT_EQ(concatenation.size(), sum.size());
+  ASSERT_EQ(FormulaTextHash()(sum), FormulaTextHash()(concatenation));  // they share a hash
+
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value total = engine->EvaluarFormula(Value(sum));
+  const Value text = engine->EvaluarFormula(Value(concatenation));
+  EXPECT_EQ(total.Number(), 751);
+  EXPECT_TRUE(text.IsText());
+  EXPECT_NE(engine->PlanFormula(sum), engine->PlanFormula(concatenation));
+}
+
 TEST(PlanFormula, NodeOutlivesTheCache) {
   auto engine = TEvaluadorFormulas::New();
   const ClassificationNodePtr node = engine->PlanFormula(std::string("alpha + beta"));
