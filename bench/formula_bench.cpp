@@ -28,6 +28,22 @@ std::shared_ptr<TEvaluadorFormulas> MakeEngine() {
   return engine;
 }
 
+// The two per-record roads of report code: the formula by its text (cache lookup, then plan or walk), and a
+// plan held by the caller.
+void EvaluateTextPerRecord(benchmark::State& state, const char* text) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value formula(text);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
+}
+
+void EvaluateHeldPlanPerRecord(benchmark::State& state, const char* text) {
+  auto engine = MakeEngine();
+  const Value record = MakeRecord();
+  const Value plan = engine->CompileFormulaPlan(Value(text));
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+}
+
 // ---- 1a: a conditional total ---------------------------------------------------------------------------------
 
 void BM_ConditionalTotal_HandWritten(benchmark::State& state) {
@@ -47,20 +63,10 @@ void BM_ConditionalTotal_HandWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionalTotal_HandWritten);
 
-void BM_ConditionalTotal_EvaluarFormula(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value formula(kConditionalTotal);
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
-}
+void BM_ConditionalTotal_EvaluarFormula(benchmark::State& state) { EvaluateTextPerRecord(state, kConditionalTotal); }
 BENCHMARK(BM_ConditionalTotal_EvaluarFormula);
 
-void BM_ConditionalTotal_HeldPlan(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value plan = engine->CompileFormulaPlan(Value(kConditionalTotal));
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
-}
+void BM_ConditionalTotal_HeldPlan(benchmark::State& state) { EvaluateHeldPlanPerRecord(state, kConditionalTotal); }
 BENCHMARK(BM_ConditionalTotal_HeldPlan);
 
 void BM_ConditionalTotal_Accumulator(benchmark::State& state) {
@@ -108,10 +114,7 @@ BENCHMARK(BM_ConditionalTotal_MuparserPerRecord);
 // ---- 1b, 1c: concatenation and function plans -----------------------------------------------------------------
 
 void BM_ConcatenationPlan(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value plan = engine->CompileFormulaPlan(Value("OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif"));
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+  EvaluateHeldPlanPerRecord(state, "OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif");
 }
 BENCHMARK(BM_ConcatenationPlan);
 
@@ -128,21 +131,13 @@ void BM_ConcatenationHandWritten(benchmark::State& state) {
 BENCHMARK(BM_ConcatenationHandWritten);
 
 void BM_FunctionPlan(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value plan = engine->CompileFormulaPlan(Value("AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))"));
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+  EvaluateHeldPlanPerRecord(state, "AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))");
 }
 BENCHMARK(BM_FunctionPlan);
 
 // ---- 1d, 1e: a formula without plan, and the detail condition -----------------------------------------------
 
-void BM_ArithmeticWithoutPlan(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value formula("TOTAL*2-1");
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
-}
+void BM_ArithmeticWithoutPlan(benchmark::State& state) { EvaluateTextPerRecord(state, "TOTAL*2-1"); }
 BENCHMARK(BM_ArithmeticWithoutPlan);
 
 void BM_ArithmeticMuparser(benchmark::State& state) {
@@ -183,12 +178,7 @@ BENCHMARK(BM_ArithmeticHandWritten);
 // The floor of any formula evaluated by its text: `TOTAL` alone has the cheapest plan there is (one variable),
 // so this is the cache lookup by text plus one held-plan evaluation. No arithmetic through `EvaluarFormula`
 // can cost less, whatever form it were compiled to.
-void BM_EvaluarFormulaFloor(benchmark::State& state) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value formula("TOTAL");
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
-}
+void BM_EvaluarFormulaFloor(benchmark::State& state) { EvaluateTextPerRecord(state, "TOTAL"); }
 BENCHMARK(BM_EvaluarFormulaFloor);
 
 void BM_DetailCondition(benchmark::State& state) {

@@ -223,8 +223,7 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
       // The arguments run from after the first "(" up to, not including, the final ")".
       const std::string_view trimmed = TrimView(text);
       const std::size_t close = static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
-      const std::string_view inside = text.substr(p + 1, close - p - 1);
-      if (!IsBlank(inside)) node->argumentos = SepararTopLevelViews(inside, ",;");
+      node->argumentos = SepararArgumentosViews(text.substr(p + 1, close - p - 1));
       node->clave = UpperAscii(TrimView(node->funcion));
       return;
     }

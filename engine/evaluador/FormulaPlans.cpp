@@ -60,8 +60,6 @@ class CompiledPlan final : public HashAttachment {
 
 namespace {
 
-bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
-
 Value MakeNodeHash(std::string_view tipo) {
   Value node = Value::NewHash();
   node.HashRef()->Set("tipo", Value(tipo));
@@ -131,7 +129,7 @@ class PlanBuilder {
     built.hash.HashRef()->Set("nombre", Value(name));
     built.node.kind = PlanKind::Variable;
     built.node.normalisedName = UpperAscii(name);
-    built.node.formulaVariable = IsFormulaVariableName(name);
+    built.node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(name);
     built.node.name = std::move(name);
     return built;
   }
@@ -296,7 +294,9 @@ class CompiledPlanEvaluator {
 
   const Value& Eval(const CompiledNode& node, Value& out) {
     TEvaluadorFormulas::DepthGuard guard(engine_);
-    if (guard.Exceeded()) return out = engine_.ErrorValue(Value("[Expresion no valida: " + std::string(plan_.text) + "]"));
+    if (guard.Exceeded()) {
+      return out = engine_.ErrorValue(Value("[Expresion no valida: " + std::string(plan_.text) + "]"));
+    }
     switch (node.kind) {
       case PlanKind::Value:
         return node.value;
@@ -358,7 +358,7 @@ class CompiledPlanEvaluator {
     const std::vector<Hash::Entry>& entries = hash_.entries();
     if (node.foundInKeys == hash_.keysIdentity()) return &entries[node.foundAt].second;
     std::size_t position = hash_.Position(node.name);
-    if (position == Hash::npos) position = HashPositionNormalised(hash_, node.normalisedName);
+    if (position == Hash::npos) position = hash_.PositionNormalised(node.normalisedName);
     if (position == Hash::npos) return nullptr;
     node.foundInKeys = hash_.keysIdentity();
     node.foundAt = position;

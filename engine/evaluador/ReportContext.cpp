@@ -86,7 +86,8 @@ bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) {
   return FindInternalFunction(name).has_value();
 }
 
-Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name, std::span<const std::string_view> argumentos,
+Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
+                                                      std::span<const std::string_view> argumentos,
                                                       const Value& variables) {
   const long long index = EstadoEntero("nIndiceRegistro", -1);
   const long long count = EstadoEntero("nTotalRegistros", 0);

@@ -144,9 +144,13 @@ std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view te
 
 std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) { return SepararTopLevel(text, "+"); }
 
-std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view text) {
+std::vector<std::string_view> TEvaluadorFormulas::SepararArgumentosViews(std::string_view text) {
   if (IsBlank(text)) return {};
-  return SepararTopLevel(text, ",;");
+  return SepararTopLevelViews(text, ",;");
+}
+
+std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view text) {
+  return OwnedTexts(SepararArgumentosViews(text));
 }
 
 // The operator is matched wherever it stands at top level, in any letter case and also inside a longer name:

@@ -103,7 +103,7 @@ const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, cons
   if (name == nullptr) return out = engine.ValorVariable(ValorAString(*second), variablesValue);
   if (const Value* exact = variables.Find(*name)) return *exact;
   // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
-  if (name->starts_with("VAR.") || name->starts_with("SUM.")) return out = engine.ValorVariable(*name, variablesValue);
+  if (TEvaluadorFormulas::IsFormulaVariableName(*name)) return out = engine.ValorVariable(*name, variablesValue);
   if (const Value* found = HashFindIgnoringCase(variables, *name)) return *found;
   return out = Value();
 }

@@ -111,7 +111,6 @@ struct FormulaTextHash {
   [[nodiscard]] static std::size_t SampledHash(std::string_view text) noexcept;
 };
 
-
 class TEvaluadorFormulas : public Object {
  public:
   // Nesting beyond this depth (parentheses, parts, formula-variable hops) answers the invalid-expression
@@ -199,6 +198,8 @@ class TEvaluadorFormulas : public Object {
   Value ValorVariable(std::string_view name, const Value& variables);
   Value ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables);
   Value VariableNoEncontrada(std::string_view name);
+  // Written with VAR. or SUM.: a text value of such a variable is a formula to evaluate.
+  [[nodiscard]] static bool IsFormulaVariableName(std::string_view name);
   [[nodiscard]] bool EsConstante(std::string_view name) const;
   [[nodiscard]] Value ValorConstante(std::string_view name) const;
 
@@ -215,6 +216,7 @@ class TEvaluadorFormulas : public Object {
   // The same cuts as views into `text` (trimmed parts, operators as fixed texts), for classification.
   [[nodiscard]] static std::vector<std::string_view> SepararTopLevelViews(std::string_view text,
                                                                           std::string_view separators);
+  [[nodiscard]] static std::vector<std::string_view> SepararArgumentosViews(std::string_view text);
   [[nodiscard]] static std::vector<std::string_view> SepararPorOperadorLogicoViews(std::string_view text,
                                                                                    std::string_view op);
   [[nodiscard]] static std::optional<ComparisonParts> SepararComparacionViews(std::string_view text);

@@ -10,9 +10,12 @@
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
-namespace {
 
-bool IsFormulaVariableName(std::string_view name) { return StartsWith(name, "VAR.") || StartsWith(name, "SUM."); }
+bool TEvaluadorFormulas::IsFormulaVariableName(std::string_view name) {
+  return StartsWith(name, "VAR.") || StartsWith(name, "SUM.");
+}
+
+namespace {
 
 // Keeps a formula-variable name in the recursion guard for exactly the span of its evaluation, also when a
 // runtime error unwinds through it.

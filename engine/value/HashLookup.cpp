@@ -39,12 +39,8 @@ const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key) {
   return HashFindNormalised(hash, std::string_view(buffer.data(), trimmed.size()));
 }
 
-std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey) {
-  return hash.PositionNormalised(normalisedKey);
-}
-
 const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey) {
-  const std::size_t position = HashPositionNormalised(hash, normalisedKey);
+  const std::size_t position = hash.PositionNormalised(normalisedKey);
   return position == Hash::npos ? nullptr : &hash.entries()[position].second;
 }
 

@@ -10,7 +10,6 @@ namespace corvane {
 Value Value::NewArray(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 Value Value::NewHash() { return Value(Hash::Make()); }
 
-
 // ---- Hash ----------------------------------------------------------------------------------------------------
 
 // Each step folds eight bytes in with a multiply by an odd constant. The last step reads the last eight
@@ -96,8 +95,6 @@ Hash& Hash::operator=(Hash&& other) noexcept {
   }
   return *this;
 }
-
-
 
 std::size_t Hash::Position(std::string_view key) const {
   if (!index_.empty()) {

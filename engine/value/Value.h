@@ -253,7 +253,6 @@ class Hash {
 [[nodiscard]] const Value* HashFindIgnoringCase(const Hash& hash, std::string_view key);
 // The same for a name that is already trimmed and upper-cased (a compiled form keeps it that way).
 [[nodiscard]] const Value* HashFindNormalised(const Hash& hash, std::string_view normalisedKey);
-[[nodiscard]] std::size_t HashPositionNormalised(const Hash& hash, std::string_view normalisedKey);  // or npos
 [[nodiscard]] bool HashHasKey(const Value& hash, std::string_view key);
 [[nodiscard]] Value HashGet(const Value& hash, std::string_view key, const Value& fallback = Value());
 [[nodiscard]] Value HashMerge(const Value& first, const Value& second);

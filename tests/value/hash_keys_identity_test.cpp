@@ -94,8 +94,8 @@ TEST(HashFindIgnoringCase, FirstLooseMatchInInsertionOrder) {
   h.Set("TOTAL", Value(2));
   EXPECT_EQ(HashFindIgnoringCase(h, "Total")->Number(), 1);
   EXPECT_EQ(HashLookup(h, "TOTAL")->Number(), 2);
-  EXPECT_EQ(HashPositionNormalised(h, "TOTAL"), 20u);
-  EXPECT_EQ(HashPositionNormalised(h, "MISSING"), Hash::npos);
+  EXPECT_EQ(h.PositionNormalised("TOTAL"), 20u);
+  EXPECT_EQ(h.PositionNormalised("MISSING"), Hash::npos);
 }
 
 // The first key in insertion order whose trimmed upper-case form is the name's, found the plain way.
