@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "evaluador/RunningSums.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/PathSeparator.h"
 
 namespace corvane {
 
 namespace {
-
-// Adds a result to the running total when it is numeric, rounded to its own decimal count as its text
-// form shows it; error values and other texts add nothing.
-void AddNumeric(NumberValue& total, const Value& result) {
-  if (!EsNumerico(result)) return;
-  const NumberValue reading = NumericReading(result);
-  total.value += reading.value;
-  total.decimals = std::max(total.decimals, reading.decimals);
-}
 
 bool IsSeparatorOrDrive(char c) { return c == '\\' || c == '/' || c == ':'; }
 
@@ -29,12 +21,32 @@ std::string DirectoryPart(std::string_view path) {
 
 }  // namespace
 
+// Sum over detail records: the running total carried from record to record where it provably equals the
+// definition (RunningSums.cpp), the definition itself everywhere else.
+Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables) {
+  const Hash* options = hOpciones.IfHash();
+  const Value* found = options != nullptr ? HashLookup(*options, "aRegistrosDetalleRuntime") : nullptr;
+  const Value records = found != nullptr ? *found : Value();
+  const Array* elements = records.IfArray();
+  if (IsBlank(expresion) || elements == nullptr || elements->empty()) return SumDirecta(expresion, variables);
+  if (runningSums_ == nullptr) runningSums_ = std::make_unique<RunningSums>(*this);
+  const std::size_t count = RecordsSummed(elements->size(), EstadoEntero("nIndiceRegistro", -1));
+  if (std::optional<Value> total =
+          runningSums_->Total(Trim(expresion), records.ArrayRef(), count, VariablesOrEmpty(variables))) {
+    return std::move(*total);
+  }
+  return SumDirecta(expresion, variables);
+}
+
+std::uint64_t TEvaluadorFormulas::SumShareEvaluations() const {
+  return runningSums_ != nullptr ? runningSums_->SharesEvaluated() : 0;
+}
+
 // The running sum of an expression over the detail records up to and including the current one. Each record
 // is evaluated with a copy of the current variables into which the record's values are written under their
-// own names, exactly as spelled.
-Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables) {
+// own names, exactly as spelled; its formula variables are its own (another record's, not the current one's).
+Value TEvaluadorFormulas::SumDirecta(std::string_view expresion, const Value& variables) {
   const Value records = HashGet(hOpciones, "aRegistrosDetalleRuntime", Value::NewArray());
-  const long long index = EstadoEntero("nIndiceRegistro", -1);
   const Value formula{Trim(expresion)};
   const Value& vars = VariablesOrEmpty(variables);
   if (formula.Text().empty()) return Value(0);
@@ -44,15 +56,14 @@ Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables
     const Value result = EvaluarFormula(formula, vars);
     return EsNumerico(result) ? Value(NumericReading(result)) : Value(0);
   }
-  // An index beyond the end, or no current record at all, adds up every record.
-  std::size_t count = elements->size();
-  if (index >= 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(index) + 1);
-
+  const std::size_t count = RecordsSummed(elements->size(), EstadoEntero("nIndiceRegistro", -1));
   NumberValue total{0.0, 0};
   for (std::size_t i = 0; i < count; ++i) {
     const Value& record = (*elements)[i];
     if (!record.IsHash()) continue;
-    AddNumeric(total, EvaluarFormula(formula, HashMerge(vars, record)));
+    const Value merged = HashMerge(vars, record);
+    AnotherRecordScope anotherRecord(*this);
+    AddNumericShare(total, EvaluarFormula(formula, merged));
   }
   return WholeToInteger(total);
 }

@@ -1,6 +1,9 @@
 // The engine object: life cycle, configuration, the constant table and the execution state.
 #include <cmath>
+#include <iterator>
+#include <vector>
 
+#include "evaluador/RunningSums.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -46,6 +49,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::Init(const Value& opciones, std::shared_
   oFuncFormulas = std::move(funcFormulas);
   lCreated = false;
   emptyVariables_ = Value::NewHash();
+  ForgetRunningSums();
   return *this;
 }
 
@@ -67,6 +71,7 @@ Value TEvaluadorFormulas::End() {
   hEstadoEjecucion = Value::NewHash();
   OlvidarTextos();
   hResolvedVariableCache = Hash::Make();
+  ForgetRunningSums();
   if (oFuncFormulas != nullptr) oFuncFormulas->End();
   oFuncFormulas.reset();
   lCreated = false;
@@ -83,9 +88,53 @@ TEvaluadorFormulas& TEvaluadorFormulas::SetFuncFormulas(std::shared_ptr<TFuncFor
   return *this;
 }
 
+// The defaults overridden by the given keys: a key written exactly as a default replaces its value in place,
+// any other key follows the nine defaults. Report code calls this once per record, so the state hash is refilled
+// in place whenever nobody but the engine holds it, which nobody can tell from a new hash.
 TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
-  hEstadoEjecucion = HashMerge(EstadoEjecucionPorDefecto(), estado.IsHash() ? estado : Value::NewHash());
+  if (!RefillDefaultState()) hEstadoEjecucion = EstadoEjecucionPorDefecto();
+  if (const Hash* given = estado.IfHash()) {
+    Hash& state = *hEstadoEjecucion.HashRef();
+    for (const auto& [key, value] : *given) state.Set(key, value);
+  }
   return ClearResolvedVariableCache();
+}
+
+namespace {
+
+constexpr std::string_view kDefaultStateKeys[] = {
+    "nPaginaActual",    "nTotalPaginas",     "lTotalPaginasConocido", "lLastPageDisponible", "nIndiceRegistro",
+    "nTotalRegistros", "hRegistroAnterior", "hRegistroSiguiente",    "hPaginacionPorClave",
+};
+constexpr std::size_t kDefaultStateSize = std::size(kDefaultStateKeys);
+
+// An empty hash held by `slot` alone is as good as a new one; otherwise the slot gets a new one.
+void ResetToEmptyHash(Value& slot) {
+  const Hash* hash = slot.IfHash();
+  if (hash != nullptr && hash->empty() && slot.HashRef().use_count() == 1) return;
+  slot = Value::NewHash();
+}
+
+}  // namespace
+
+// Puts the defaults back into the engine's own state hash; false when it is shared or not one the engine made.
+bool TEvaluadorFormulas::RefillDefaultState() {
+  const Hash* held = hEstadoEjecucion.IfHash();
+  if (held == nullptr || hEstadoEjecucion.HashRef().use_count() != 1 || held->size() < kDefaultStateSize) return false;
+  for (std::size_t i = 0; i < kDefaultStateSize; ++i) {
+    if (held->entries()[i].first != kDefaultStateKeys[i]) return false;
+  }
+  Hash& state = *hEstadoEjecucion.HashRef();
+  state.KeepFirst(kDefaultStateSize);
+  std::vector<Hash::Entry>& entries = state.MutableEntries();
+  entries[0].second = Value(1);
+  entries[1].second = Value(1);
+  entries[2].second = Value(true);
+  entries[3].second = Value(true);
+  entries[4].second = Value(-1);
+  entries[5].second = Value(0);
+  for (std::size_t i = 6; i < kDefaultStateSize; ++i) ResetToEmptyHash(entries[i].second);
+  return true;
 }
 
 TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {
@@ -95,21 +144,24 @@ TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {
 
 Value TEvaluadorFormulas::EstadoEjecucionPorDefecto() {
   HashPtr estado = Hash::Make();
-  estado->Set("nPaginaActual", Value(1));
-  estado->Set("nTotalPaginas", Value(1));
-  estado->Set("lTotalPaginasConocido", Value(true));
-  estado->Set("lLastPageDisponible", Value(true));
-  estado->Set("nIndiceRegistro", Value(-1));
-  estado->Set("nTotalRegistros", Value(0));
-  estado->Set("hRegistroAnterior", Value::NewHash());
-  estado->Set("hRegistroSiguiente", Value::NewHash());
-  estado->Set("hPaginacionPorClave", Value::NewHash());
+  estado->Set(kDefaultStateKeys[0], Value(1));
+  estado->Set(kDefaultStateKeys[1], Value(1));
+  estado->Set(kDefaultStateKeys[2], Value(true));
+  estado->Set(kDefaultStateKeys[3], Value(true));
+  estado->Set(kDefaultStateKeys[4], Value(-1));
+  estado->Set(kDefaultStateKeys[5], Value(0));
+  estado->Set(kDefaultStateKeys[6], Value::NewHash());
+  estado->Set(kDefaultStateKeys[7], Value::NewHash());
+  estado->Set(kDefaultStateKeys[8], Value::NewHash());
   return Value(estado);
 }
+
+void TEvaluadorFormulas::ForgetRunningSums() { runningSums_.reset(); }
 
 bool TEvaluadorFormulas::EsResultadoError(const Value& /*ignored*/) const { return !IsBlank(cLastError); }
 
 Value TEvaluadorFormulas::ErrorValue(const Value& value) {
+  ++errorsMade_;
   cLastError = corvane::ValorAString(value);
   return Value(cLastError);
 }
@@ -122,13 +174,13 @@ Value TEvaluadorFormulas::EstadoGet(std::string_view key, const Value& fallback)
   return HashGet(hEstadoEjecucion, key, fallback);
 }
 
-// Execution-state numbers are used truncated toward zero (-2.7 counts as -2).
-long long TEvaluadorFormulas::EstadoEntero(std::string_view key, long long fallback) const {
-  const Value v = EstadoGet(key, Value(static_cast<long long>(fallback)));
-  if (!v.IsNumber() || !std::isfinite(v.Number())) return fallback;
-  const double t = std::trunc(v.Number());
-  if (t > 9.0e18 || t < -9.0e18) return fallback;
-  return static_cast<long long>(t);
+// Execution-state numbers are used truncated toward zero (-2.7 counts as -2), with no range limit: a page
+// or record number beyond any integer type stays what the caller set.
+double TEvaluadorFormulas::EstadoEntero(std::string_view key, double fallback) const {
+  const Hash* estado = hEstadoEjecucion.IfHash();
+  const Value* v = estado != nullptr ? HashLookup(*estado, key) : nullptr;
+  if (v == nullptr || !v->IsNumber() || std::isnan(v->Number())) return fallback;
+  return std::trunc(v->Number());
 }
 
 }  // namespace corvane

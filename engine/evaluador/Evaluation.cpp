@@ -268,6 +268,20 @@ std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view 
   return std::nullopt;
 }
 
+bool TEvaluadorFormulas::ComparacionSinOrden(const Value& left, std::string_view opText, const Value& right) {
+  const Op op = ParseOp(opText);
+  if (op == Op::Eq || op == Op::Ne || op == Op::Invalid || left.kind() != right.kind()) return false;
+  switch (left.kind()) {
+    case Kind::Nil:
+    case Kind::Array:
+    case Kind::Hash:
+    case Kind::Object:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TEvaluadorFormulas::CompararValores(const Value& leftArg, std::string_view opText, const Value& rightArg) {
   const Op op = ParseOp(opText);
   // Numbers and numeric texts compare as the numbers their text forms show: "07" equals 7, 1/3 equals 0.33.

@@ -11,12 +11,12 @@ namespace {
 
 constexpr std::string_view kNotFoundPrefix = "[Variable no encontrada: ";
 
-// A page number as the list uses it: its integer part, when it is a number a page can have.
-std::optional<long long> PageNumber(const Value& element) {
-  if (!element.IsNumber() || !std::isfinite(element.Number())) return std::nullopt;
+// A page number as the list uses it: its integer part, of any size, when that is above 0.
+std::optional<double> PageNumber(const Value& element) {
+  if (!element.IsNumber() || std::isnan(element.Number())) return std::nullopt;
   const double page = std::trunc(element.Number());
-  if (page < 1.0 || page > 9.0e18) return std::nullopt;
-  return static_cast<long long>(page);
+  if (page < 1.0) return std::nullopt;
+  return page;
 }
 
 }  // namespace
@@ -41,16 +41,16 @@ std::string TEvaluadorFormulas::ResolverClavePaginacion(std::string_view expresi
 }
 
 // The key's pages: distinct page numbers above 0, ascending, whatever order and repetitions the caller used.
-std::vector<long long> TEvaluadorFormulas::PaginasPorClave(std::string_view clave) {
+std::vector<double> TEvaluadorFormulas::PaginasPorClave(std::string_view clave) {
   const Value map = EstadoGet("hPaginacionPorClave", Value::NewHash());
   if (!HashHasKey(map, clave)) return {};
   Value entry = HashGet(map, clave);
   if (entry.IsHash() && HashHasKey(entry, "aPaginas")) entry = HashGet(entry, "aPaginas");
-  std::vector<long long> pages;
+  std::vector<double> pages;
   const Array* elements = entry.IfArray();
   if (elements == nullptr) return pages;
   for (const Value& element : *elements) {
-    const std::optional<long long> page = PageNumber(element);
+    const std::optional<double> page = PageNumber(element);
     if (page && std::find(pages.begin(), pages.end(), *page) == pages.end()) pages.push_back(*page);
   }
   std::sort(pages.begin(), pages.end());
@@ -58,17 +58,17 @@ std::vector<long long> TEvaluadorFormulas::PaginasPorClave(std::string_view clav
 }
 
 // The current page's position among the key's pages; 1 when the key has none or the page is not one of them.
-long long TEvaluadorFormulas::PageBy(std::string_view expresion, const Value& variables) {
-  const std::vector<long long> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
-  const long long current = std::max(1LL, EstadoEntero("nPaginaActual", 1));
+double TEvaluadorFormulas::PageBy(std::string_view expresion, const Value& variables) {
+  const std::vector<double> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
+  const double current = std::max(1.0, EstadoEntero("nPaginaActual", 1));
   const auto found = std::find(pages.begin(), pages.end(), current);
   if (found == pages.end()) return 1;
-  return static_cast<long long>(found - pages.begin()) + 1;
+  return static_cast<double>(found - pages.begin()) + 1;
 }
 
-long long TEvaluadorFormulas::TotalPagesBy(std::string_view expresion, const Value& variables) {
-  const std::vector<long long> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
-  return std::max<long long>(1, static_cast<long long>(pages.size()));
+double TEvaluadorFormulas::TotalPagesBy(std::string_view expresion, const Value& variables) {
+  const std::vector<double> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
+  return std::max(1.0, static_cast<double>(pages.size()));
 }
 
 }  // namespace corvane

@@ -50,14 +50,21 @@ std::optional<InternalFunction> FindInternalFunction(std::string_view name) {
   return std::nullopt;
 }
 
-// The engine's loose inequality: a text equals any text it begins with, so "AB1" has not changed from "AB"
-// and every text equals an empty previous text.
-bool LooselyDiffers(const Value& current, const Value& previous) {
+// A text without its trailing blanks: padded key fields ("C1  ") name the same group as unpadded ones.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Whether a group key changed from the previous record. Texts are the same group when they are equal once
+// trailing blanks are removed on both sides: a key that merely begins with the previous one ("C10" after
+// "C1") is another group, and so is any key after an empty one.
+bool GroupKeyDiffers(const Value& current, const Value& previous) {
   if (current.IsNil() || previous.IsNil()) return !(current.IsNil() && previous.IsNil());
   if (current.kind() != previous.kind()) return true;
   switch (current.kind()) {
     case Kind::Text:
-      return !StartsWith(current.Text(), previous.Text());
+      return WithoutTrailingBlanks(current.Text()) != WithoutTrailingBlanks(previous.Text());
     case Kind::Number:
       return current.Number() != previous.Number();
     case Kind::Logical:
@@ -78,7 +85,8 @@ bool LooselyDiffers(const Value& current, const Value& previous) {
   return false;
 }
 
-bool IsLastRecord(long long index, long long count) { return index >= 0 && count > 0 && index == count - 1; }
+// Record positions are whole numbers of any size, held as doubles: a run is never cut off at a type's range.
+bool IsLastRecord(double index, double count) { return index >= 0 && count > 0 && index == count - 1; }
 
 }  // namespace
 
@@ -89,20 +97,21 @@ bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) {
 Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
                                                       std::span<const std::string_view> argumentos,
                                                       const Value& variables) {
-  const long long index = EstadoEntero("nIndiceRegistro", -1);
-  const long long count = EstadoEntero("nTotalRegistros", 0);
+  ++contextReads_;
+  const double index = EstadoEntero("nIndiceRegistro", -1);
+  const double count = EstadoEntero("nTotalRegistros", 0);
   const std::optional<InternalFunction> function = FindInternalFunction(name);
   if (!function) return ErrorValue(Value("[Funcion no implementada: " + std::string(name) + "]"));
 
   const std::string_view first = argumentos.empty() ? std::string_view() : argumentos.front();
-  const auto page = [this] { return std::max(1LL, EstadoEntero("nPaginaActual", 1)); };
-  const auto pages = [this] { return std::max(1LL, EstadoEntero("nTotalPaginas", 1)); };
+  const auto page = [this] { return std::max(1.0, EstadoEntero("nPaginaActual", 1)); };
+  const auto pages = [this] { return std::max(1.0, EstadoEntero("nTotalPaginas", 1)); };
   switch (*function) {
     case InternalFunction::Page:
-      return Value(page());
+      return Value::Integer(page());
     case InternalFunction::Pages:
     case InternalFunction::TotalPages:
-      return Value(pages());
+      return Value::Integer(pages());
     case InternalFunction::LastPage: {
       const Value available = EstadoGet("lLastPageDisponible", Value(true));
       if (!available.IsLogical() || !available.Logical()) return Value(false);
@@ -112,11 +121,11 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
       return Value(page() >= pages());
     }
     case InternalFunction::PageBy:
-      return Value(PageBy(first, variables));
+      return Value::Integer(PageBy(first, variables));
     case InternalFunction::TotalPagesBy:
-      return Value(TotalPagesBy(first, variables));
+      return Value::Integer(TotalPagesBy(first, variables));
     case InternalFunction::LastPageBy: {
-      const long long position = PageBy(first, variables);
+      const double position = PageBy(first, variables);
       return Value(position >= TotalPagesBy(first, variables));
     }
     case InternalFunction::AskString:
@@ -126,9 +135,9 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
     case InternalFunction::Sum:
       return Sum(first, variables);
     case InternalFunction::Recno:
-      return Value(index >= 0 ? index + 1 : 0LL);
+      return Value::Integer(index >= 0 ? index + 1 : 0.0);
     case InternalFunction::Reccount:
-      return Value(std::max(0LL, count));
+      return Value::Integer(std::max(0.0, count));
     case InternalFunction::IsFirstRecord:
       return Value(index == 0);
     case InternalFunction::IsLastRecord:
@@ -150,10 +159,12 @@ Value TEvaluadorFormulas::EvaluarExpresionRegistroRelativo(std::string_view expr
   const Hash* record = registro.IfHash();
   if (IsBlank(expresion) || record == nullptr || record->empty()) return {};
   const std::string formula(expresion);
-  return EvaluarFormula(Value(formula), HashMergeVariables(VariablesOrEmpty(variables), registro));
+  const Value merged = HashMergeVariables(VariablesOrEmpty(variables), registro);
+  AnotherRecordScope anotherRecord(*this);
+  return EvaluarFormula(Value(formula), merged);
 }
 
-bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& variables, long long indiceRegistro) {
+bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& variables, double indiceRegistro) {
   if (IsBlank(expresion)) return false;
   if (indiceRegistro <= 0) return true;
   const Value previousRecord = EstadoGet("hRegistroAnterior", Value::NewHash());
@@ -162,8 +173,10 @@ bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& v
   const Value formula{std::string(expresion)};
   const Value& vars = VariablesOrEmpty(variables);
   const Value current = EvaluarFormula(formula, vars);
-  const Value previous = EvaluarFormula(formula, HashMergeVariables(vars, previousRecord));
-  return LooselyDiffers(current, previous);
+  const Value merged = HashMergeVariables(vars, previousRecord);
+  AnotherRecordScope anotherRecord(*this);
+  const Value previous = EvaluarFormula(formula, merged);
+  return GroupKeyDiffers(current, previous);
 }
 
 }  // namespace corvane

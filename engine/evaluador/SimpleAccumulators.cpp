@@ -92,7 +92,8 @@ Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
 namespace {
 
 // The operand's value without copying it: the constant itself or the variable hash's entry. A variable
-// missing from the hash reads as nil, not as an error.
+// missing from the hash reads as the plan reads it, the not-found text, so that the accumulator answers what
+// its plan answers record by record; unlike the plan it records nothing as the last error.
 const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, const Hash& variables,
                           const Value& variablesValue, Value& out) {
   const Array* parts = operand.IfArray();
@@ -105,7 +106,7 @@ const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, cons
   // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
   if (TEvaluadorFormulas::IsFormulaVariableName(*name)) return out = engine.ValorVariable(*name, variablesValue);
   if (const Value* found = HashFindIgnoringCase(variables, *name)) return *found;
-  return out = Value();
+  return out = Value(TEvaluadorFormulas::NotFoundText(*name));
 }
 
 }  // namespace
@@ -132,7 +133,9 @@ bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumul
     Value rightOut;
     const Value& left = OperandValue(*this, (*parts)[0], hash, vars, leftOut);
     const Value& right = OperandValue(*this, (*parts)[2], hash, vars, rightOut);
-    if (!CompararValores(left, *op, right)) return false;
+    // Where the plan would stop the report (an ordering of two values without order, such as two nils), the
+    // accumulator only says that the condition does not hold.
+    if (ComparacionSinOrden(left, *op, right) || !CompararValores(left, *op, right)) return false;
   }
   return true;
 }

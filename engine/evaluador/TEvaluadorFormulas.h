@@ -24,8 +24,10 @@
 //   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
 //   PagingByKey.cpp         PageBy, TotalPagesBy, LastPageBy
 //   Aggregates.cpp          Sum, AskString, ProjectPath
+//   RunningSums.cpp         Sum over a whole run in linear time: each detail record's share counted once
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +43,7 @@
 namespace corvane {
 
 class TFuncFormulas;
+class RunningSums;
 
 // One operand of an arithmetic chain and the operator written before it ('\0' for the first operand).
 struct ArithmeticPair {
@@ -191,6 +194,8 @@ class TEvaluadorFormulas : public Object {
   Value ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables);
   bool CompararValores(const Value& left, std::string_view op, const Value& right);
+  // True when CompararValores would raise the runtime error: an ordering of two values without order.
+  [[nodiscard]] static bool ComparacionSinOrden(const Value& left, std::string_view op, const Value& right);
   [[nodiscard]] static std::optional<bool> ValorBooleanoCondicion(std::string_view text);
 
   // Leaves, variables and constants.
@@ -198,6 +203,8 @@ class TEvaluadorFormulas : public Object {
   Value ValorVariable(std::string_view name, const Value& variables);
   Value ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables);
   Value VariableNoEncontrada(std::string_view name);
+  // The text VariableNoEncontrada answers, without recording it.
+  [[nodiscard]] static std::string NotFoundText(std::string_view name);
   // Written with VAR. or SUM.: a text value of such a variable is a formula to evaluate.
   [[nodiscard]] static bool IsFormulaVariableName(std::string_view name);
   [[nodiscard]] bool EsConstante(std::string_view name) const;
@@ -236,12 +243,18 @@ class TEvaluadorFormulas : public Object {
   Value ResolverFuncionInternaMotor(std::string_view name, std::span<const std::string_view> argumentos,
                                     const Value& variables);
   Value EvaluarExpresionRegistroRelativo(std::string_view expresion, const Value& variables, const Value& registro);
-  bool GroupChanged(std::string_view expresion, const Value& variables, long long indiceRegistro);
-  long long PageBy(std::string_view expresion, const Value& variables);
-  long long TotalPagesBy(std::string_view expresion, const Value& variables);
+  bool GroupChanged(std::string_view expresion, const Value& variables, double indiceRegistro);
+  double PageBy(std::string_view expresion, const Value& variables);
+  double TotalPagesBy(std::string_view expresion, const Value& variables);
   std::string ResolverClavePaginacion(std::string_view expresion, const Value& variables);
-  std::vector<long long> PaginasPorClave(std::string_view clave);
+  std::vector<double> PaginasPorClave(std::string_view clave);
+  // The running sum; over detail records it counts each record's share once per run where the result is
+  // provably the one SumDirecta gives, and otherwise is SumDirecta.
   Value Sum(std::string_view expresion, const Value& variables);
+  // The running sum by its definition: every record up to the current one evaluated afresh.
+  Value SumDirecta(std::string_view expresion, const Value& variables);
+  // How many detail-record shares the running sums have evaluated (each record once per run when they can).
+  [[nodiscard]] std::uint64_t SumShareEvaluations() const;
   Value AskString(std::span<const std::string_view> argumentos, const Value& variables);
   Value ProjectPath(std::span<const std::string_view> argumentos, const Value& variables);
 
@@ -259,6 +272,8 @@ class TEvaluadorFormulas : public Object {
  private:
   // Runs the compiled form of a plan; it shares the nesting count below.
   friend class CompiledPlanEvaluator;
+  // Reads the counters below to tell whether an evaluation depended on anything but the record it was given.
+  friend class RunningSums;
 
   // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
@@ -267,10 +282,30 @@ class TEvaluadorFormulas : public Object {
     ~DepthGuard() { --engine_.depth_; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    [[nodiscard]] bool Exceeded() const { return engine_.depth_ > kMaxNestingDepth; }
+    [[nodiscard]] bool Exceeded() const {
+      if (engine_.depth_ <= kMaxNestingDepth) return false;
+      ++engine_.depthLimitHits_;
+      return true;
+    }
 
    private:
     TEvaluadorFormulas& engine_;
+  };
+
+  // Formula variables met while evaluating for another record (a detail record of Sum, the previous or next
+  // record) belong to that record: for the span of that evaluation they are resolved into a cache of their own,
+  // and the current record's cache is left exactly as it was.
+  class AnotherRecordScope {
+   public:
+    explicit AnotherRecordScope(TEvaluadorFormulas& engine)
+        : engine_(engine), current_(std::exchange(engine.hResolvedVariableCache, Hash::Make())) {}
+    ~AnotherRecordScope() { engine_.hResolvedVariableCache = std::move(current_); }
+    AnotherRecordScope(const AnotherRecordScope&) = delete;
+    AnotherRecordScope& operator=(const AnotherRecordScope&) = delete;
+
+   private:
+    TEvaluadorFormulas& engine_;
+    HashPtr current_;
   };
 
   // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use.
@@ -288,9 +323,19 @@ class TEvaluadorFormulas : public Object {
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
   [[nodiscard]] Value EstadoGet(std::string_view key, const Value& fallback) const;
-  [[nodiscard]] long long EstadoEntero(std::string_view key, long long fallback) const;
+  // A number of the execution state truncated toward zero, whatever its size; `fallback` for a non-number.
+  [[nodiscard]] double EstadoEntero(std::string_view key, double fallback) const;
+  // Forgets every running sum: what they were computed with (library, constants) is being replaced.
+  void ForgetRunningSums();
+  // Puts the default state back into the engine's own state hash; false when that hash is shared.
+  bool RefillDefaultState();
 
   int depth_ = 0;
+  // Counters of what an evaluation did besides reading its variables (see RunningSums).
+  std::uint64_t contextReads_ = 0;    // engine-internal functions, formula variables
+  std::uint64_t errorsMade_ = 0;      // error values recorded as the last error
+  std::uint64_t depthLimitHits_ = 0;  // evaluations cut off by the nesting bound
+  std::unique_ptr<RunningSums> runningSums_;
   bool plansEnabled_ = true;
   std::map<const char*, std::shared_ptr<const std::string>, std::less<>> textosRetenidos_;
   // The classification cache again, by the position of the text inside a held text: a part met again is found

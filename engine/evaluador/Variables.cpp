@@ -79,6 +79,8 @@ Value TEvaluadorFormulas::ValorVariable(std::string_view name, const Value& vari
 // and a variable is evaluated at most once between two clearings even if its formula text changes meanwhile.
 Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables) {
   if (!raw.IsText() || !IsFormulaVariableName(name)) return raw;
+  // What a formula variable answers depends on the cache and the recursion guard, not only on the variables.
+  ++contextReads_;
   if (const Value* cached = hResolvedVariableCache->Find(name)) return *cached;
 
   const std::string formula = Trim(raw.Text());
@@ -103,11 +105,13 @@ Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Valu
   return value;
 }
 
-Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) {
+Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) { return ErrorValue(Value(NotFoundText(name))); }
+
+std::string TEvaluadorFormulas::NotFoundText(std::string_view name) {
   if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) {
-    return ErrorValue(Value("[Constante LL.Color no soportada: " + std::string(name) + "]"));
+    return "[Constante LL.Color no soportada: " + std::string(name) + "]";
   }
-  return ErrorValue(Value("[Variable no encontrada: " + std::string(name) + "]"));
+  return "[Variable no encontrada: " + std::string(name) + "]";
 }
 
 bool TEvaluadorFormulas::EsConstante(std::string_view name) const {

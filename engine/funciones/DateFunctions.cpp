@@ -81,6 +81,7 @@ Value TFuncFormulas::DateDifference(const Value& left, const Value& right) {
 }
 
 Value TFuncFormulas::Date() {
+  ++outsideReads_;
   const CivilDate today = CurrentLocalTime().date;
   return Value(FormatearFechaVisible(DateValue{JulianDayFromCivil(today.year, today.month, today.day)}));
 }
@@ -104,7 +105,10 @@ Value TFuncFormulas::Dow(const Value& x) {
 }
 
 Value TFuncFormulas::Hour(const Value& x) {
-  if (x.IsNil() || (x.IsText() && IsBlank(x.Text()))) return Value(CurrentLocalTime().Hour());
+  if (x.IsNil() || (x.IsText() && IsBlank(x.Text()))) {
+    ++outsideReads_;
+    return Value(CurrentLocalTime().Hour());
+  }
   // Whole hours since midnight, counted exactly on the milliseconds rather than through a day fraction.
   if (x.IsTimestamp()) return Value(static_cast<int>(x.Timestamp().millisecond / 3'600'000));
   if (x.IsDate()) return Value(0);

@@ -44,6 +44,7 @@ namespace {
 }  // namespace
 
 Value TFuncFormulas::LoadFile(const Value& path, const Value& fallback) {
+  ++outsideReads_;
   const std::string resolved = ResolverRutaFichero(ValorAString(path));
   // The file may have gone between the search and now.
   if (resolved.empty() || !IsRegularFile(resolved)) return Value(ValorAString(fallback));

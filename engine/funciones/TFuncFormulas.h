@@ -21,6 +21,7 @@
 //   BarcodeFunction.cpp      Barcode, the glue to the barcode builder
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,9 @@ class TFuncFormulas : public Object {
   HashPtr hFunciones;  // upper-case key -> display name, the 42 names
   std::unordered_map<std::string, TransformMaskPlan> hTransformPlanCache;
   bool lCreated = false;
+
+  // How many calls so far read the clock or a file: their answers depend on more than their arguments.
+  [[nodiscard]] std::uint64_t OutsideReads() const { return outsideReads_; }
 
   // ---- Life cycle ---------------------------------------------------------------------------------------------
   [[nodiscard]] static std::shared_ptr<TFuncFormulas> New();
@@ -120,6 +124,9 @@ class TFuncFormulas : public Object {
   [[nodiscard]] static Value ArgAt(const Value& args, std::size_t position, const Value& fallback) {
     return corvane::ArgAt(args, position, fallback);
   }
+
+ private:
+  std::uint64_t outsideReads_ = 0;
 };
 
 }  // namespace corvane

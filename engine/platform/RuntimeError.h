@@ -41,4 +41,15 @@ void SetRuntimeErrorHandler(RuntimeErrorHandler handler);
 
 [[noreturn]] void RaiseRuntimeError(const RuntimeError& error);
 
+// While one lives, runtime errors raised on this thread are thrown as RuntimeError to its owner, whatever handler
+// is installed. For code that evaluates on trial and, when the trial fails, redoes the evaluation the way that
+// counts: the trial must not end the process for a fault the real evaluation might not meet.
+class ScopedRuntimeErrorCapture {
+ public:
+  ScopedRuntimeErrorCapture();
+  ~ScopedRuntimeErrorCapture();
+  ScopedRuntimeErrorCapture(const ScopedRuntimeErrorCapture&) = delete;
+  ScopedRuntimeErrorCapture& operator=(const ScopedRuntimeErrorCapture&) = delete;
+};
+
 }  // namespace corvane

@@ -7,8 +7,119 @@
 
 namespace corvane {
 
+Value Value::NewArray() { return Value(std::make_shared<Array>()); }
 Value Value::NewArray(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 Value Value::NewHash() { return Value(Hash::Make()); }
+
+// ---- Array ---------------------------------------------------------------------------------------------------
+
+Array::Array(std::initializer_list<Value> elements) : items_(elements) {}
+Array::Array(std::vector<Value> elements) : items_(std::move(elements)) {}
+
+Array::Array(Array&& other) noexcept : items_(std::move(other.items_)) {
+  other.items_.clear();
+  other.NoteChange();
+}
+
+Array& Array::operator=(const Array& other) {
+  if (this != &other) {
+    items_ = other.items_;
+    NoteChange();
+  }
+  return *this;
+}
+
+Array& Array::operator=(Array&& other) noexcept {
+  if (this != &other) {
+    items_ = std::move(other.items_);
+    other.items_.clear();
+    other.NoteChange();
+    NoteChange();
+  }
+  return *this;
+}
+
+void Array::push_back(const Value& value) {
+  NoteAppend();
+  items_.push_back(value);
+}
+void Array::push_back(Value&& value) {
+  NoteAppend();
+  items_.push_back(std::move(value));
+}
+
+Value& Array::front() {
+  NoteChange();
+  return items_.front();
+}
+Value& Array::back() {
+  NoteChange();
+  return items_.back();
+}
+Array::iterator Array::begin() {
+  NoteChange();
+  return items_.begin();
+}
+Array::iterator Array::end() {
+  NoteChange();
+  return items_.end();
+}
+Value* Array::data() {
+  NoteChange();
+  return items_.data();
+}
+Array::iterator Array::insert(const_iterator position, const Value& value) {
+  NoteChange();
+  return items_.insert(position, value);
+}
+Array::iterator Array::erase(const_iterator position) {
+  NoteChange();
+  return items_.erase(position);
+}
+Array::iterator Array::erase(const_iterator first, const_iterator last) {
+  NoteChange();
+  return items_.erase(first, last);
+}
+void Array::pop_back() {
+  NoteChange();
+  items_.pop_back();
+}
+void Array::clear() {
+  NoteChange();
+  items_.clear();
+}
+void Array::resize(std::size_t n) {
+  NoteChange();
+  items_.resize(n);
+}
+
+// ---- Key-miss recorders --------------------------------------------------------------------------------------
+
+namespace {
+// The innermost recorder of this thread; each links to the one it was opened inside.
+thread_local KeyMissRecorder* tInnermostRecorder = nullptr;
+}  // namespace
+
+KeyMissRecorder::KeyMissRecorder(const Hash& hash) : hash_(hash), outer_(tInnermostRecorder) {
+  tInnermostRecorder = this;
+}
+
+KeyMissRecorder::~KeyMissRecorder() { tInnermostRecorder = outer_; }
+
+void KeyMissRecorder::Note(std::string_view key) {
+  if (std::find(missed_.begin(), missed_.end(), key) != missed_.end()) return;
+  if (missed_.size() == kMaxKeys) {
+    overflowed_ = true;
+    return;
+  }
+  missed_.emplace_back(key);
+}
+
+void Hash::NoteMiss(std::string_view key) const {
+  for (KeyMissRecorder* recorder = tInnermostRecorder; recorder != nullptr; recorder = recorder->outer_) {
+    if (&recorder->hash_ == this) recorder->Note(key);
+  }
+}
 
 // ---- Hash ----------------------------------------------------------------------------------------------------
 
@@ -75,6 +186,7 @@ Hash::Hash(Hash&& other) noexcept
 
 Hash& Hash::operator=(const Hash& other) {
   if (this != &other) {
+    NoteChange();
     entries_ = other.entries_;
     index_ = other.index_;
     attachment_ = other.attachment_;
@@ -86,6 +198,7 @@ Hash& Hash::operator=(const Hash& other) {
 
 Hash& Hash::operator=(Hash&& other) noexcept {
   if (this != &other) {
+    NoteChange();
     entries_ = std::move(other.entries_);
     index_ = std::move(other.index_);
     attachment_ = std::move(other.attachment_);
@@ -99,11 +212,13 @@ Hash& Hash::operator=(Hash&& other) noexcept {
 std::size_t Hash::Position(std::string_view key) const {
   if (!index_.empty()) {
     auto it = index_.find(key);
-    return it == index_.end() ? npos : it->second;
+    if (it != index_.end()) return it->second;
+  } else {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].first == key) return i;
+    }
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].first == key) return i;
-  }
+  NoteMiss(key);
   return npos;
 }
 
@@ -112,6 +227,8 @@ std::size_t Hash::Position(std::string_view key) const {
 // hash answers from the index and its short list of loose keys: the one key equal to the name's normalised
 // form, unless a loose key that matches stands earlier.
 std::size_t Hash::PositionNormalised(std::string_view normalisedKey) const {
+  // Even when a key matches, it is not the name asked for, so recorders hear of the lookup.
+  NoteMiss(normalisedKey);
   if (index_.empty()) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const std::string& key = entries_[i].first;
@@ -138,6 +255,7 @@ const Value* Hash::Find(std::string_view key) const {
 }
 
 Value* Hash::Find(std::string_view key) {
+  NoteChange();
   return const_cast<Value*>(static_cast<const Hash*>(this)->Find(key));
 }
 
@@ -146,6 +264,7 @@ Value& Hash::Set(std::string_view key, Value value) {
     *existing = std::move(value);
     return *existing;
   }
+  NoteChange();
   entries_.emplace_back(std::string(key), std::move(value));
   keysIdentity_ = NewKeysIdentity();
   if (!index_.empty()) {
@@ -160,6 +279,7 @@ Value& Hash::Set(std::string_view key, Value value) {
 bool Hash::Erase(std::string_view key) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
   if (it == entries_.end()) return false;
+  NoteChange();
   entries_.erase(it);
   keysIdentity_ = NewKeysIdentity();
   index_.clear();
@@ -168,7 +288,18 @@ bool Hash::Erase(std::string_view key) {
   return true;
 }
 
+void Hash::KeepFirst(std::size_t count) {
+  if (entries_.size() <= count) return;
+  NoteChange();
+  entries_.resize(count);
+  keysIdentity_ = NewKeysIdentity();
+  index_.clear();
+  looseKeys_.clear();
+  if (entries_.size() > kIndexThreshold) BuildIndex();
+}
+
 void Hash::Clear() {
+  NoteChange();
   entries_.clear();
   index_.clear();
   looseKeys_.clear();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Ar
 
 class Value;
 class Hash;
-using Array = std::vector<Value>;
+class Array;
 using ArrayPtr = std::shared_ptr<Array>;
 using HashPtr = std::shared_ptr<Hash>;
 
@@ -54,6 +55,17 @@ class HashAttachment {
  public:
   virtual ~HashAttachment() = default;
 };
+
+// Raised by every change to a hash or array it watches. Code that remembers what it computed from the contents
+// of containers it does not own (the running sums over a run's detail records) attaches one to each container it
+// read and trusts what it remembered for as long as the flag stays down. A container carries one watcher.
+struct ChangeFlag {
+  bool raised = false;
+  // The one array whose appends leave the flag down: a run's records, which only grow while it is read. Any
+  // other watched array that grows has changed.
+  const Array* growing = nullptr;
+};
+using ChangeFlagPtr = std::shared_ptr<ChangeFlag>;
 
 struct NumberValue {
   double value = 0.0;
@@ -81,7 +93,8 @@ class Value {
     return Value(NumberValue{value, decimals < 0 ? 0 : decimals});
   }
   [[nodiscard]] static Value Integer(double value) { return Value(NumberValue{value, 0}); }
-  [[nodiscard]] static Value NewArray(Array elements = {});
+  [[nodiscard]] static Value NewArray();
+  [[nodiscard]] static Value NewArray(Array elements);
   [[nodiscard]] static Value NewHash();
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(v_.index()); }
@@ -110,11 +123,13 @@ class Value {
 
   // Null-safe views: nullptr unless the value is of that kind.
   [[nodiscard]] const std::string* IfText() const { return std::get_if<std::string>(&v_); }
-  [[nodiscard]] Hash* IfHash() const {
+  // Read-only on purpose: a watched hash or array counts any mutable access as a change (see ChangeFlag), so
+  // code that means to change one says so through HashRef() or ArrayRef().
+  [[nodiscard]] const Hash* IfHash() const {
     const auto* p = std::get_if<HashPtr>(&v_);
     return p ? p->get() : nullptr;
   }
-  [[nodiscard]] Array* IfArray() const {
+  [[nodiscard]] const Array* IfArray() const {
     const auto* p = std::get_if<ArrayPtr>(&v_);
     return p ? p->get() : nullptr;
   }
@@ -123,6 +138,90 @@ class Value {
   std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr,
                ObjectPtr>
       v_;
+};
+
+// An array of values: a vector whose changes can be watched (see ChangeFlag). Reading is free. Every change
+// raises the watcher, including taking a mutable reference or iterator (even one only read), except appending
+// to the array the watcher names as growing.
+class Array {
+ public:
+  using value_type = Value;
+  using size_type = std::size_t;
+  using iterator = std::vector<Value>::iterator;
+  using const_iterator = std::vector<Value>::const_iterator;
+  using reference = Value&;
+  using const_reference = const Value&;
+
+  Array() = default;
+  Array(std::initializer_list<Value> elements);
+  Array(std::vector<Value> elements);  // NOLINT(google-explicit-constructor)
+  template <typename It>
+  Array(It first, It last) : items_(first, last) {}
+  Array(const Array& other) : items_(other.items_) {}  // the watcher stays with the original
+  Array(Array&& other) noexcept;
+  Array& operator=(const Array& other);
+  Array& operator=(Array&& other) noexcept;
+  ~Array() = default;
+
+  // ---- Reading ----
+  [[nodiscard]] std::size_t size() const { return items_.size(); }
+  [[nodiscard]] bool empty() const { return items_.empty(); }
+  [[nodiscard]] const Value& operator[](std::size_t i) const { return items_[i]; }
+  [[nodiscard]] const Value& front() const { return items_.front(); }
+  [[nodiscard]] const Value& back() const { return items_.back(); }
+  [[nodiscard]] const_iterator begin() const { return items_.begin(); }
+  [[nodiscard]] const_iterator end() const { return items_.end(); }
+  [[nodiscard]] const_iterator cbegin() const { return items_.cbegin(); }
+  [[nodiscard]] const_iterator cend() const { return items_.cend(); }
+  [[nodiscard]] const Value* data() const { return items_.data(); }
+  [[nodiscard]] const std::vector<Value>& items() const { return items_; }
+
+  // ---- Appending ----
+  void push_back(const Value& value);
+  void push_back(Value&& value);
+  template <typename... Args>
+  Value& emplace_back(Args&&... args) {
+    NoteAppend();
+    return items_.emplace_back(std::forward<Args>(args)...);
+  }
+  void reserve(std::size_t n) { items_.reserve(n); }
+
+  // ---- Changing in place (raises the watcher) ----
+  [[nodiscard]] Value& operator[](std::size_t i) {
+    NoteChange();
+    return items_[i];
+  }
+  [[nodiscard]] Value& front();
+  [[nodiscard]] Value& back();
+  [[nodiscard]] iterator begin();
+  [[nodiscard]] iterator end();
+  [[nodiscard]] Value* data();
+  iterator insert(const_iterator position, const Value& value);
+  template <typename It>
+  iterator insert(const_iterator position, It first, It last) {
+    NoteChange();
+    return items_.insert(position, first, last);
+  }
+  iterator erase(const_iterator position);
+  iterator erase(const_iterator first, const_iterator last);
+  void pop_back();
+  void clear();
+  void resize(std::size_t n);
+
+  // ---- Watching ----
+  [[nodiscard]] const ChangeFlagPtr& watcher() const { return watcher_; }
+  void set_watcher(ChangeFlagPtr flag) const { watcher_ = std::move(flag); }
+
+ private:
+  void NoteChange() {
+    if (watcher_) watcher_->raised = true;
+  }
+  void NoteAppend() {
+    if (watcher_ && watcher_->growing != this) watcher_->raised = true;
+  }
+
+  std::vector<Value> items_;
+  mutable ChangeFlagPtr watcher_;  // watching is not a change of the array
 };
 
 // A hash keyed by texts, compared exactly, that keeps the order in which keys were first inserted.
@@ -155,6 +254,13 @@ class Hash {
   bool Erase(std::string_view key);
   void Clear();
   void Reserve(std::size_t entries) { entries_.reserve(entries); }
+  // Drops every entry after the first `count`.
+  void KeepFirst(std::size_t count);
+  // The entries for changing values in place (keys must stay as they are).
+  [[nodiscard]] std::vector<Entry>& MutableEntries() {
+    NoteChange();
+    return entries_;
+  }
 
   // Names this hash's sequence of keys: no other hash of the process ever carries the same identity, and it is
   // renewed whenever a key is added or removed (assigning to an existing key keeps it). A position found by key
@@ -170,7 +276,18 @@ class Hash {
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }
   void set_attachment(std::shared_ptr<const HashAttachment> attachment) { attachment_ = std::move(attachment); }
 
+  // The watcher raised by every change of this hash: any Set, Erase or Clear, an assignment, and taking a
+  // mutable entry with the non-const Find (see ChangeFlag).
+  [[nodiscard]] const ChangeFlagPtr& watcher() const { return watcher_; }
+  void set_watcher(ChangeFlagPtr flag) const { watcher_ = std::move(flag); }
+
  private:
+  void NoteChange() {
+    if (watcher_) watcher_->raised = true;
+  }
+  // A lookup that did not find `key` exactly, told to the recorders listening to this hash.
+  void NoteMiss(std::string_view key) const;
+
   struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return HashText(s); }
@@ -189,6 +306,34 @@ class Hash {
   // normalised form, which the index finds; so a forgiving lookup checks just these few keys.
   std::vector<std::size_t> looseKeys_;
   std::uint64_t keysIdentity_ = NewKeysIdentity();
+  mutable ChangeFlagPtr watcher_;  // watching is not a change of the hash
+};
+
+// Records, on this thread and for as long as it lives, the keys that lookups in one hash did not find exactly.
+// A computation run inside one read nothing but entries the hash holds under the very names asked for when no
+// miss is recorded; then any hash that holds those entries under those names would give it the same answers.
+// Recorders nest; each listens to its own hash.
+class KeyMissRecorder {
+ public:
+  explicit KeyMissRecorder(const Hash& hash);
+  ~KeyMissRecorder();
+  KeyMissRecorder(const KeyMissRecorder&) = delete;
+  KeyMissRecorder& operator=(const KeyMissRecorder&) = delete;
+
+  // The distinct keys missed, in the order first missed; at most kMaxKeys of them.
+  [[nodiscard]] const std::vector<std::string>& missed() const { return missed_; }
+  // More distinct keys were missed than are kept.
+  [[nodiscard]] bool overflowed() const { return overflowed_; }
+  static constexpr std::size_t kMaxKeys = 16;
+
+ private:
+  friend class Hash;
+  void Note(std::string_view key);
+
+  const Hash& hash_;
+  KeyMissRecorder* outer_;
+  std::vector<std::string> missed_;
+  bool overflowed_ = false;
 };
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------

@@ -97,14 +97,15 @@ TEST(EvaluateSimpleAccumulator, AgreesWithThePlan) {
   EXPECT_TRUE(engine->EvaluateSimpleAccumulatorCondition(accumulator, records[3]));  // names match regardless of case
 }
 
-TEST(EvaluateSimpleAccumulator, AMissingVariableIsNilAndRecordsNoError) {
+TEST(EvaluateSimpleAccumulator, AMissingVariableReadsAsInThePlanAndRecordsNoError) {
   auto engine = TEvaluadorFormulas::New();
   const Value equal = Reduce(*engine, "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)");
   const Value differs = Reduce(*engine, "IF(OMEMQUERY.iva!=21,OMEMQUERY.base,0)");
   const Value vars = Vars({{"OTRA", Value(1)}});
   EXPECT_FALSE(engine->EvaluateSimpleAccumulatorCondition(equal, vars));
   EXPECT_TRUE(engine->EvaluateSimpleAccumulatorCondition(differs, vars));
-  EXPECT_TRUE(engine->EvaluateSimpleAccumulatorValue(differs, true, vars).IsNil());
+  EXPECT_TRUE(SameValue(Value("[Variable no encontrada: OMEMQUERY.base]"),
+                        engine->EvaluateSimpleAccumulatorValue(differs, true, vars)));
   EXPECT_TRUE(engine->EvaluateSimpleAccumulatorCondition(differs, Value()));  // a non-hash is empty
   EXPECT_EQ(engine->GetLastError(), "");
 }

@@ -72,7 +72,7 @@ TEST(PagingByKey, PageListsAreDistinctPositivePagesInOrder) {
                           {"NOPAGES", Vars({{"otra", Arr({Value(1)})}})},
                           {"TEXTS", Arr({Value("2"), Value(), Value(1)})}});
   auto engine = EngineWithState(PagingState(1, map));
-  using Pages = std::vector<long long>;
+  using Pages = std::vector<double>;
   EXPECT_EQ(engine->PaginasPorClave("MIX"), (Pages{1, 2, 3}));
   EXPECT_EQ(engine->PaginasPorClave("A-1"), (Pages{1, 2}));
   EXPECT_EQ(engine->PaginasPorClave("hash"), (Pages{8, 9}));

@@ -168,7 +168,7 @@ TEST(EvaluarExpresionRegistroRelativo, NeighbourValuesReplaceCurrentOnesWhatever
            {{"Previous(LINEAS_FACTURA.CODCLI)", Value()}, {"Next(LINEAS_FACTURA.CODCLI)", Value()}});
 }
 
-TEST(GroupChanged, ComparesWithThePreviousRecordLoosely) {
+TEST(GroupChanged, ComparesWithThePreviousRecord) {
   struct Case {
     const char* label;
     long long index;
@@ -178,9 +178,12 @@ TEST(GroupChanged, ComparesWithThePreviousRecordLoosely) {
   } cases[] = {
       {"different codes", 1, Value("C002"), Vars({{"K", Value("C001")}}), true},
       {"same code", 1, Value("C001"), Vars({{"K", Value("C001")}}), false},
-      {"the current text begins with the previous", 1, Value("AB1"), Vars({{"K", Value("AB")}}), false},
+      {"the current text begins with the previous", 1, Value("C10"), Vars({{"K", Value("C1")}}), true},
       {"the previous text is longer", 1, Value("AB"), Vars({{"K", Value("AB1")}}), true},
-      {"empty previous text", 1, Value("X"), Vars({{"K", Value("")}}), false},
+      {"empty previous text", 1, Value("X"), Vars({{"K", Value("")}}), true},
+      {"padded previous key", 1, Value("C1"), Vars({{"K", Value("C1   ")}}), false},
+      {"padded current key", 1, Value("C1  "), Vars({{"K", Value("C1")}}), false},
+      {"leading blanks count", 1, Value(" C1"), Vars({{"K", Value("C1")}}), true},
       {"numbers", 2, Value(1), Vars({{"K", Value(2)}}), true},
       {"equal numbers", 2, Value(2), Vars({{"K", Value(2)}}), false},
       {"logicals", 2, Value(true), Vars({{"K", Value(false)}}), true},
@@ -204,14 +207,24 @@ TEST(GroupChanged, ComparesWithThePreviousRecordLoosely) {
 
 // The resolved formula-variable cache is keyed by name alone, so a formula variable evaluated for the
 // current record answers the same inside Previous and GroupChanged until the cache is cleared.
-TEST(GroupChanged, FormulaVariablesAnswerTheirCachedValue) {
-  auto engine = EngineWithState(Vars({{"nIndiceRegistro", Value(1)}, {"hRegistroAnterior", Vars({{"K", Value("A")}})}}));
+// A formula variable mentioned for the previous or next record is resolved for that record, and the current
+// record's resolved value stays cached as it was.
+TEST(GroupChanged, FormulaVariablesAreResolvedForTheirOwnRecord) {
+  auto engine = EngineWithState(Vars({{"nIndiceRegistro", Value(1)},
+                                      {"hRegistroAnterior", Vars({{"K", Value("A")}})},
+                                      {"hRegistroSiguiente", Vars({{"K", Value("C")}})}}));
   const Value vars = Vars({{"K", Value("B")}, {"VAR.CLAVE", Value("K")}});
-  EXPECT_TRUE(SameValue(Value(false), engine->EvaluarFormula(Value("GroupChanged(VAR.CLAVE)"), vars)));
-  EXPECT_TRUE(SameValue(Value("B"), engine->EvaluarFormula(Value("Previous(VAR.CLAVE)"), vars)));
-  engine->ClearResolvedVariableCache();
+  EXPECT_TRUE(SameValue(Value(true), engine->EvaluarFormula(Value("GroupChanged(VAR.CLAVE)"), vars)));
   EXPECT_TRUE(SameValue(Value("A"), engine->EvaluarFormula(Value("Previous(VAR.CLAVE)"), vars)));
-  EXPECT_TRUE(SameValue(Value(true), engine->EvaluarFormula(Value("GroupChanged(K)"), vars)));
+  EXPECT_TRUE(SameValue(Value("C"), engine->EvaluarFormula(Value("Next(VAR.CLAVE)"), vars)));
+  EXPECT_TRUE(SameValue(Value("B"), engine->EvaluarFormula(Value("VAR.CLAVE"), vars)));
+  ASSERT_EQ(engine->hResolvedVariableCache->size(), 1u);
+  EXPECT_TRUE(SameValue(Value("B"), *engine->hResolvedVariableCache->Find("VAR.CLAVE")));
+
+  // Cached for the current record first, the value stays the current record's after the neighbours' turns.
+  const Value changedFormula = Vars({{"K", Value("B")}, {"VAR.CLAVE", Value("\"Z\"")}});
+  EXPECT_TRUE(SameValue(Value("Z"), engine->EvaluarFormula(Value("Previous(VAR.CLAVE)"), changedFormula)));
+  EXPECT_TRUE(SameValue(Value("B"), engine->EvaluarFormula(Value("VAR.CLAVE"), changedFormula)));
 }
 
 }  // namespace

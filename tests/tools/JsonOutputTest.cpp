@@ -116,10 +116,10 @@ TEST(JsonOutput, IllFormedUtf8BecomesReplacementCharacters) {
 
 TEST(JsonOutput, ContainersHoldingThemselvesEndInNull) {
   const Value array = Value::NewArray({Value(1)});
-  array.IfArray()->push_back(array);
-  array.IfArray()->push_back(array);
+  array.ArrayRef()->push_back(array);
+  array.ArrayRef()->push_back(array);
   EXPECT_EQ(ValueToJson(array), "[1,null,null]");
-  array.IfArray()->clear();  // break the cycle so the test leaks nothing
+  array.ArrayRef()->clear();  // break the cycle so the test leaks nothing
 
   const Value hash = Value::NewHash();
   hash.HashRef()->Set("self", hash);

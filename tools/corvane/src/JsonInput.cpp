@@ -165,7 +165,7 @@ class Parser {
     }
     for (;;) {
       SkipBlanks();
-      array.IfArray()->push_back(ParseValue(depth));
+      array.ArrayRef()->push_back(ParseValue(depth));
       SkipBlanks();
       if (AtEnd()) Fail("unexpected end of input: expected ',' or ']'");
       if (Peek() == ']') {

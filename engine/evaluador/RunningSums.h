@@ -1,0 +1,100 @@
+// Sum over a whole report run in linear time.
+//
+// By its definition, Sum(expression) at record i evaluates the expression afresh for each detail record up to
+// and including i, so a run of n records costs about n²/2 evaluations: 10,000 records take seconds, a million
+// days. Most sums add up a field, or a computation on fields, of each record (Sum(AMOUNT), Sum(QTY*PRICE)).
+// Such a record's share is the same at every later record, so the total can be carried forward and each record
+// evaluated once per run. RunningSums keeps, per expression, the total over the records counted so far.
+//
+// A share is carried forward only while it provably equals what the definition would compute again:
+//  - It was computed from the record alone, and each name it looked up was found in the record under exactly
+//    that name; the definition writes the record's entries over the current variables under their own names,
+//    so it finds the same values. A name the record lacked is kept, and the share serves only a call whose
+//    current variables lack that name as well (then they could not have answered it either).
+//  - Nothing else was read: no engine-internal function (the page, the state, the neighbours, Sum itself), no
+//    formula variable (its value hangs on the caches and the recursion guard), no clock or file, and no part
+//    of the evaluation was cut off by the nesting bound.
+//  - The records are the same: the same array, no change to it or to any record read since (each carries a
+//    ChangeFlag), the same library and constants. A record holding an object value cannot be watched.
+// Anything else gives no total, and the caller takes the definition (SumDirecta). A record index that moved
+// backwards recounts from the first record. The last error is left as the definition leaves it: the last error
+// made by the last record whose evaluation made one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace corvane {
+
+class TEvaluadorFormulas;
+class TFuncFormulas;
+
+// How many detail records a running sum adds up: those up to and including the current record, and all of
+// them when there is no current record or it lies beyond the end.
+[[nodiscard]] std::size_t RecordsSummed(std::size_t records, double currentIndex);
+// Adds a result to a running total when it is numeric, rounded to its own decimal count as its text form shows
+// it; error values and other texts add nothing.
+void AddNumericShare(NumberValue& total, const Value& result);
+
+class RunningSums {
+ public:
+  explicit RunningSums(TEvaluadorFormulas& engine) : engine_(engine) {}
+
+  // The sum of `expression` over the first `count` elements of `records` for these current variables, or
+  // nothing when it cannot be shown to be the definition's.
+  [[nodiscard]] std::optional<Value> Total(const std::string& expression, const ArrayPtr& records,
+                                           std::size_t count, const Value& variables);
+  // Record shares evaluated so far, for tests and tools.
+  [[nodiscard]] std::uint64_t SharesEvaluated() const { return sharesEvaluated_; }
+
+  // Distinct expressions kept at once; a template has a handful, a host that writes values into its Sum
+  // texts would otherwise grow this without end.
+  static constexpr std::size_t kMaxExpressions = 256;
+  // Containers below one record (values that are arrays or hashes) watched at most.
+  static constexpr std::size_t kMaxNestedWatched = 64;
+  // Other runs' flags relied upon at once (another engine summing over the same records).
+  static constexpr std::size_t kMaxForeignFlags = 8;
+
+ private:
+  struct ExpressionTotal {
+    std::size_t counted = 0;               // records added so far, from the first
+    NumberValue total{0.0, 0};
+    std::optional<std::string> lastError;  // the last error made while counting them
+    std::vector<std::string> missedNames;  // names some record lacked: the current variables must lack them too
+    int depth = 0;                         // the shallowest nesting the shares were computed at
+    bool byDefinition = false;             // a share read more than its record: always the definition
+  };
+  enum class Share { Added, ByDefinition, NotNow };
+
+  bool SameRun(const ArrayPtr& records) const;
+  void StartRun(const ArrayPtr& records);
+  ExpressionTotal& TotalFor(const std::string& expression);
+  Share AddShare(const std::string& expression, ExpressionTotal& total, const Value& element);
+  // Makes a change of the container lower this run's trust; false when that cannot be arranged.
+  template <typename Container>
+  bool Watch(const Container& container);
+  bool WatchRecord(const Hash& record);
+  [[nodiscard]] bool Unchanged() const;
+
+  TEvaluadorFormulas& engine_;
+  // The run the totals belong to and what they were computed with.
+  std::weak_ptr<Array> records_;
+  const Array* recordsAddress_ = nullptr;
+  const TFuncFormulas* library_ = nullptr;
+  const Hash* constants_ = nullptr;
+  bool plansEnabled_ = true;
+  ChangeFlagPtr flag_;                        // raised by a change of the array or of a record read
+  std::vector<ChangeFlagPtr> foreignFlags_;   // other watchers' flags on containers this run relies on
+  bool unwatchable_ = false;                  // a container could not be watched: every total by definition
+  std::unordered_map<std::string, ExpressionTotal> totals_;
+  std::uint64_t sharesEvaluated_ = 0;
+};
+
+}  // namespace corvane
