@@ -32,7 +32,7 @@ Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables
   if (runningSums_ == nullptr) runningSums_ = std::make_unique<RunningSums>(*this);
   const std::size_t count = RecordsSummed(elements->size(), EstadoEntero("nIndiceRegistro", -1));
   if (std::optional<Value> total =
-          runningSums_->Total(Trim(expresion), records.ArrayRef(), count, VariablesOrEmpty(variables))) {
+          runningSums_->Total(TrimView(expresion), records.ArrayRef(), count, VariablesOrEmpty(variables))) {
     return std::move(*total);
   }
   return SumDirecta(expresion, variables);

@@ -23,7 +23,7 @@ void AddNumericShare(NumberValue& total, const Value& result) {
   total.decimals = std::max(total.decimals, reading.decimals);
 }
 
-std::optional<Value> RunningSums::Total(const std::string& expression, const ArrayPtr& records, std::size_t count,
+std::optional<Value> RunningSums::Total(std::string_view expression, const ArrayPtr& records, std::size_t count,
                                         const Value& variables) {
   if (!SameRun(records)) StartRun(records);
   if (unwatchable_) return std::nullopt;
@@ -79,10 +79,10 @@ bool RunningSums::Unchanged() const {
   return std::none_of(foreignFlags_.begin(), foreignFlags_.end(), [](const ChangeFlagPtr& f) { return f->raised; });
 }
 
-RunningSums::ExpressionTotal& RunningSums::TotalFor(const std::string& expression) {
+RunningSums::ExpressionTotal& RunningSums::TotalFor(std::string_view expression) {
   if (auto found = totals_.find(expression); found != totals_.end()) return found->second;
   if (totals_.size() >= kMaxExpressions) totals_.clear();
-  return totals_[expression];
+  return totals_.emplace(std::string(expression), ExpressionTotal{}).first->second;
 }
 
 // A container carries one watcher. A free one, or one already raised (its run has noticed and moved on), takes
@@ -126,7 +126,7 @@ bool RunningSums::WatchRecord(const Hash& record) {
 // One record's share, computed from the record alone on trial. The trial records its error (if any) for the
 // total instead of leaving it as the last error, and a runtime error during it is caught: the definition's
 // evaluation, with the current variables under the record, is the one that may raise it for real.
-RunningSums::Share RunningSums::AddShare(const std::string& expression, ExpressionTotal& total, const Value& element) {
+RunningSums::Share RunningSums::AddShare(std::string_view expression, ExpressionTotal& total, const Value& element) {
   const Hash* record = element.IfHash();
   if (record == nullptr) {
     ++total.counted;  // the definition skips what is not a hash

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +50,7 @@ class RunningSums {
 
   // The sum of `expression` over the first `count` elements of `records` for these current variables, or
   // nothing when it cannot be shown to be the definition's.
-  [[nodiscard]] std::optional<Value> Total(const std::string& expression, const ArrayPtr& records,
+  [[nodiscard]] std::optional<Value> Total(std::string_view expression, const ArrayPtr& records,
                                            std::size_t count, const Value& variables);
   // Record shares evaluated so far, for tests and tools.
   [[nodiscard]] std::uint64_t SharesEvaluated() const { return sharesEvaluated_; }
@@ -75,8 +76,8 @@ class RunningSums {
 
   bool SameRun(const ArrayPtr& records) const;
   void StartRun(const ArrayPtr& records);
-  ExpressionTotal& TotalFor(const std::string& expression);
-  Share AddShare(const std::string& expression, ExpressionTotal& total, const Value& element);
+  ExpressionTotal& TotalFor(std::string_view expression);
+  Share AddShare(std::string_view expression, ExpressionTotal& total, const Value& element);
   // Makes a change of the container lower this run's trust; false when that cannot be arranged.
   template <typename Container>
   bool Watch(const Container& container);
@@ -93,7 +94,11 @@ class RunningSums {
   ChangeFlagPtr flag_;                        // raised by a change of the array or of a record read
   std::vector<ChangeFlagPtr> foreignFlags_;   // other watchers' flags on containers this run relies on
   bool unwatchable_ = false;                  // a container could not be watched: every total by definition
-  std::unordered_map<std::string, ExpressionTotal> totals_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
+  };
+  std::unordered_map<std::string, ExpressionTotal, TextHash, std::equal_to<>> totals_;
   std::uint64_t sharesEvaluated_ = 0;
 };
 

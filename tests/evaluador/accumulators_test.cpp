@@ -2,8 +2,10 @@
 // zero false branch and neutral answers for malformed accumulators.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "platform/RuntimeError.h"
 #include "report_test_support.h"
 
 namespace corvane {
@@ -108,6 +110,48 @@ TEST(EvaluateSimpleAccumulator, AMissingVariableReadsAsInThePlanAndRecordsNoErro
                         engine->EvaluateSimpleAccumulatorValue(differs, true, vars)));
   EXPECT_TRUE(engine->EvaluateSimpleAccumulatorCondition(differs, Value()));  // a non-hash is empty
   EXPECT_EQ(engine->GetLastError(), "");
+}
+
+// Record by record, the accumulator answers what the plan it was made from answers, over records where the
+// operands are missing, nil, of other kinds or spelt in another case; where the plan would stop the report (an
+// ordering of two nils), the accumulator's condition is simply false.
+TEST(EvaluateSimpleAccumulator, AgreesWithItsPlanOnEveryRecordAndNeverRaises) {
+  const char* formulas[] = {
+      "IF(A.X < A.Y, A.Z, 0)",           "IF(A.X == A.Y, A.Z, 1)",          "IF(A.X > \"m\", A.X, A.Y)",
+      "IF(A.X >= 2 .AND. A.Y != A.Z, A.Z, 0)", "IF(A.X <> A.Y .AND. A.Y <= 3, 5, A.Z)", "IF(A.X == A.X, A.Z, 0)",
+  };
+  const Value candidates[] = {Value(), Value(1), Value(2), Value::Number(2.004, 3), Value("2"), Value("m"),
+                              Value("z"), Value(""), Value(true), Value(DateValue{2461221})};
+  std::mt19937 random(7);
+  auto engine = TEvaluadorFormulas::New();
+  int raisedByPlan = 0;
+  for (const char* formula : formulas) {
+    const Value plan = engine->CompileFormulaPlan(Value(formula));
+    const Value accumulator = engine->CompileSimpleAccumulatorPlan(plan);
+    ASSERT_TRUE(accumulator.IsArray()) << formula;
+    for (int record = 0; record < 400; ++record) {
+      Value vars = Value::NewHash();
+      for (const char* name : {"A.X", "A.Y", "A.Z"}) {
+        const unsigned pick = random() % 14;  // 0-9 a candidate, 10-12 nil, 13 missing
+        const std::string key = pick % 4 == 0 ? LowerAscii(name) : std::string(name);  // found ignoring case
+        if (pick < 13) vars.HashRef()->Set(key, pick < 10 ? candidates[pick] : Value());
+      }
+      SCOPED_TRACE(std::string(formula) + " with " + testing::Describe(vars));
+      const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, vars);
+      const Value value = engine->EvaluateSimpleAccumulatorValue(accumulator, holds, vars);
+      Value planned;
+      try {
+        planned = engine->EvaluateFormulaPlan(plan, vars);
+      } catch (const RuntimeError&) {
+        ++raisedByPlan;
+        EXPECT_FALSE(holds);
+        continue;
+      }
+      EXPECT_TRUE(SameValue(planned, value));
+      EXPECT_EQ(holds, engine->FormulaPlanTruthy(engine->EvaluateFormulaPlan(HashGet(plan, "condition"), vars)));
+    }
+  }
+  EXPECT_GT(raisedByPlan, 0);  // the table does reach the plan's runtime error
 }
 
 TEST(SimpleAccumulatorFalseIsZero, OnlyTheNumberZeroConstant) {
