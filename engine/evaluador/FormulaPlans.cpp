@@ -46,6 +46,7 @@ struct CompiledNode {
   // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
   mutable std::uint64_t foundInKeys = 0;
   mutable std::size_t foundAt = 0;
+  mutable bool foundLoosely = false;  // found by the case-insensitive match, not under its own name
 };
 
 }  // namespace
@@ -356,12 +357,17 @@ class CompiledPlanEvaluator {
   // both lookups would find again, and the lookups are skipped.
   const Value* Locate(const CompiledNode& node) {
     const std::vector<Hash::Entry>& entries = hash_.entries();
-    if (node.foundInKeys == hash_.keysIdentity()) return &entries[node.foundAt].second;
+    if (node.foundInKeys == hash_.keysIdentity()) {
+      if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.normalisedName);
+      return &entries[node.foundAt].second;
+    }
     std::size_t position = hash_.Position(node.name);
-    if (position == Hash::npos) position = hash_.PositionNormalised(node.normalisedName);
+    const bool loosely = position == Hash::npos;
+    if (loosely) position = hash_.PositionNormalised(node.normalisedName);
     if (position == Hash::npos) return nullptr;
     node.foundInKeys = hash_.keysIdentity();
     node.foundAt = position;
+    node.foundLoosely = loosely;
     return &entries[position].second;
   }
 

@@ -271,6 +271,9 @@ class Hash {
   // The first key in insertion order that equals `normalisedKey` (already trimmed and upper-cased) once trimmed
   // and upper-cased itself; npos when none does.
   [[nodiscard]] std::size_t PositionNormalised(std::string_view normalisedKey) const;
+  // Tells key-miss recorders of a lookup by `normalisedKey` that its caller answered from a position remembered
+  // from an earlier PositionNormalised, as if it had asked again.
+  void NoteRememberedLooseLookup(std::string_view normalisedKey) const { NoteMiss(normalisedKey); }
 
   // A compiled form attached by the hash's maker; nullptr for a hash nobody compiled.
   [[nodiscard]] const std::shared_ptr<const HashAttachment>& attachment() const { return attachment_; }

@@ -251,6 +251,17 @@ TEST(RunningSums, EachRecordIsEvaluatedOncePerRun) {
   EXPECT_TRUE(SameValue(Value(0), engine->EvaluarFormula(Value("Sum(L.I)"))));
 }
 
+// A plan that found a name loosely in a record hash remembers where; when that hash is later summed as a
+// detail record, the remembered lookup still counts as one the record did not answer under the name itself.
+TEST(RunningSums, ALooseMatchRememberedFromAnEarlierEvaluationStillCounts) {
+  const Value record = Vars({{"l.i", Value(5)}});
+  auto engine = RunEngine(Value::NewArray(Array{record}), 0);
+  EXPECT_TRUE(SameValue(Value(5), engine->EvaluarFormula(Value("L.I"), record)));
+  // The definition writes the record over these variables, and their exact L.I wins over its loose l.i.
+  const Value vars = Vars({{"L.I", Value(100)}});
+  EXPECT_TRUE(SameValue(Value(100), engine->EvaluarFormula(Value("Sum(L.I)"), vars)));
+}
+
 // A trial that meets the runtime error of an ordering without order must not stop the host: only the
 // definition's own evaluation may raise it.
 TEST(RunningSums, ATrialNeverRaisesWhatTheDefinitionWouldNot) {
