@@ -1,6 +1,7 @@
 // The engine object: life cycle, configuration, the constant table and the execution state.
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "evaluador/RunningSums.h"
@@ -88,18 +89,6 @@ TEvaluadorFormulas& TEvaluadorFormulas::SetFuncFormulas(std::shared_ptr<TFuncFor
   return *this;
 }
 
-// The defaults overridden by the given keys: a key written exactly as a default replaces its value in place,
-// any other key follows the nine defaults. Report code calls this once per record, so the state hash is refilled
-// in place whenever nobody but the engine holds it, which nobody can tell from a new hash.
-TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
-  if (!RefillDefaultState()) hEstadoEjecucion = EstadoEjecucionPorDefecto();
-  if (const Hash* given = estado.IfHash()) {
-    Hash& state = *hEstadoEjecucion.HashRef();
-    for (const auto& [key, value] : *given) state.Set(key, value);
-  }
-  return ClearResolvedVariableCache();
-}
-
 namespace {
 
 constexpr std::string_view kDefaultStateKeys[] = {
@@ -107,6 +96,20 @@ constexpr std::string_view kDefaultStateKeys[] = {
     "nTotalRegistros", "hRegistroAnterior", "hRegistroSiguiente",    "hPaginacionPorClave",
 };
 constexpr std::size_t kDefaultStateSize = std::size(kDefaultStateKeys);
+constexpr std::size_t kFirstHashDefault = 6;  // the last three defaults are empty hashes
+
+// The position of a key among the defaults when it is written exactly as one of them.
+std::optional<std::size_t> DefaultStateIndex(std::string_view key) {
+  for (std::size_t i = 0; i < kDefaultStateSize; ++i) {
+    if (key == kDefaultStateKeys[i]) return i;
+  }
+  return std::nullopt;
+}
+
+Value DefaultStateValue(std::size_t index) {
+  static const Value kScalars[kFirstHashDefault] = {Value(1), Value(1), Value(true), Value(true), Value(-1), Value(0)};
+  return index < kFirstHashDefault ? kScalars[index] : Value::NewHash();
+}
 
 // An empty hash held by `slot` alone is as good as a new one; otherwise the slot gets a new one.
 void ResetToEmptyHash(Value& slot) {
@@ -117,23 +120,59 @@ void ResetToEmptyHash(Value& slot) {
 
 }  // namespace
 
-// Puts the defaults back into the engine's own state hash; false when it is shared or not one the engine made.
-bool TEvaluadorFormulas::RefillDefaultState() {
+// The defaults overridden by the given keys: a key written exactly as a default replaces its value in place,
+// any other key follows the nine defaults. Report code calls this once per record, so the state hash is refilled
+// in place whenever nobody but the engine holds it, which nobody can tell from a new hash.
+TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
+  const Hash* given = estado.IfHash();
+  if (!RefillState(given)) {
+    hEstadoEjecucion = EstadoEjecucionPorDefecto();
+    if (given != nullptr) {
+      Hash& state = *hEstadoEjecucion.HashRef();
+      for (const auto& [key, value] : *given) state.Set(key, value);
+    }
+  }
+  return ClearResolvedVariableCache();
+}
+
+// Refills the engine's own state hash with the defaults and the given keys; false, touching nothing, when that
+// hash is shared or does not begin with the nine defaults.
+bool TEvaluadorFormulas::RefillState(const Hash* given) {
   const Hash* held = hEstadoEjecucion.IfHash();
   if (held == nullptr || hEstadoEjecucion.HashRef().use_count() != 1 || held->size() < kDefaultStateSize) return false;
-  for (std::size_t i = 0; i < kDefaultStateSize; ++i) {
-    if (held->entries()[i].first != kDefaultStateKeys[i]) return false;
+  // Keys checked once stay as they were while the hash keeps its identity.
+  if (held->keysIdentity() != stateKeysChecked_) {
+    for (std::size_t i = 0; i < kDefaultStateSize; ++i) {
+      if (held->entries()[i].first != kDefaultStateKeys[i]) return false;
+    }
   }
   Hash& state = *hEstadoEjecucion.HashRef();
   state.KeepFirst(kDefaultStateSize);
+  stateKeysChecked_ = state.keysIdentity();
   std::vector<Hash::Entry>& entries = state.MutableEntries();
-  entries[0].second = Value(1);
-  entries[1].second = Value(1);
-  entries[2].second = Value(true);
-  entries[3].second = Value(true);
-  entries[4].second = Value(-1);
-  entries[5].second = Value(0);
-  for (std::size_t i = 6; i < kDefaultStateSize; ++i) ResetToEmptyHash(entries[i].second);
+  bool overridden[kDefaultStateSize] = {};
+  if (given != nullptr) {
+    for (const auto& [key, value] : *given) {
+      if (const std::optional<std::size_t> index = DefaultStateIndex(key)) {
+        entries[*index].second = value;
+        overridden[*index] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < kDefaultStateSize; ++i) {
+    if (overridden[i]) continue;
+    if (i < kFirstHashDefault) {
+      entries[i].second = DefaultStateValue(i);
+    } else {
+      ResetToEmptyHash(entries[i].second);
+    }
+  }
+  // Other keys follow the defaults, in the given order.
+  if (given != nullptr) {
+    for (const auto& [key, value] : *given) {
+      if (!DefaultStateIndex(key)) state.Set(key, value);
+    }
+  }
   return true;
 }
 
@@ -144,15 +183,8 @@ TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {
 
 Value TEvaluadorFormulas::EstadoEjecucionPorDefecto() {
   HashPtr estado = Hash::Make();
-  estado->Set(kDefaultStateKeys[0], Value(1));
-  estado->Set(kDefaultStateKeys[1], Value(1));
-  estado->Set(kDefaultStateKeys[2], Value(true));
-  estado->Set(kDefaultStateKeys[3], Value(true));
-  estado->Set(kDefaultStateKeys[4], Value(-1));
-  estado->Set(kDefaultStateKeys[5], Value(0));
-  estado->Set(kDefaultStateKeys[6], Value::NewHash());
-  estado->Set(kDefaultStateKeys[7], Value::NewHash());
-  estado->Set(kDefaultStateKeys[8], Value::NewHash());
+  estado->Reserve(kDefaultStateSize);
+  for (std::size_t i = 0; i < kDefaultStateSize; ++i) estado->Set(kDefaultStateKeys[i], DefaultStateValue(i));
   return Value(estado);
 }
 

@@ -327,10 +327,11 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] double EstadoEntero(std::string_view key, double fallback) const;
   // Forgets every running sum: what they were computed with (library, constants) is being replaced.
   void ForgetRunningSums();
-  // Puts the default state back into the engine's own state hash; false when that hash is shared.
-  bool RefillDefaultState();
+  // Refills the engine's own state hash with the defaults and `given`; false when that hash is shared.
+  bool RefillState(const Hash* given);
 
   int depth_ = 0;
+  std::uint64_t stateKeysChecked_ = 0;  // identity of the state hash whose nine default keys were checked
   // Counters of what an evaluation did besides reading its variables (see RunningSums).
   std::uint64_t contextReads_ = 0;    // engine-internal functions, formula variables
   std::uint64_t errorsMade_ = 0;      // error values recorded as the last error
