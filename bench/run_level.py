@@ -4,6 +4,7 @@
     cmake --preset release && cmake --build --preset release --target corvane corvane_run_bench
     python3 bench/run_level.py                       # 1,000 to 1,000,000 records, table and JSON
     python3 bench/run_level.py --sizes 200 --no-shares --budget 10     # a smoke run (seconds)
+    python3 bench/run_level.py --memory                 # corvane eval --records: bytes per record held
 
 For every size the script writes a JSON Lines file of invoice lines (10 fields: invoice number, date,
 customer code and name, article, description, quantity, price, VAT rate and base; customers come in runs of
@@ -62,7 +63,6 @@ def write_records(path, count, seed=7):
         for _ in range(count):
             if line_in_group >= group_length:
                 customer = rng.choice(CUSTOMERS)
-                customer = ("C%04d" % (rng.randrange(len(CUSTOMERS))), customer[1])
                 group_length, line_in_group = rng.randint(1, 12), 0
                 invoice += 1
                 day = (day + rng.randint(0, 2)) % 365
@@ -79,6 +79,27 @@ def write_records(path, count, seed=7):
                       '"L.PRICE": %s, "L.IVA": %d, "L.BASE": %s}\n'
                       % (invoice, month, mday, customer[0], customer[1], article * 7 + 1, ARTICLES[article], qty,
                          price, rng.choice(RATES), base))
+
+
+def write_wide_records(path, count, seed=11):
+    """Records of 21 fields in the layout of bench/RecordFixture.h, with varying values."""
+    rng = random.Random(seed)
+    with open(path, "w", encoding="utf-8") as out:
+        for i in range(count):
+            customer = CUSTOMERS[rng.randrange(len(CUSTOMERS))]
+            out.write(
+                '{"OMEMQUERY.SERIEALB": "07", "OMEMQUERY.NUMALB": %d, "OMEMQUERY.FECHA": "2026%02d%02d", '
+                '"OMEMQUERY.CODCLI": "C%03d", "OMEMQUERY.CONCEPTO": "%s", "OMEMQUERY.CANTIDAD": %d, '
+                '"OMEMQUERY.PRECIO": %d.%03d, "OMEMQUERY.IVA": %d, "OMEMQUERY.BASE": %d.%02d, "OMEMQUERY.REC": "S", '
+                '"OMEMQUERY.DTO": %d.%02d, "OMEM_PUBLICAS.RSOCIAL": "%s", "OMEM_PUBLICAS.CIF": "B-%08d", '
+                '"OMEM_PUBLICAS.DIRECCION": "Calle de Prueba %d", "OMEM_PUBLICAS.POBLACION": "Villaprueba", '
+                '"OMEM_ADEF.9__Inventariable__S_N_T__": "%s", "OMEM_ADEF.10__Fabricado__S_N_T__": "%s", '
+                '"OMEMQUERY.controls": "S", "OMEMQUERY.fabri": "S", "TOTAL": %d.%02d, "CLIENTE": "%s"}\n'
+                % (22125 + i, 1 + i % 12, 1 + i % 28, rng.randrange(1000), ARTICLES[i % len(ARTICLES)],
+                   rng.randint(1, 40), rng.randint(0, 999), rng.randint(0, 999), rng.choice(RATES),
+                   rng.randint(0, 99999), rng.randint(0, 99), rng.randint(0, 20), rng.randint(0, 99), customer[1],
+                   rng.randrange(10 ** 8), rng.randint(1, 200), rng.choice("SNT"), rng.choice("SNT"),
+                   rng.randint(0, 999999), rng.randint(0, 99), customer[1]))
 
 
 # ---- Running --------------------------------------------------------------------------------------------------
@@ -212,6 +233,35 @@ class Bench:
         return table
 
 
+def measure_memory(bench, directory, sizes):
+    """Peak RSS of `corvane eval --records` per record held, for records of 10 and 21 fields: the run over
+    n records minus the run over one record, divided by n."""
+    results = []
+    for fields, writer in ((10, write_records), (21, write_wide_records)):
+        def rss_of(records):
+            path = os.path.join(directory, "memory_%d_%d.jsonl" % (fields, records))
+            writer(path, records)
+            with open(os.devnull, "w") as sink:
+                code, _, seconds, rss = run_measured([bench.corvane, "eval", "--records", path, "Recno()"],
+                                                     3600, stdout=sink)
+            os.remove(path)
+            if code != 0:
+                bench.failures.append("memory run of %d records of %d fields exited %d" % (records, fields, code))
+            return rss, seconds
+        baseline, _ = rss_of(1)
+        for records in sizes:
+            rss, seconds = rss_of(records)
+            per_record = (rss - baseline) * 1024.0 / records
+            results.append({"fields": fields, "records": records, "rss_kb": rss, "baseline_kb": baseline,
+                            "bytes_per_record": per_record, "seconds": seconds})
+            print("%2d fields, %8d records: peak RSS %7.1f MB (one record: %.1f MB), %6.0f bytes per record, "
+                  "%.2f us per record" % (fields, records, rss / 1024.0, baseline / 1024.0, per_record,
+                                          seconds / records * 1e6))
+    print()
+    print("JSON: " + json.dumps({"memory": results}))
+    return results
+
+
 def is_number(value):
     return isinstance(value, (int, float))
 
@@ -297,11 +347,18 @@ def main():
     parser.add_argument("--share-max", type=int, default=100000, help="largest size of the per-formula runs")
     parser.add_argument("--no-shares", action="store_true", help="skip the per-formula runs")
     parser.add_argument("--keep-data", help="directory to write the records files to (kept)")
+    parser.add_argument("--memory", action="store_true",
+                        help="only measure corvane eval --records memory per record (10 and 21 fields)")
     args = parser.parse_args()
 
     bench = Bench(args)
     directory = args.keep_data or tempfile.mkdtemp(prefix="corvane_run_level_")
     files = {}
+    if args.memory:
+        measure_memory(bench, directory, [n for n in args.sizes if n >= 100000] or args.sizes)
+        if not args.keep_data:
+            os.rmdir(directory)
+        sys.exit(1 if bench.failures else 0)
 
     def data(records):
         if records not in files:

@@ -220,18 +220,22 @@ class Parser {
       ++pos_;
     }
     std::vector<corvane::Hash::Entry>& members = members_[level];
+    if (members.size() == 1 && IsTag(members.front().first)) {
+      Value tagged = TaggedValue(members.front().first, members.front().second, firstValueAt);
+      members.clear();
+      return tagged;
+    }
     corvane::HashPtr hash = corvane::Hash::Make();
     hash->Reserve(members.size());
     for (auto& [key, value] : members) hash->Set(key, std::move(value));  // a repeated key keeps its first place
-    const bool single = members.size() == 1;
     members.clear();
-    if (single) return TaggedValue(std::move(hash), firstValueAt);
     return Value(hash);
   }
 
+  static bool IsTag(std::string_view key) { return key == "$date" || key == "$timestamp"; }
+
   // The one-member objects {"$date": ...} and {"$timestamp": ...} stand for dates and timestamps.
-  static Value TaggedValue(corvane::HashPtr hash, std::size_t valueAt) {
-    const auto& [key, value] = hash->entries().front();
+  static Value TaggedValue(std::string_view key, const Value& value, std::size_t valueAt) {
     if (key == "$date") {
       corvane::DateValue date;
       if (!value.IsText() || !ParseIsoDate(value.Text(), date)) {
@@ -239,14 +243,11 @@ class Parser {
       }
       return Value(date);
     }
-    if (key == "$timestamp") {
-      corvane::TimestampValue stamp;
-      if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
-        FailAt(valueAt, "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"");
-      }
-      return Value(stamp);
+    corvane::TimestampValue stamp;
+    if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
+      FailAt(valueAt, "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"");
     }
-    return Value(std::move(hash));
+    return Value(stamp);
   }
 
   // Grammar of RFC 8259: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
