@@ -2,7 +2,7 @@
 """Prints the formula benchmark ratios from one run of corvane_bench in JSON form.
 
     ./build/release/bench/corvane_bench \\
-        --benchmark_filter='Conditional|Concatenation|Function|Arithmetic|Floor|Detail|NumericReading' \\
+        --benchmark_filter='^BM_(Conditional|Concatenation|Function|Arithmetic|EvaluarFormulaFloor|Detail|NumericReading)' \\
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json > run.json
     python3 bench/formula_ratios.py run.json
 

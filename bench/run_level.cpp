@@ -3,7 +3,8 @@
 //   corvane_run_bench --list                         the template's formulas, one JSON string per line
 //   corvane_run_bench --records F.jsonl              both runs over the records, outputs compared on a sample
 //   corvane_run_bench --records F.jsonl --library [--formula K]...   the library run alone (formulas K only;
-//                                                    K = -1 keeps only the per-record execution state)
+//                                                    K = -1 keeps only the per-record execution state), the
+//                                                    fastest of repeated runs when one is short
 //
 // The records file is the one `corvane eval --records` reads, parsed with the tool's own reader before any
 // timing starts, so the three ways of bench/run_level.py see the same values.
@@ -300,15 +301,26 @@ int main(int argc, char** argv) {
     rssHand = PeakRssKilobytes();
   }
 
-  LibraryRun library(recordsArray, formulas);
-  if (!library.AccumulatorReduced()) {
-    std::cerr << "corvane_run_bench: " << kAccumulator << " has no simple accumulator\n";
-    return 1;
-  }
+  // The library run alone is repeated (a new engine each time) until it has taken kMinimumSeconds, and its
+  // fastest run counts: runs of a few milliseconds are otherwise at the mercy of the shared machine.
+  constexpr double kMinimumSeconds = 0.3;
+  double librarySeconds = 0;
+  double spent = 0;
   Sampler librarySample(records.size());
-  const double start = CpuSeconds();
-  library.Run(librarySample);
-  const double librarySeconds = CpuSeconds() - start;
+  for (int run = 0; run == 0 || (libraryOnly && spent < kMinimumSeconds && run < 100); ++run) {
+    LibraryRun library(recordsArray, formulas);
+    if (!library.AccumulatorReduced()) {
+      std::cerr << "corvane_run_bench: " << kAccumulator << " has no simple accumulator\n";
+      return 1;
+    }
+    Sampler sample(records.size());
+    const double start = CpuSeconds();
+    library.Run(sample);
+    const double seconds = CpuSeconds() - start;
+    spent += seconds;
+    if (run == 0 || seconds < librarySeconds) librarySeconds = seconds;
+    if (run == 0) librarySample = std::move(sample);
+  }
   const long rssLibrary = PeakRssKilobytes();
 
   const int differences = libraryOnly ? 0 : CompareSamples(librarySample, handSample);

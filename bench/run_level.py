@@ -33,10 +33,10 @@ import json
 import math
 import os
 import random
+import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_BUILD = os.path.join(ROOT, "build", "release")
@@ -105,28 +105,27 @@ def write_wide_records(path, count, seed=11):
 # ---- Running --------------------------------------------------------------------------------------------------
 
 def run_measured(argv, timeout, stdout=subprocess.PIPE):
-    """Runs a command; answers (exit code, stdout text, CPU seconds, peak RSS in KB), or None on timeout."""
-    with tempfile.TemporaryFile() as captured:
-        process = subprocess.Popen(argv, stdout=captured if stdout == subprocess.PIPE else stdout,
-                                   stderr=subprocess.PIPE)
-        deadline = time.monotonic() + timeout
-        while True:
-            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-            if pid != 0:
-                break
-            if time.monotonic() > deadline:
-                process.kill()
-                os.wait4(process.pid, 0)
-                return None
-            time.sleep(0.01)
-        process.returncode = os.waitstatus_to_exitcode(status)
-        err = process.stderr.read().decode("utf-8", "replace")
-        process.stderr.close()
+    """Runs a command under /usr/bin/time; answers (exit code, stdout text, CPU seconds, peak RSS in KB), or
+    None on timeout. (The rusage of a child forked from this script would count the script's own pages, which
+    the child holds until it execs, in its peak RSS; /usr/bin/time is a small process.)"""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".time") as measured, tempfile.TemporaryFile() as captured:
+        command = ["/usr/bin/time", "-o", measured.name, "-f", "%U %S %M"] + argv
+        # A session of its own, so that a run over time is stopped together with /usr/bin/time.
+        process = subprocess.Popen(command, stdout=captured if stdout == subprocess.PIPE else stdout,
+                                   stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            _, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            return None
         captured.seek(0)
         text = captured.read().decode("utf-8", "replace")
+        fields = measured.read().split()[-3:]
     if process.returncode != 0:
-        sys.stderr.write(err)
-    return process.returncode, text, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+        sys.stderr.write(err.decode("utf-8", "replace"))
+    user, system, rss = float(fields[0]), float(fields[1]), int(fields[2])
+    return process.returncode, text, user + system, rss
 
 
 def predicted_seconds(series, records):
@@ -169,10 +168,9 @@ class Bench:
         rows = []
         library, tool = {}, {}
         for records in self.args.sizes:
-            path = data(records)
             row = {"records": records}
             if self.within_budget(library, records):
-                result = run_measured([self.run_bench, "--records", path], 2 * self.args.budget)
+                result = run_measured([self.run_bench, "--records", data(records)], 2 * self.args.budget)
                 if result is None:
                     row["library"] = "timed out"
                 else:
@@ -187,7 +185,8 @@ class Bench:
             else:
                 row["library"] = "skipped"
             if self.within_budget(tool, records):
-                argv = [self.corvane, "eval", "--json", "--records", path, "--"] + self.template + [self.accumulator]
+                argv = [self.corvane, "eval", "--json", "--records", data(records), "--"] + self.template + [
+                    self.accumulator]
                 with open(os.devnull, "w") as sink:
                     result = run_measured(argv, 2 * self.args.budget, stdout=sink)
                 if result is None:
@@ -298,8 +297,7 @@ def report(rows, shares, args):
     tool = {r["records"]: r.get("tool_seconds", r.get("tool")) for r in rows}
     result["exponents"] = {"library": exponents(library), "hand": exponents(hand), "tool": exponents(tool)}
 
-    print("Whole template (%d formulas + 1 accumulator), CPU time per record in microseconds:" %
-          (len(rows and shares and shares[1:-1] or []) or 10))
+    print("Whole template (%d formulas + 1 accumulator), CPU time per record in microseconds:" % args.formulas)
     print("| records | library us | hand-written us | tool us | library / hand | tool / library "
           "| RSS library MB | RSS tool MB |")
     print("|---|---|---|---|---|---|---|---|")
@@ -320,8 +318,8 @@ def report(rows, shares, args):
     print()
     if shares:
         sizes = [n for n in args.sizes if n <= args.share_max]
-        print("Each formula alone through the library, CPU time per record in microseconds (its run minus the run")
-        print("with the execution state alone), and its growth exponents:")
+        print("Each formula alone through the library: CPU time per record in microseconds of the formula itself")
+        print("(its run minus the run with the execution state alone), and the growth exponents of its run:")
         print("| formula | " + " | ".join("%d" % n for n in sizes) + " | exponents |")
         print("|---|" + "---|" * len(sizes) + "---|")
         for row in shares:
@@ -370,6 +368,7 @@ def main():
     try:
         rows = bench.whole_template(data)
         shares = [] if args.no_shares else bench.shares(data)
+        args.formulas = len(bench.template)
         report(rows, shares, args)
     finally:
         if not args.keep_data:

@@ -233,11 +233,11 @@ TEST(RecordsRun, EmptyFilePrintsNothing) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(RecordsRun, HelpSaysMemoryGrowsWithTheRecords) {
+TEST(RecordsRun, HelpSaysWhatEachRecordCosts) {
   const Outcome help = RunCli({"eval", "--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--records"), std::string::npos);
-  EXPECT_NE(help.out.find("Memory grows with the records"), std::string::npos);
+  EXPECT_NE(help.out.find("bytes per record of 10 fields"), std::string::npos);
 }
 
 TEST(ProgressBar, DrawsOnlyWhenEnabledAndAfterTheDelay) {
