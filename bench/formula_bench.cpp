@@ -1,11 +1,14 @@
 // Per-record cost of evaluating report formulas, each beside its baseline in the same run: hand-written C++
-// over the same hash type, and muparser for the numeric subset.
+// over the same hash type, and muparser for the numeric subset. Per-record rows cycle through 1,024 distinct
+// records; their `_SameRecord` twins evaluate one record over and over (the best case).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <malloc.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordFixture.h"
@@ -15,6 +18,48 @@ namespace corvane::bench {
 namespace {
 
 constexpr const char* kConditionalTotal = "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)";
+constexpr const char* kConcatenation = "OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif";
+constexpr const char* kArithmetic = "TOTAL*2-1";
+
+// ---- Records -------------------------------------------------------------------------------------------------
+//
+// Every per-record row is registered twice (RegisterPerRecord): under its own name it cycles through
+// kCycledRecords distinct records of one layout, so the values change on every evaluation and no memo of one
+// hash holds from one evaluation to the next: the headline figure. The row suffixed `_SameRecord` evaluates
+// one record over and over: the best case. Baselines cycle through the same records with the same lookups,
+// and every row checks, before its timed loop, that it gives the same outputs as its baseline.
+
+using Records = std::vector<Value>;
+
+const Records& CycledRecords() {
+  static const Records records = MakeRecords(kCycledRecords);
+  return records;
+}
+
+const Records& SameRecord() {
+  static const Records records{MakeRecord()};
+  return records;
+}
+
+// The records in turn; their number is a power of two.
+class RecordCycle {
+ public:
+  explicit RecordCycle(const Records& records) : records_(records), mask_(records.size() - 1) {}
+  const Value& Next() { return records_[next_++ & mask_]; }
+
+ private:
+  const Records& records_;
+  std::size_t mask_;
+  std::size_t next_ = 0;
+};
+
+using PerRecordRow = void (*)(benchmark::State&, const Records&);
+
+void RegisterPerRecord(const std::string& name, PerRecordRow row) {
+  benchmark::RegisterBenchmark(name.c_str(), [row](benchmark::State& state) { row(state, CycledRecords()); });
+  benchmark::RegisterBenchmark((name + "_SameRecord").c_str(),
+                               [row](benchmark::State& state) { row(state, SameRecord()); });
+}
 
 // A record's field as the number a muparser user binds: found as the engine finds it, read as a number.
 double BoundNumber(const Hash& record, std::string_view field) {
@@ -28,59 +73,139 @@ std::shared_ptr<TEvaluadorFormulas> MakeEngine() {
   return engine;
 }
 
-// The two per-record roads of report code: the formula by its text (cache lookup, then plan or walk), and a
-// plan held by the caller.
-void EvaluateTextPerRecord(benchmark::State& state, const char* text) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value formula(text);
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, record));
+// ---- The baselines' work, shared by their timed loops and the output checks ----------------------------------
+
+// 1a by hand: find both fields (exact spelling first, then regardless of case), read the rate as a number and
+// compare it, answer the base or 0.
+Value ConditionalTotalByHand(const Hash& h) {
+  const Value* iva = HashLookup(h, "OMEMQUERY.iva");
+  if (iva != nullptr && iva->IsNumber() && NumericReading(*iva).value == 21.0) {
+    const Value* base = HashLookup(h, "OMEMQUERY.base");
+    return base ? *base : Value();
+  }
+  return Value(0);
 }
 
-void EvaluateHeldPlanPerRecord(benchmark::State& state, const char* text) {
-  auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value plan = engine->CompileFormulaPlan(Value(text));
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, record));
+std::string ConcatenationByHand(const Hash& h) {
+  std::string text = ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.rsocial"));
+  text += " - ";
+  text += ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.cif"));
+  return text;
+}
+
+double ArithmeticByHand(const Hash& h) {
+  const Value* total = HashLookup(h, "TOTAL");
+  return total != nullptr && total->IsNumber() ? NumericReading(*total).value * 2 - 1 : 0;
+}
+
+// muparser with the record's fields read into its bound doubles.
+class MuparserOverRecords {
+ public:
+  MuparserOverRecords(const char* expression, std::vector<std::pair<std::string, std::string>> fields)
+      : fields_(std::move(fields)), bound_(fields_.size()) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) parser_.DefineVar(fields_[i].first, &bound_[i]);
+    parser_.SetExpr(expression);
+  }
+  double Evaluate(const Hash& record) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) bound_[i] = BoundNumber(record, fields_[i].second);
+    return parser_.Eval();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;  // muparser name, record field
+  std::vector<double> bound_;
+  mu::Parser parser_;
+};
+
+MuparserOverRecords ConditionalTotalMuparser() {
+  return MuparserOverRecords("OMEMQUERY_iva==21 ? OMEMQUERY_base : 0",
+                             {{"OMEMQUERY_iva", "OMEMQUERY.iva"}, {"OMEMQUERY_base", "OMEMQUERY.base"}});
+}
+
+MuparserOverRecords ArithmeticMuparser() { return MuparserOverRecords("TOTAL*2-1", {{"TOTAL", "TOTAL"}}); }
+
+// ---- Output checks (untimed) -----------------------------------------------------------------------------------
+
+// A number shown alike: the engine's text form against the expected number written with the same decimals.
+bool SameShownNumber(const Value& value, double expected) {
+  if (!EsNumerico(value)) return false;
+  return ValorAString(value) == FixedPointTextTrimmed(expected, NumericReading(value).decimals);
+}
+
+bool SameValue(const Value& a, const Value& b) { return a.kind() == b.kind() && ValorAString(a) == ValorAString(b); }
+
+// Runs `check` on every record; on the first mismatch the row is skipped with an error instead of timed.
+template <typename Check>
+bool OutputsAgree(benchmark::State& state, const Records& records, Check check) {
+  for (const Value& record : records) {
+    if (!check(record)) {
+      state.SkipWithError("the row's outputs differ from its baseline's");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckConditionalTotal(benchmark::State& state, const Records& records,
+                           const std::function<Value(const Value&)>& evaluate) {
+  return OutputsAgree(state, records, [&](const Value& record) {
+    return SameValue(evaluate(record), ConditionalTotalByHand(*record.HashRef()));
+  });
 }
 
 // ---- 1a: a conditional total ---------------------------------------------------------------------------------
 
-void BM_ConditionalTotal_HandWritten(benchmark::State& state) {
-  const Value record = MakeRecord();
-  const Hash& h = *record.HashRef();
-  for (auto _ : state) {
-    // The same work the engine must do: find both fields (exact spelling first, then regardless of case),
-    // read the rate as a number and compare it, answer the base or 0.
-    const Value* iva = HashLookup(h, "OMEMQUERY.iva");
-    Value result(0);
-    if (iva != nullptr && iva->IsNumber() && NumericReading(*iva).value == 21.0) {
-      const Value* base = HashLookup(h, "OMEMQUERY.base");
-      result = base ? *base : Value();
-    }
-    benchmark::DoNotOptimize(result);
-  }
+void ConditionalTotalHandWritten(benchmark::State& state, const Records& records) {
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(ConditionalTotalByHand(*cycle.Next().HashRef()));
 }
-BENCHMARK(BM_ConditionalTotal_HandWritten);
 
-void BM_ConditionalTotal_EvaluarFormula(benchmark::State& state) { EvaluateTextPerRecord(state, kConditionalTotal); }
-BENCHMARK(BM_ConditionalTotal_EvaluarFormula);
-
-void BM_ConditionalTotal_HeldPlan(benchmark::State& state) { EvaluateHeldPlanPerRecord(state, kConditionalTotal); }
-BENCHMARK(BM_ConditionalTotal_HeldPlan);
-
-void BM_ConditionalTotal_Accumulator(benchmark::State& state) {
+void ConditionalTotalEvaluarFormula(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value accumulator = engine->CompileSimpleAccumulatorPlan(engine->CompileFormulaPlan(Value(kConditionalTotal)));
-  for (auto _ : state) {
-    const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, record);
-    benchmark::DoNotOptimize(engine->EvaluateSimpleAccumulatorValue(accumulator, holds, record));
+  const Value formula(kConditionalTotal);
+  if (!CheckConditionalTotal(state, records, [&](const Value& r) { return engine->EvaluarFormula(formula, r); })) {
+    return;
   }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, cycle.Next()));
 }
-BENCHMARK(BM_ConditionalTotal_Accumulator);
 
-// muparser evaluates over doubles bound once; this row is its evaluation alone, with the record never read.
+void ConditionalTotalHeldPlan(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value plan = engine->CompileFormulaPlan(Value(kConditionalTotal));
+  if (!CheckConditionalTotal(state, records, [&](const Value& r) { return engine->EvaluateFormulaPlan(plan, r); })) {
+    return;
+  }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, cycle.Next()));
+}
+
+void ConditionalTotalAccumulator(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value accumulator = engine->CompileSimpleAccumulatorPlan(engine->CompileFormulaPlan(Value(kConditionalTotal)));
+  const auto accumulate = [&](const Value& record) {
+    const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, record);
+    return engine->EvaluateSimpleAccumulatorValue(accumulator, holds, record);
+  };
+  if (!CheckConditionalTotal(state, records, accumulate)) return;
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(accumulate(cycle.Next()));
+}
+
+// The per-record cost of the same evaluation for a user of muparser: each record's fields are read from the
+// record hash (found as the engine finds them) into the bound doubles, then the expression is evaluated.
+void ConditionalTotalMuparserPerRecord(benchmark::State& state, const Records& records) {
+  MuparserOverRecords parser = ConditionalTotalMuparser();
+  if (!OutputsAgree(state, records, [&](const Value& r) {
+        return SameShownNumber(ConditionalTotalByHand(*r.HashRef()), parser.Evaluate(*r.HashRef()));
+      })) {
+    return;
+  }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(parser.Evaluate(*cycle.Next().HashRef()));
+}
+
+// muparser evaluates over doubles bound once; this row is its evaluation alone, with no record read at all.
 void BM_ConditionalTotal_Muparser(benchmark::State& state) {
   double iva = 21;
   double base = 125.5;
@@ -92,53 +217,46 @@ void BM_ConditionalTotal_Muparser(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionalTotal_Muparser);
 
-// The per-record cost of the same evaluation for a user of muparser: each record's fields are read from the
-// record hash (found as the engine finds them) into the bound doubles, then the expression is evaluated.
-void BM_ConditionalTotal_MuparserPerRecord(benchmark::State& state) {
-  const Value record = MakeRecord();
-  const Hash& h = *record.HashRef();
-  double iva = 0;
-  double base = 0;
-  mu::Parser parser;
-  parser.DefineVar("OMEMQUERY_iva", &iva);
-  parser.DefineVar("OMEMQUERY_base", &base);
-  parser.SetExpr("OMEMQUERY_iva==21 ? OMEMQUERY_base : 0");
-  for (auto _ : state) {
-    iva = BoundNumber(h, "OMEMQUERY.iva");
-    base = BoundNumber(h, "OMEMQUERY.base");
-    benchmark::DoNotOptimize(parser.Eval());
-  }
-}
-BENCHMARK(BM_ConditionalTotal_MuparserPerRecord);
-
 // ---- 1b, 1c: concatenation and function plans -----------------------------------------------------------------
 
-void BM_ConcatenationPlan(benchmark::State& state) {
-  EvaluateHeldPlanPerRecord(state, "OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif");
-}
-BENCHMARK(BM_ConcatenationPlan);
-
-void BM_ConcatenationHandWritten(benchmark::State& state) {
-  const Value record = MakeRecord();
-  const Hash& h = *record.HashRef();
-  for (auto _ : state) {
-    std::string text = ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.rsocial"));
-    text += " - ";
-    text += ValorATexto(*HashLookup(h, "OMEM_PUBLICAS.cif"));
-    benchmark::DoNotOptimize(Value(std::move(text)));
+void ConcatenationPlan(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value plan = engine->CompileFormulaPlan(Value(kConcatenation));
+  if (!OutputsAgree(state, records, [&](const Value& r) {
+        return SameValue(engine->EvaluateFormulaPlan(plan, r), Value(ConcatenationByHand(*r.HashRef())));
+      })) {
+    return;
   }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, cycle.Next()));
 }
-BENCHMARK(BM_ConcatenationHandWritten);
 
-void BM_FunctionPlan(benchmark::State& state) {
-  EvaluateHeldPlanPerRecord(state, "AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))");
+void ConcatenationHandWritten(benchmark::State& state, const Records& records) {
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(Value(ConcatenationByHand(*cycle.Next().HashRef())));
 }
-BENCHMARK(BM_FunctionPlan);
+
+// No baseline: the library's Transform is the reference for its own masks.
+void FunctionPlan(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value plan = engine->CompileFormulaPlan(Value("AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))"));
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, cycle.Next()));
+}
 
 // ---- 1d, 1e: a formula without plan, and the detail condition -----------------------------------------------
 
-void BM_ArithmeticWithoutPlan(benchmark::State& state) { EvaluateTextPerRecord(state, "TOTAL*2-1"); }
-BENCHMARK(BM_ArithmeticWithoutPlan);
+void ArithmeticWithoutPlan(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value formula(kArithmetic);
+  if (!OutputsAgree(state, records, [&](const Value& r) {
+        return SameShownNumber(engine->EvaluarFormula(formula, r), ArithmeticByHand(*r.HashRef()));
+      })) {
+    return;
+  }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, cycle.Next()));
+}
 
 void BM_ArithmeticMuparser(benchmark::State& state) {
   double total = 1234.56;
@@ -149,45 +267,55 @@ void BM_ArithmeticMuparser(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticMuparser);
 
-void BM_ArithmeticMuparserPerRecord(benchmark::State& state) {
-  const Value record = MakeRecord();
-  const Hash& h = *record.HashRef();
-  double total = 0;
-  mu::Parser parser;
-  parser.DefineVar("TOTAL", &total);
-  parser.SetExpr("TOTAL*2-1");
-  for (auto _ : state) {
-    total = BoundNumber(h, "TOTAL");
-    benchmark::DoNotOptimize(parser.Eval());
+void ArithmeticMuparserPerRecord(benchmark::State& state, const Records& records) {
+  MuparserOverRecords parser = ArithmeticMuparser();
+  if (!OutputsAgree(state, records,
+                    [&](const Value& r) { return parser.Evaluate(*r.HashRef()) == ArithmeticByHand(*r.HashRef()); })) {
+    return;
   }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(parser.Evaluate(*cycle.Next().HashRef()));
 }
-BENCHMARK(BM_ArithmeticMuparserPerRecord);
 
 // The same arithmetic by hand: the field looked up, read as a number and combined.
-void BM_ArithmeticHandWritten(benchmark::State& state) {
-  const Value record = MakeRecord();
-  const Hash& h = *record.HashRef();
-  for (auto _ : state) {
-    const Value* total = HashLookup(h, "TOTAL");
-    const double result = total != nullptr && total->IsNumber() ? NumericReading(*total).value * 2 - 1 : 0;
-    benchmark::DoNotOptimize(result);
-  }
+void ArithmeticHandWritten(benchmark::State& state, const Records& records) {
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(ArithmeticByHand(*cycle.Next().HashRef()));
 }
-BENCHMARK(BM_ArithmeticHandWritten);
 
 // The floor of any formula evaluated by its text: `TOTAL` alone has the cheapest plan there is (one variable),
 // so this is the cache lookup by text plus one held-plan evaluation. No arithmetic through `EvaluarFormula`
 // can cost less, whatever form it were compiled to.
-void BM_EvaluarFormulaFloor(benchmark::State& state) { EvaluateTextPerRecord(state, "TOTAL"); }
-BENCHMARK(BM_EvaluarFormulaFloor);
-
-void BM_DetailCondition(benchmark::State& state) {
+void EvaluarFormulaFloor(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
-  const Value record = MakeRecord();
-  const Value condition(kDetailCondition);
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarCondicion(condition, record));
+  const Value formula("TOTAL");
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, cycle.Next()));
 }
-BENCHMARK(BM_DetailCondition);
+
+void DetailCondition(benchmark::State& state, const Records& records) {
+  auto engine = MakeEngine();
+  const Value condition(kDetailCondition);
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarCondicion(condition, cycle.Next()));
+}
+
+[[maybe_unused]] const bool kPerRecordRowsRegistered = [] {
+  RegisterPerRecord("BM_ConditionalTotal_HandWritten", ConditionalTotalHandWritten);
+  RegisterPerRecord("BM_ConditionalTotal_EvaluarFormula", ConditionalTotalEvaluarFormula);
+  RegisterPerRecord("BM_ConditionalTotal_HeldPlan", ConditionalTotalHeldPlan);
+  RegisterPerRecord("BM_ConditionalTotal_Accumulator", ConditionalTotalAccumulator);
+  RegisterPerRecord("BM_ConditionalTotal_MuparserPerRecord", ConditionalTotalMuparserPerRecord);
+  RegisterPerRecord("BM_ConcatenationPlan", ConcatenationPlan);
+  RegisterPerRecord("BM_ConcatenationHandWritten", ConcatenationHandWritten);
+  RegisterPerRecord("BM_FunctionPlan", FunctionPlan);
+  RegisterPerRecord("BM_ArithmeticWithoutPlan", ArithmeticWithoutPlan);
+  RegisterPerRecord("BM_ArithmeticMuparserPerRecord", ArithmeticMuparserPerRecord);
+  RegisterPerRecord("BM_ArithmeticHandWritten", ArithmeticHandWritten);
+  RegisterPerRecord("BM_EvaluarFormulaFloor", EvaluarFormulaFloor);
+  RegisterPerRecord("BM_DetailCondition", DetailCondition);
+  return true;
+}();
 
 // ---- 2: reading a number through its text form -------------------------------------------------------------
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Prints the formula benchmark ratios from one run of corvane_bench in JSON form.
 
-    ./build/release/bench/corvane_bench --benchmark_filter='Conditional|Concatenation|Function|Arithmetic|Floor|Detail|NumericReading' \
+    ./build/release/bench/corvane_bench \\
+        --benchmark_filter='^BM_(Conditional|Concatenation|Function|Arithmetic|EvaluarFormulaFloor|Detail|NumericReading)' \\
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json > run.json
     python3 bench/formula_ratios.py run.json
 
 Each ratio divides two median CPU times of the same run; absolute times on a shared machine are noise.
+The per-record rows cycle through 1,024 distinct records (the headline figures); their `_SameRecord` twins
+evaluate one record over and over and give the best case.
 """
 import json
 import sys
@@ -30,20 +33,55 @@ RATIOS = [
     ("2 text route / arithmetic reading", "BM_NumericReading_ThroughText", "BM_NumericReading_Arithmetic", None),
 ]
 
+# Rows that read a record exist twice: cycled (headline) and `_SameRecord` (best case).
+SAME_RECORD = "_SameRecord"
+
+NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def medians_in_ns(run):
+    """Median CPU time of every benchmark, converted from its own time_unit to nanoseconds."""
+    medians = {}
+    for row in run["benchmarks"]:
+        if row.get("aggregate_name") != "median":
+            continue
+        medians[row["run_name"]] = row["cpu_time"] * NANOSECONDS[row.get("time_unit", "ns")]
+    return medians
+
+
+def print_ratios(medians, suffix, heading):
+    print(heading)
+    for label, num, den, target in RATIOS:
+        # Rows without a same-record twin (muparser's evaluation alone, the numeric readings) stay as they are.
+        num_row = num + suffix if num + suffix in medians else num
+        den_row = den + suffix if den + suffix in medians else den
+        if suffix and num_row == num and den_row == den:
+            continue
+        if num_row not in medians or den_row not in medians:
+            continue
+        ratio = medians[num_row] / medians[den_row]
+        verdict = "" if target is None else (" meets <= %.1f" % target if ratio <= target else " MISSES <= %.1f" % target)
+        print(f"  {label:62s} {ratio:7.2f}{verdict}")
+    print()
+
+
+def format_time(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:10.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:10.2f} us"
+    return f"{ns:10.1f} ns"
+
 
 def main(path):
     with open(path) as f:
         run = json.load(f)
-    medians = {b["run_name"]: b["cpu_time"] for b in run["benchmarks"] if b.get("aggregate_name") == "median"}
+    medians = medians_in_ns(run)
     for name in sorted(medians):
-        print(f"{name:45s} {medians[name]:10.1f} ns (median CPU)")
+        print(f"{name:50s} {format_time(medians[name])} (median CPU)")
     print()
-    for label, num, den, target in RATIOS:
-        if num not in medians or den not in medians:
-            continue
-        ratio = medians[num] / medians[den]
-        verdict = "" if target is None else (" meets <= %.1f" % target if ratio <= target else " MISSES <= %.1f" % target)
-        print(f"{label:50s} {ratio:7.2f}{verdict}")
+    print_ratios(medians, "", "Ratios over 1,024 cycled records (headline):")
+    print_ratios(medians, SAME_RECORD, "Ratios over one record evaluated again and again (best case):")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ PACKAGES=(
   libbenchmark-dev libmuparser-dev
   libqrencode-dev libdmtx-dev libzint-dev
   clang libclang-rt-14-dev
-  valgrind
+  valgrind time python3
 )
 
 missing=()

@@ -46,7 +46,8 @@ class ScriptedEngine : public EvalEngine {
     calls.push_back("SetEstadoEjecucion");
     estado = v;
   }
-  Value Evaluate(const std::string& formula, const Value& variables, bool condition) override {
+  Value Evaluate(const Value& formulaText, const Value& variables, bool condition) override {
+    const std::string& formula = formulaText.Text();
     calls.push_back((condition ? "condition " : "formula ") + formula);
     variablesSeen.push_back(variables);
     const Answer& answer = answers[formula];
@@ -54,7 +55,7 @@ class ScriptedEngine : public EvalEngine {
     if (!answer.lastError.empty()) lastError_ = answer.lastError;
     return answer.value;
   }
-  [[nodiscard]] std::string LastError() const override { return lastError_; }
+  [[nodiscard]] const std::string& LastError() const override { return lastError_; }
 
  private:
   std::string lastError_;
@@ -76,8 +77,8 @@ Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::s
           explicit Handle(ScriptedEngine& e) : e_(e) {}
           void SetOpciones(const Value& v) override { e_.SetOpciones(v); }
           void SetEstadoEjecucion(const Value& v) override { e_.SetEstadoEjecucion(v); }
-          Value Evaluate(const std::string& f, const Value& v, bool c) override { return e_.Evaluate(f, v, c); }
-          [[nodiscard]] std::string LastError() const override { return e_.LastError(); }
+          Value Evaluate(const Value& f, const Value& v, bool c) override { return e_.Evaluate(f, v, c); }
+          [[nodiscard]] const std::string& LastError() const override { return e_.LastError(); }
           ScriptedEngine& e_;
         };
         return std::make_unique<Handle>(engine);

@@ -173,6 +173,38 @@ TEST(JsonInput, HugeDocumentsParse) {
   EXPECT_EQ(r.value.HashRef()->entries().back().first, "k49999");
 }
 
+// The records of a run are parsed one after another by one parser that keeps its working memory: each
+// document must read exactly as on its own, whatever came before it, and held texts keep no spare room.
+TEST(JsonInput, ReusedObjectParserReadsEachDocumentAsNew) {
+  const std::string longText(40, 'z');
+  const char* const documents[] = {
+      R"({"a": {"b": {"c": 1}, "d": [1, {"e": 2}]}, "f": 3})",
+      R"({"a": 1, "b": 2, "a": 3})",  // a repeated key keeps its first place and its last value
+      R"({"x": })",
+      "\xEF\xBB\xBF{\"k\": \"caf\u00e9 \\u00e9 \\n escaped text longer than fifteen\"}",
+      R"({"$date": "2026-06-29"})",
+      R"({})",
+  };
+  JsonObjectParser parser;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* document : documents) {
+      SCOPED_TRACE(document);
+      const JsonParseResult reused = parser.Parse(document);
+      const JsonParseResult alone = ParseJsonObject(document);
+      EXPECT_EQ(reused.ok, alone.ok);
+      EXPECT_EQ(reused.message, alone.message);
+      EXPECT_EQ(reused.column, alone.column);
+      EXPECT_EQ(ValueToJson(reused.value), ValueToJson(alone.value));
+    }
+  }
+  const JsonParseResult texts = parser.Parse(R"({"plain": ")" + longText + R"(", "escaped": "\t)" + longText + "\"}");
+  ASSERT_TRUE(texts.ok);
+  for (const auto& [key, value] : *texts.value.HashRef()) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(value.Text().capacity(), value.Text().size());
+  }
+}
+
 TEST(JsonInput, ConfigurationFilesMustHoldAnObject) {
   for (const char* json : {"[1]", "  \"a\"", "null", R"({"$date": "2026-06-29"})"}) {
     SCOPED_TRACE(json);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ProgressBar.h"
+#include "RecordLines.h"
 #include "ToolTestSupport.h"
 #include "platform/ConsoleErrorBlock.h"
 
@@ -107,6 +113,110 @@ TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {
   }
 }
 
+// A stream that cannot be rewound, as a pipe on the standard input.
+class PipeBuffer : public std::streambuf {
+ public:
+  explicit PipeBuffer(std::string bytes) : bytes_(std::move(bytes)) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ private:
+  std::string bytes_;
+};
+
+struct ReadLines {
+  std::size_t count = 0;
+  std::vector<std::pair<std::size_t, std::string>> lines;
+};
+
+ReadLines ReadAllLines(std::istream& in) {
+  std::string problem;
+  std::unique_ptr<RecordLines> records = RecordLines::Open("-", in, problem);
+  EXPECT_NE(records, nullptr) << problem;
+  ReadLines read;
+  if (records == nullptr) return read;
+  read.count = records->count();
+  for (RecordLines::Line line; records->Next(line);) read.lines.emplace_back(line.number, std::string(line.text));
+  EXPECT_FALSE(records->Failed());
+  return read;
+}
+
+TEST(RecordLines, StreamsNonBlankLinesWithTheirNumbers) {
+  // A line longer than one read chunk whose CR LF straddles two chunks, and one that ends exactly at a chunk.
+  const std::string longLine(RecordLines::kChunkBytes - 1, 'x');
+  const std::string chunkLine(RecordLines::kChunkBytes - 3, 'y');
+  struct Case {
+    std::string input;
+    std::vector<std::pair<std::size_t, std::string>> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {{1, "a"}}},                                   // the last line without a line end
+      {"a\r\nb\r\n", {{1, "a"}, {2, "b"}}},                // CR LF line ends
+      {"\n \t\r\n\r\na\n\n", {{4, "a"}}},                 // blank lines keep their numbers
+      {"a\r\r\nb\r", {{1, "a\r"}, {2, "b"}}},              // only the last CR goes
+      {longLine + "\r\n" + longLine + longLine + "\nz", {{1, longLine}, {2, longLine + longLine}, {3, "z"}}},
+      {"a\n" + chunkLine + "\nb", {{1, "a"}, {2, chunkLine}, {3, "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    std::istringstream rewindable(c.input);
+    PipeBuffer pipe(c.input);
+    std::istream piped(&pipe);
+    for (std::istream* in : {static_cast<std::istream*>(&rewindable), &piped}) {
+      const ReadLines read = ReadAllLines(*in);
+      EXPECT_EQ(read.count, c.lines.size());
+      EXPECT_EQ(read.lines, c.lines);
+    }
+  }
+}
+
+TEST(RecordsRun, StreamsAFileWithCrLfBlankLinesAndNoFinalLineEnd) {
+  const std::string records =
+      WriteTempFile("records_crlf.jsonl", "\r\n{\"A\": 1}\r\n  \r\n{\"A\": 2}\r\n{\"A\": 3}");
+  const Outcome run = RunCli({"eval", "--records", records, "A"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "record 1 of 3 (line 2)\n  A => number 1\n"
+            "record 2 of 3 (line 4)\n  A => number 2\n"
+            "record 3 of 3 (line 5)\n  A => number 3\n");
+
+  const std::string malformed =
+      WriteTempFile("records_bad.jsonl", "{\"A\": 1}\r\n\r\n{\"A\": 2}\r\n{\"A\": 3}\r\n{\"A\": é}");
+  const Outcome bad = RunCli({"eval", "--records", malformed, "A"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.out, "record 1 of 4 (line 1)\n  A => number 1\nrecord 2 of 4 (line 3)\n  A => number 2\n");
+  EXPECT_EQ(bad.err, "corvane eval: records file '" + malformed + "': line 5, column 7: unexpected byte 0xC3\n");
+}
+
+TEST(RecordsRun, ReadsAStandardInputThatCannotBeRewound) {
+  EvalOptions options;
+  options.recordsFile = "-";
+  options.json = true;
+  options.formulas = {"Recno()", "Reccount()", "Next(A)"};
+  PipeBuffer pipe("{\"A\": 1}\n\n{\"A\": 2}");
+  std::istream in(&pipe);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunEval(options, in, out, err), 0) << err.str();
+  const auto lines = JsonLines(out.str());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["results"][1]["value"], 2);
+  EXPECT_EQ(lines[0]["results"][2]["value"], 2);
+  EXPECT_EQ(lines[1]["results"][0]["value"], 2);
+  EXPECT_EQ(lines[1]["results"][2]["value"], nullptr);
+}
+
+TEST(RecordsRun, UnreadableRecordsFile) {
+  const Outcome missing = RunCli({"eval", "--records", "/nonexistent/records.jsonl", "A"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.err,
+            "corvane eval: cannot read records file '/nonexistent/records.jsonl': No such file or directory\n");
+  const Outcome directory = RunCli({"eval", "--records", ::testing::TempDir(), "A"});
+  EXPECT_EQ(directory.code, 2);
+  EXPECT_EQ(directory.err, "corvane eval: cannot read records file '" + ::testing::TempDir() + "': is a directory\n");
+}
+
 TEST(RecordsRun, RuntimeErrorKeepsEarlierRecordsAndExitsOne) {
   // The last record has no next record, so Next() answers nil there and the ordering comparison of two nils
   // raises.
@@ -123,11 +233,11 @@ TEST(RecordsRun, EmptyFilePrintsNothing) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(RecordsRun, HelpSaysMemoryGrowsWithTheRecords) {
+TEST(RecordsRun, HelpSaysWhatEachRecordCosts) {
   const Outcome help = RunCli({"eval", "--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--records"), std::string::npos);
-  EXPECT_NE(help.out.find("Memory grows with the records"), std::string::npos);
+  EXPECT_NE(help.out.find("bytes per record of 10 fields"), std::string::npos);
 }
 
 TEST(ProgressBar, DrawsOnlyWhenEnabledAndAfterTheDelay) {

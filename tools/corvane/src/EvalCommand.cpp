@@ -6,6 +6,7 @@
 #include "platform/ConsoleErrorBlock.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
+#include "RecordLines.h"
 #include "RecordsRun.h"
 #include "Utf8.h"
 #include "evaluador/TEvaluadorFormulas.h"
@@ -22,11 +23,10 @@ class FormulaEngine final : public EvalEngine {
   FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
   void SetOpciones(const Value& opciones) override { engine_->SetOpciones(opciones); }
   void SetEstadoEjecucion(const Value& estado) override { engine_->SetEstadoEjecucion(estado); }
-  Value Evaluate(const std::string& formula, const Value& variables, bool condition) override {
-    return condition ? engine_->EvaluarCondicion(Value(formula), variables)
-                     : engine_->EvaluarFormula(Value(formula), variables);
+  Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
+    return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
   }
-  [[nodiscard]] std::string LastError() const override { return engine_->GetLastError(); }
+  [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
 
  private:
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
@@ -126,21 +126,23 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
     return kExitUsage;
   }
 
-  std::string recordsBytes;
+  // The records file is opened and its records counted now, so that an unreadable file leaves no engine
+  // behind; it is parsed as the run goes.
+  std::unique_ptr<RecordLines> records;
   if (!options.recordsFile.empty()) {
-    const FileReadResult records = ReadInputFile(options.recordsFile, in);
-    if (!records.ok) {
-      err << "corvane eval: cannot read " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
-          << records.message << '\n';
+    std::string problem;
+    records = RecordLines::Open(options.recordsFile, in, problem);
+    if (records == nullptr) {
+      err << "corvane eval: cannot read " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": " << problem
+          << '\n';
       return kExitUsage;
     }
-    recordsBytes = records.bytes;
   }
 
   const ThrowingRuntimeErrors throwing;
   std::unique_ptr<EvalEngine> engine = makeEngine();
-  if (!options.recordsFile.empty()) {
-    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), recordsBytes, *engine, out, err);
+  if (records != nullptr) {
+    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, *engine, out, err);
   }
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
@@ -148,7 +150,7 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
   for (const std::string& formula : options.formulas) {
     Value result;
     try {
-      result = engine->Evaluate(formula, inputs.variables, options.condition);
+      result = engine->Evaluate(Value(formula), inputs.variables, options.condition);
     } catch (const corvane::RuntimeError& error) {
       out.flush();
       err << corvane::ConsoleErrorBlock(error);

@@ -52,9 +52,10 @@ class EvalEngine {
   virtual ~EvalEngine() = default;
   virtual void SetOpciones(const corvane::Value& opciones) = 0;
   virtual void SetEstadoEjecucion(const corvane::Value& estado) = 0;
-  // EvaluarFormula, or EvaluarCondicion when `condition`; may throw corvane::RuntimeError.
-  virtual corvane::Value Evaluate(const std::string& formula, const corvane::Value& variables, bool condition) = 0;
-  [[nodiscard]] virtual std::string LastError() const = 0;
+  // EvaluarFormula, or EvaluarCondicion when `condition`, of the formula text (a text value, which a run
+  // makes once and passes for every record); may throw corvane::RuntimeError.
+  virtual corvane::Value Evaluate(const corvane::Value& formula, const corvane::Value& variables, bool condition) = 0;
+  [[nodiscard]] virtual const std::string& LastError() const = 0;
 };
 
 // A TEvaluadorFormulas made with New and Create.

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "Utf8.h"
 #include "value/Calendar.h"
@@ -86,7 +87,14 @@ bool ParseIsoTimestamp(std::string_view text, corvane::TimestampValue& stamp) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {
+  Parser() = default;
+  explicit Parser(std::string_view text) { Start(text); }
+
+  // Begins a new document; the working memory of the previous one is kept for reuse.
+  void Start(std::string_view text) {
+    text_ = text;
+    pos_ = 0;
+    firstValueOffset_ = 0;
     // A byte-order mark is no part of the document.
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   }
@@ -170,6 +178,7 @@ class Parser {
       if (AtEnd()) Fail("unexpected end of input: expected ',' or ']'");
       if (Peek() == ']') {
         ++pos_;
+        array.IfArray()->shrink_to_fit();
         return array;
       }
       if (Peek() != ',') Fail("expected ',' or ']'");
@@ -180,13 +189,16 @@ class Parser {
   Value ParseObject(int depth) {
     CheckDepth(depth);
     ++pos_;  // '{'
-    corvane::HashPtr hash = corvane::Hash::Make();
-    std::size_t members = 0;
+    // The members are gathered first so that the hash is made at its exact size: a run holds many
+    // thousands of records, and a grown entry vector would keep up to half its room unused.
+    const auto level = static_cast<std::size_t>(depth);
+    if (members_.size() <= level) members_.resize(level + 1);
+    members_[level].clear();
     std::size_t firstValueAt = 0;
     SkipBlanks();
     if (!AtEnd() && Peek() == '}') {
       ++pos_;
-      return Value(hash);
+      return Value::NewHash();
     }
     for (;;) {
       SkipBlanks();
@@ -195,9 +207,9 @@ class Parser {
       std::string key = ParseString();
       Expect(':', "expected ':' after the member name");
       SkipBlanks();
-      if (members == 0) firstValueAt = pos_;
-      hash->Set(key, ParseValue(depth));
-      ++members;
+      if (members_[level].empty()) firstValueAt = pos_;
+      Value value = ParseValue(depth);  // may grow members_ for deeper levels
+      members_[level].emplace_back(std::move(key), std::move(value));
       SkipBlanks();
       if (AtEnd()) Fail("unexpected end of input: expected ',' or '}'");
       if (Peek() == '}') {
@@ -207,13 +219,23 @@ class Parser {
       if (Peek() != ',') Fail("expected ',' or '}'");
       ++pos_;
     }
-    if (members == 1) return TaggedValue(std::move(hash), firstValueAt);
+    std::vector<corvane::Hash::Entry>& members = members_[level];
+    if (members.size() == 1 && IsTag(members.front().first)) {
+      Value tagged = TaggedValue(members.front().first, members.front().second, firstValueAt);
+      members.clear();
+      return tagged;
+    }
+    corvane::HashPtr hash = corvane::Hash::Make();
+    hash->Reserve(members.size());
+    for (auto& [key, value] : members) hash->Set(key, std::move(value));  // a repeated key keeps its first place
+    members.clear();
     return Value(hash);
   }
 
+  static bool IsTag(std::string_view key) { return key == "$date" || key == "$timestamp"; }
+
   // The one-member objects {"$date": ...} and {"$timestamp": ...} stand for dates and timestamps.
-  static Value TaggedValue(corvane::HashPtr hash, std::size_t valueAt) {
-    const auto& [key, value] = hash->entries().front();
+  static Value TaggedValue(std::string_view key, const Value& value, std::size_t valueAt) {
     if (key == "$date") {
       corvane::DateValue date;
       if (!value.IsText() || !ParseIsoDate(value.Text(), date)) {
@@ -221,14 +243,11 @@ class Parser {
       }
       return Value(date);
     }
-    if (key == "$timestamp") {
-      corvane::TimestampValue stamp;
-      if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
-        FailAt(valueAt, "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"");
-      }
-      return Value(stamp);
+    corvane::TimestampValue stamp;
+    if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
+      FailAt(valueAt, "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"");
     }
-    return Value(std::move(hash));
+    return Value(stamp);
   }
 
   // Grammar of RFC 8259: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
@@ -282,12 +301,24 @@ class Parser {
 
   std::string ParseString() {
     ++pos_;  // opening quote
-    std::string out;
+    // Most texts are plain ASCII without escapes: copied in one piece, at their exact size.
+    const std::size_t start = pos_;
+    while (!AtEnd()) {
+      const auto c = static_cast<unsigned char>(Peek());
+      if (c == '"') {
+        ++pos_;
+        return std::string(text_.substr(start, pos_ - 1 - start));
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++pos_;
+    }
+    std::string out(text_.substr(start, pos_ - start));
     for (;;) {
       if (AtEnd()) Fail("unexpected end of input: unterminated string");
       const auto c = static_cast<unsigned char>(Peek());
       if (c == '"') {
         ++pos_;
+        out.shrink_to_fit();  // no spare room left by the growth above
         return out;
       }
       if (c == '\\') {
@@ -380,6 +411,7 @@ class Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t firstValueOffset_ = 0;
+  std::vector<std::vector<corvane::Hash::Entry>> members_;  // per nesting level: the object being read
 };
 
 // 1-based line and column of a byte offset; columns count characters (UTF-8 lead bytes), not bytes.
@@ -418,8 +450,10 @@ JsonParseResult ParseJsonValue(std::string_view text) {
   }
 }
 
-JsonParseResult ParseJsonObject(std::string_view text) {
-  Parser parser(text);
+namespace {
+
+// A parsed document that must be an object.
+JsonParseResult ParseObjectDocument(Parser& parser, std::string_view text) {
   try {
     JsonParseResult result;
     result.value = parser.ParseDocument();
@@ -431,6 +465,25 @@ JsonParseResult ParseJsonObject(std::string_view text) {
   } catch (const ParseFault& fault) {
     return Failure(text, fault.offset, fault.message);
   }
+}
+
+}  // namespace
+
+JsonParseResult ParseJsonObject(std::string_view text) {
+  Parser parser(text);
+  return ParseObjectDocument(parser, text);
+}
+
+struct JsonObjectParser::Impl {
+  Parser parser;
+};
+
+JsonObjectParser::JsonObjectParser() : impl_(std::make_unique<Impl>()) {}
+JsonObjectParser::~JsonObjectParser() = default;
+
+JsonParseResult JsonObjectParser::Parse(std::string_view text) {
+  impl_->parser.Start(text);
+  return ParseObjectDocument(impl_->parser, text);
 }
 
 FileReadResult ReadInputFile(const std::string& path, std::istream& standardInput) {

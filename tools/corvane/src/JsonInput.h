@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,21 @@ struct JsonParseResult {
 // A JSON object at top level, which becomes a hash (or a date or timestamp for the one-key forms, which are
 // refused here because a configuration file must be a table of names).
 [[nodiscard]] JsonParseResult ParseJsonObject(std::string_view text);
+
+// ParseJsonObject for one document after another (the lines of a records file), keeping its working memory
+// from one to the next.
+class JsonObjectParser {
+ public:
+  JsonObjectParser();
+  ~JsonObjectParser();
+  JsonObjectParser(const JsonObjectParser&) = delete;
+  JsonObjectParser& operator=(const JsonObjectParser&) = delete;
+  [[nodiscard]] JsonParseResult Parse(std::string_view text);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Reading a whole input file; "-" names the standard input.
 struct FileReadResult {

@@ -159,8 +159,14 @@ std::string ValueToJson(const Value& value) {
 }
 
 std::string FormulaResultJson(std::string_view formula, const Value& value, std::string_view lastError) {
-  std::string out = "{\"formula\":";
-  AppendJsonString(out, formula);
+  std::string out;
+  AppendFormulaResultJson(out, JsonString(formula), value, lastError);
+  return out;
+}
+
+void AppendFormulaResultJson(std::string& out, std::string_view formulaJson, const Value& value,
+                             std::string_view lastError) {
+  out.append("{\"formula\":").append(formulaJson);
   out.append(",\"kind\":\"").append(corvane::KindName(value.kind())).append("\",\"value\":");
   ContainerPath path;
   AppendValue(out, value, path);
@@ -172,7 +178,6 @@ std::string FormulaResultJson(std::string_view formula, const Value& value, std:
   out.append(",\"lastError\":");
   AppendJsonString(out, lastError);
   out.push_back('}');
-  return out;
 }
 
 }  // namespace corvane_tool

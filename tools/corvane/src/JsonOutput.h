@@ -41,5 +41,9 @@ inline constexpr int kMaxJsonOutputDepth = 512;
 // formula, kind, value, decimals (numbers only), text (the text form), display (the display text), lastError.
 [[nodiscard]] std::string FormulaResultJson(std::string_view formula, const corvane::Value& value,
                                             std::string_view lastError);
+// The same appended to `out`, the formula given already written as a JSON string (JsonString), as a run that
+// prints the same formulas for every record writes them once.
+void AppendFormulaResultJson(std::string& out, std::string_view formulaJson, const corvane::Value& value,
+                             std::string_view lastError);
 
 }  // namespace corvane_tool

@@ -1,5 +1,7 @@
 #include "RecordsRun.h"
 
+#include <array>
+#include <charconv>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,48 +18,47 @@ namespace {
 
 using corvane::Value;
 
-struct RecordLine {
-  std::size_t lineNumber = 0;  // 1-based line of the file
-  std::string_view text;
-};
-
-// The non-blank lines of the file; a line may end in CR LF.
-std::vector<RecordLine> RecordLines(std::string_view bytes) {
-  std::vector<RecordLine> lines;
-  std::size_t lineNumber = 0;
-  while (!bytes.empty()) {
-    ++lineNumber;
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!corvane::IsBlank(line)) lines.push_back({lineNumber, line});
-  }
-  return lines;
+void AppendNumber(std::string& out, std::size_t number) {
+  std::array<char, 24> digits;
+  const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  out.append(digits.data(), end);
 }
 
-// The state for record `index` of `records`: the --state file with the record position and neighbours.
-Value RecordState(const Value& baseState, const corvane::Array& records, std::size_t index, std::size_t total) {
-  Value state = corvane::HashMerge(baseState, Value());
-  corvane::Hash& hash = *state.HashRef();
-  hash.Set("nIndiceRegistro", Value::Integer(double(index)));
-  hash.Set("nTotalRegistros", Value::Integer(double(total)));
-  hash.Set("hRegistroAnterior", index > 0 ? records[index - 1] : Value::NewHash());
-  hash.Set("hRegistroSiguiente", index + 1 < records.size() ? records[index + 1] : Value::NewHash());
-  return state;
+// A formula as the run evaluates and prints it for every record: its text value, made once, and the fixed
+// start of its result (the JSON string of the formula, or its readable line up to the value).
+struct RunFormula {
+  Value text;
+  std::string printed;
+};
+
+std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
+  std::vector<RunFormula> formulas;
+  formulas.reserve(options.formulas.size());
+  for (const std::string& formula : options.formulas) {
+    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + PrintableText(formula) + " => "});
+  }
+  return formulas;
 }
 
 class RecordsReport {
  public:
   RecordsReport(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                std::string_view recordsBytes, EvalEngine& engine, std::ostream& out, std::ostream& err)
+                RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err)
       : options_(options),
         inputs_(inputs),
         recordsName_(recordsName),
-        lines_(RecordLines(recordsBytes)),
+        lines_(lines),
+        total_(lines.count()),
+        formulas_(RunFormulas(options)),
         engine_(engine),
         out_(out),
-        err_(err) {}
+        err_(err) {
+    records_.ArrayRef()->reserve(total_);
+    // One state hash serves every record: the --state file's keys, then the record's position and neighbours,
+    // replaced in place per record (the engine merges it into a state of its own when it is set).
+    state_ = corvane::HashMerge(inputs_.estado, Value());
+    SetRecordState(0);
+  }
 
   int Run() {
     // The engine keeps the option hash by reference, so records appended to the shared array below are seen
@@ -65,11 +66,11 @@ class RecordsReport {
     Value opciones = corvane::HashMerge(inputs_.opciones, Value());
     opciones.HashRef()->Set("aRegistrosDetalleRuntime", records_);
     engine_.SetOpciones(opciones);
-    ProgressBar progress(err_, options_.progress, lines_.size());
-    if (!lines_.empty() && !ReadRecord(0)) return kExitUsage;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    ProgressBar progress(err_, options_.progress, total_);
+    if (total_ > 0 && !ReadRecord(0)) return kExitUsage;
+    for (std::size_t i = 0; i < total_; ++i) {
       // Record i+1 is record i's next record, so it is read first.
-      if (i + 1 < lines_.size() && !ReadRecord(i + 1)) {
+      if (i + 1 < total_ && !ReadRecord(i + 1)) {
         progress.Finish();
         return kExitUsage;
       }
@@ -85,48 +86,85 @@ class RecordsReport {
 
  private:
   bool ReadRecord(std::size_t index) {
-    const RecordLine& line = lines_[index];
-    corvane_tool::JsonParseResult parsed = ParseJsonObject(line.text);
+    RecordLines::Line line;
+    if (!lines_.Next(line)) {
+      err_ << "corvane eval: " << (lines_.Failed() ? "cannot read " : "")
+           << SanitizeUtf8(std::string(recordsName_))
+           << (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)")
+           << '\n';
+      return false;
+    }
+    JsonParseResult parsed = parser_.Parse(line.text);
     if (!parsed.ok) {
-      err_ << "corvane eval: " << SanitizeUtf8(std::string(recordsName_)) << ": line " << line.lineNumber
-           << ", column " << parsed.column << ": " << SanitizeUtf8(parsed.message) << '\n';
+      err_ << "corvane eval: " << SanitizeUtf8(std::string(recordsName_)) << ": line " << line.number << ", column "
+           << parsed.column << ": " << SanitizeUtf8(parsed.message) << '\n';
       return false;
     }
     records_.ArrayRef()->push_back(std::move(parsed.value));
+    lineNumbers_[index % lineNumbers_.size()] = line.number;
     return true;
   }
 
-  int EvaluateRecord(std::size_t index) {
+  void SetRecordState(std::size_t index) {
     const corvane::Array& records = *records_.ArrayRef();
-    engine_.SetEstadoEjecucion(RecordState(inputs_.estado, records, index, lines_.size()));
-    const Value variables = options_.varsFile.empty() ? records[index]
-                                                      : corvane::HashMergeVariables(inputs_.variables, records[index]);
-    std::string output = options_.json ? "{\"record\":" + std::to_string(index + 1) + ",\"results\":["
-                                       : "record " + std::to_string(index + 1) + " of " +
-                                             std::to_string(lines_.size()) + " (line " +
-                                             std::to_string(lines_[index].lineNumber) + ")\n";
-    for (std::size_t f = 0; f < options_.formulas.size(); ++f) {
-      const std::string& formula = options_.formulas[f];
+    corvane::Hash& hash = *state_.HashRef();
+    hash.Set("nIndiceRegistro", Value::Integer(double(index)));
+    hash.Set("nTotalRegistros", Value::Integer(double(total_)));
+    hash.Set("hRegistroAnterior", index > 0 ? records[index - 1] : Value::NewHash());
+    hash.Set("hRegistroSiguiente", index + 1 < records.size() ? records[index + 1] : Value::NewHash());
+  }
+
+  void AppendRecordHeader(std::size_t index) {
+    if (options_.json) {
+      output_.append("{\"record\":");
+      AppendNumber(output_, index + 1);
+      output_.append(",\"results\":[");
+      return;
+    }
+    output_.append("record ");
+    AppendNumber(output_, index + 1);
+    output_.append(" of ");
+    AppendNumber(output_, total_);
+    output_.append(" (line ");
+    AppendNumber(output_, lineNumbers_[index % lineNumbers_.size()]);
+    output_.append(")\n");
+  }
+
+  void AppendResult(std::size_t f, const Value& result, const std::string& lastError) {
+    const RunFormula& formula = formulas_[f];
+    if (options_.json) {
+      if (f > 0) output_.push_back(',');
+      AppendFormulaResultJson(output_, formula.printed, result, lastError);
+      return;
+    }
+    output_.append(formula.printed).append(ReadableValue(result));
+    if (!lastError.empty()) output_.append("; last error: ").append(PrintableText(lastError));
+    output_.push_back('\n');
+  }
+
+  int EvaluateRecord(std::size_t index) {
+    SetRecordState(index);
+    engine_.SetEstadoEjecucion(state_);
+    const Value& record = (*records_.ArrayRef())[index];
+    const Value variables =
+        options_.varsFile.empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
+    output_.clear();
+    AppendRecordHeader(index);
+    for (std::size_t f = 0; f < formulas_.size(); ++f) {
       Value result;
       try {
-        result = engine_.Evaluate(formula, variables, options_.condition);
+        result = engine_.Evaluate(formulas_[f].text, variables, options_.condition);
       } catch (const corvane::RuntimeError& error) {
         out_.flush();
         err_ << corvane::ConsoleErrorBlock(error);
         err_.flush();
         return kExitRuntimeError;
       }
-      const std::string lastError = engine_.LastError();
-      if (options_.json) {
-        if (f > 0) output += ',';
-        output += FormulaResultJson(formula, result, lastError);
-      } else {
-        output += "  " + ReadableResultLine(formula, result, lastError) + '\n';
-      }
+      AppendResult(f, result, engine_.LastError());
     }
-    if (options_.json) output += "]}\n";
+    if (options_.json) output_.append("]}\n");
     // Flushed per record: a later malformed line or runtime error keeps everything printed so far.
-    if (!(out_ << output).flush()) {
+    if (!out_.write(output_.data(), static_cast<std::streamsize>(output_.size())).flush()) {
       err_ << "corvane eval: cannot write the results\n";
       return kExitUsage;
     }
@@ -136,18 +174,24 @@ class RecordsReport {
   const EvalOptions& options_;
   const EvalInputs& inputs_;
   std::string_view recordsName_;
-  std::vector<RecordLine> lines_;
+  RecordLines& lines_;
+  std::size_t total_;
+  std::vector<RunFormula> formulas_;
   EvalEngine& engine_;
   std::ostream& out_;
   std::ostream& err_;
+  JsonObjectParser parser_;
   Value records_ = Value::NewArray();
+  Value state_;
+  std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
+  std::string output_;  // one record's output, its room kept from record to record
 };
 
 }  // namespace
 
 int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-               std::string_view recordsBytes, EvalEngine& engine, std::ostream& out, std::ostream& err) {
-  return RecordsReport(options, inputs, recordsName, recordsBytes, engine, out, err).Run();
+               RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err) {
+  return RecordsReport(options, inputs, recordsName, lines, engine, out, err).Run();
 }
 
 }  // namespace corvane_tool

@@ -12,21 +12,23 @@
 //   --json   one line per record: {"record": 1, "results": [<one object of the eval --json contract per formula>]}
 //   else     a readable table: a header line, then one row per record.
 //
-// Records are parsed as the run reaches them (record i+1 is read before record i is evaluated, since it is
-// i's next record), so a malformed line ends the run where it stands, with exit code 2 and the line named.
-// All records stay in memory: the detail-record array holds every record read so far.
+// The file is read line by line (RecordLines.h): counted first, then parsed as the run reaches it (record i+1
+// is read before record i is evaluated, since it is i's next record), so a malformed line ends the run where
+// it stands, with exit code 2 and the line named. The parsed records stay in memory, as the detail-record
+// array holds every record read so far; the file's bytes do not.
 #pragma once
 
 #include <iosfwd>
 #include <string_view>
 
 #include "EvalCommand.h"
+#include "RecordLines.h"
 
 namespace corvane_tool {
 
-// Runs the report over `recordsBytes` (the whole records file, named `recordsName` in messages) on `engine`,
-// which nothing has configured yet; the other input files are already read into `inputs`.
+// Runs the report over `lines` (the records file, named `recordsName` in messages, already counted) on
+// `engine`, which nothing has configured yet; the other input files are already read into `inputs`.
 [[nodiscard]] int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                             std::string_view recordsBytes, EvalEngine& engine, std::ostream& out, std::ostream& err);
+                             RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane_tool
