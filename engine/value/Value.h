@@ -185,6 +185,7 @@ class Array {
     return items_.emplace_back(std::forward<Args>(args)...);
   }
   void reserve(std::size_t n) { items_.reserve(n); }
+  void shrink_to_fit() { items_.shrink_to_fit(); }
 
   // ---- Changing in place (raises the watcher) ----
   [[nodiscard]] Value& operator[](std::size_t i) {

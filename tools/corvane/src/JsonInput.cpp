@@ -178,7 +178,7 @@ class Parser {
       if (AtEnd()) Fail("unexpected end of input: expected ',' or ']'");
       if (Peek() == ']') {
         ++pos_;
-        array.IfArray()->shrink_to_fit();
+        array.ArrayRef()->shrink_to_fit();
         return array;
       }
       if (Peek() != ',') Fail("expected ',' or ']'");
