@@ -41,6 +41,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::Init(const Value& opciones, std::shared_
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = EstadoEjecucionPorDefecto();
   OlvidarTextos();
+  formulaCaches_.SetLimit(FormulaCaches::kDefaultLimit);
   hResolvedVariableCache = Hash::Make();
   cLastError.clear();
   oFuncFormulas = std::move(funcFormulas);
@@ -86,6 +87,11 @@ TEvaluadorFormulas& TEvaluadorFormulas::SetFuncFormulas(std::shared_ptr<TFuncFor
 TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
   hEstadoEjecucion = HashMerge(EstadoEjecucionPorDefecto(), estado.IsHash() ? estado : Value::NewHash());
   return ClearResolvedVariableCache();
+}
+
+TEvaluadorFormulas& TEvaluadorFormulas::SetFormulaCacheLimit(std::size_t bytes) {
+  formulaCaches_.SetLimit(bytes);
+  return *this;
 }
 
 TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {
