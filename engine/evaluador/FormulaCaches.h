@@ -4,7 +4,7 @@
 // report that evaluates the same fields for every record pays for the analysis once. Hosts also write record
 // values into formula texts ("Name: " + "Smith123"), so the number of distinct texts can grow with the number
 // of records, and each one costs a few kilobytes of analysis. The caches therefore keep to a byte budget and
-// forget the entries used least recently. Forgetting changes no result: a forgotten text is simply classified
+// forget the entries not used lately. Forgetting changes no result: a forgotten text is simply classified
 // or planned again when it is met.
 //
 // What is remembered:

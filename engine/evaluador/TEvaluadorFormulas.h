@@ -16,8 +16,8 @@
 // The engine remembers the classification and the plan of every formula text it meets, so that a report
 // pays for the analysis once, not once per record. That memory keeps to a byte budget, 32 MiB unless report
 // code sets another with SetFormulaCacheLimit (FormulaCacheBytes tells what is held): a host that writes
-// record values into formula texts makes a new text per record, and beyond the budget the entries used least
-// recently are forgotten and analysed again when met. Results never depend on what was forgotten, and a plan
+// record values into formula texts makes a new text per record, and beyond the budget the entries not used
+// lately are forgotten and analysed again when met. Results never depend on what was forgotten, and a plan
 // that report code holds stays valid after its entry is gone.
 //
 // The implementation is split by concern:
@@ -141,7 +141,7 @@ class TEvaluadorFormulas : public Object {
   TEvaluadorFormulas& SetEstadoEjecucion(const Value& estado);
   TEvaluadorFormulas& ClearResolvedVariableCache();
   // The byte budget shared by the classification and plan caches: FormulaCaches::kDefaultLimit (32 MiB) until
-  // set, FormulaCaches::kUnlimited to never forget. Beyond it the entries used least recently are forgotten
+  // set, FormulaCaches::kUnlimited to never forget. Beyond it the entries not used lately are forgotten
   // and analysed again when met; results never change. Lowering it evicts at once; End keeps it, Init
   // restores the default.
   TEvaluadorFormulas& SetFormulaCacheLimit(std::size_t bytes);
