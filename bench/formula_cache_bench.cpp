@@ -33,7 +33,11 @@ void BM_FormulaCache_DistinctTexts(benchmark::State& state) {
     state.counters["cached_plans"] = static_cast<double>(engine->hExecutablePlanCache.size());
   }
 }
-BENCHMARK(BM_FormulaCache_DistinctTexts)->Args({100'000, 1})->Args({1'000'000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaCache_DistinctTexts)
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane::bench

@@ -136,7 +136,8 @@ void FormulaCaches::AddPosition(std::string_view text, const ClassificationNodeP
   // The node is charged again: once its classification is evicted, this entry may be all that holds it.
   const std::size_t bytes = kTableElementBytes<PositionTable::value_type> + kRingBytes + NodeBytes(*node);
   MakeRoom(bytes);
-  auto [at, added] = positions_.try_emplace(Position{text.data(), text.size()}, PositionSlot{node, holder, Mark{bytes, true}});
+  auto [at, added] =
+      positions_.try_emplace(Position{text.data(), text.size()}, PositionSlot{node, holder, Mark{bytes, true}});
   if (!added) return;
   bytes_ += texts_.Use(holder);
   Track(Table::Position, &*at, at->second.mark);

@@ -112,7 +112,7 @@ class FormulaCaches {
   FormulaCaches(const FormulaCaches&) = delete;
   FormulaCaches& operator=(const FormulaCaches&) = delete;
 
-  // ---- Lookups: a hit marks the entry as recently used ---------------------------------------------------
+  // ---- Lookups: a hit marks the entry as recently used; the answer stays valid until the next addition ---
   [[nodiscard]] const ClassificationNodePtr* FindClassification(std::string_view text) {
     auto found = classifications_.find(text);
     if (found == classifications_.end()) return nullptr;
@@ -277,8 +277,8 @@ class FormulaCacheView {
   Getter getter_;
 };
 
-using ClassificationCacheView =
-    FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr, &FormulaCaches::ClassificationSlot::node>;
+using ClassificationCacheView = FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr,
+                                                 &FormulaCaches::ClassificationSlot::node>;
 using PlanCacheView = FormulaCacheView<FormulaCaches::PlanSlot, Value, &FormulaCaches::PlanSlot::plan>;
 
 }  // namespace corvane

@@ -160,16 +160,19 @@ Fixture MixedFormulas() {
   Hash& vars = *f.vars.HashRef();
   // VAR.F0 .. VAR.F39: each a distinct text, some referring to the next, so resolving one floods the caches.
   for (int i = 0; i < 40; ++i) {
+    const std::string k = std::to_string(i);
     const std::string next = i + 1 < 40 ? "VAR.F" + std::to_string(i + 1) : "0";
-    const std::string text = i % 3 == 0   ? "(N * " + std::to_string(i) + ") - (" + next + ")"
-                             : i % 3 == 1 ? "IF(N > " + std::to_string(i) + ", \"v" + std::to_string(i) + "\", " + next + ")"
-                                          : next + " + " + std::to_string(i);
+    const std::string text = i % 3 == 0   ? "(N * " + k + ") - (" + next + ")"
+                             : i % 3 == 1 ? "IF(N > " + k + ", \"v" + k + "\", " + next + ")"
+                                          : next + " + " + k;
     vars.Set("VAR.F" + std::to_string(i), Value(text));
   }
   std::string sumOfAll = "VAR.F0";
   for (int i = 1; i < 40; ++i) sumOfAll += " + Str(VAR.F" + std::to_string(i) + ")";
   std::string nested = "0";
-  for (int i = 0; i < 30; ++i) nested = "IF(N == " + std::to_string(i) + ", \"d" + std::to_string(i) + "\", " + nested + ")";
+  for (int i = 0; i < 30; ++i) {
+    nested = "IF(N == " + std::to_string(i) + ", \"d" + std::to_string(i) + "\", " + nested + ")";
+  }
   std::string groups = "N";
   for (int i = 0; i < 30; ++i) groups = "((" + groups + ") - " + std::to_string(i) + ")";
   f.formulas = {
