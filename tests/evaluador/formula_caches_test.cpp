@@ -78,6 +78,8 @@ TEST(FormulaCaches, AMillionDistinctTextsStayUnderTheBound) {
   const int count = kSanitized ? 20'000 : 1'000'000;
   auto engine = MakeEngine(kLimit);
   const Value vars = testing::Vars({{"N", Value("Name: ")}});
+  const auto heapNow = [] { return static_cast<long long>(mallinfo2().uordblks); };
+  const long long heapBefore = heapNow();
   std::size_t peak = 0;
   for (int i = 0; i < count; ++i) {
     const std::string id = std::to_string(i);
@@ -90,6 +92,8 @@ TEST(FormulaCaches, AMillionDistinctTextsStayUnderTheBound) {
   EXPECT_LE(peak, kLimit + kOneEntrySlack);
   EXPECT_LE(engine->FormulaCacheBytes(), kLimit + kOneEntrySlack);
   EXPECT_LT(engine->hExecutablePlanCache.size(), 2'000u);
+  // The heap itself stays near the bound (the sanitizer's allocator keeps its own books).
+  if (!kSanitized) EXPECT_LT(heapNow() - heapBefore, static_cast<long long>(kLimit + kLimit / 4));
 }
 
 // The estimate charged for the entries follows what the heap really hands out for them.
