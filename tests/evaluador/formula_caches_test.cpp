@@ -93,7 +93,9 @@ TEST(FormulaCaches, AMillionDistinctTextsStayUnderTheBound) {
   EXPECT_LE(engine->FormulaCacheBytes(), kLimit + kOneEntrySlack);
   EXPECT_LT(engine->hExecutablePlanCache.size(), 2'000u);
   // The heap itself stays near the bound (the sanitizer's allocator keeps its own books).
-  if (!kSanitized) EXPECT_LT(heapNow() - heapBefore, static_cast<long long>(kLimit + kLimit / 4));
+  if (!kSanitized) {
+    EXPECT_LT(heapNow() - heapBefore, static_cast<long long>(kLimit + kLimit / 4));
+  }
 }
 
 // The estimate charged for the entries follows what the heap really hands out for them.
