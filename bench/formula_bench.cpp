@@ -358,6 +358,7 @@ BENCHMARK(BM_FirstTimePlan)->Arg(0)->Arg(50);
 void BM_CacheBytesPerFormula(benchmark::State& state) {
   for (auto _ : state) {
     auto engine = MakeEngine();
+    engine->SetFormulaCacheLimit(FormulaCaches::kUnlimited);  // what each formula costs, none forgotten
     const std::size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 10000; ++i) {
       benchmark::DoNotOptimize(engine->CompileFormulaPlan(Value("IF(OMEMQUERY.iva==" + std::to_string(i) +

@@ -41,20 +41,6 @@ bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
 
 }  // namespace
 
-std::size_t FormulaTextHash::SampledHash(std::string_view text) noexcept {
-  constexpr std::size_t kEdge = 256;     // the head and the tail, where formulas of one template differ most
-  constexpr std::size_t kStretch = 32;   // each sample in between
-  constexpr std::size_t kStretches = 8;
-  std::size_t h = HashText(text.substr(0, kEdge)) ^ (text.size() * 0x9E3779B97F4A7C15ULL);
-  const auto mix = [&h](std::string_view part) {
-    h = (h ^ HashText(part)) * 0x100000001B3ULL;
-    h ^= h >> 29;
-  };
-  mix(text.substr(text.size() - kEdge));
-  for (std::size_t k = 1; k < kStretches; ++k) mix(text.substr(k * (text.size() - kStretch) / kStretches, kStretch));
-  return h;
-}
-
 std::string_view ClassificationNode::TipoName(Tipo tipo) {
   switch (tipo) {
     case Tipo::Literal: return "literal";
@@ -103,50 +89,23 @@ Value ClassificationNode::ToHash() const {
   return node;
 }
 
-const std::shared_ptr<const std::string>* TEvaluadorFormulas::RetenidoEn(std::string_view text) const {
-  // The held text starting at or before `text`; being distinct live strings, held texts never overlap, so it
-  // is the only one that can contain it.
-  const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
-  if (auto after = textosRetenidos_.upper_bound(text.data()); after != textosRetenidos_.begin()) {
-    const std::shared_ptr<const std::string>& held = std::prev(after)->second;
-    if (address(text.data()) >= address(held->data()) &&
-        address(text.data()) + text.size() <= address(held->data()) + held->size()) {
-      return &held;
-    }
-  }
-  return nullptr;
-}
-
-std::pair<std::shared_ptr<const std::string>, std::string_view> TEvaluadorFormulas::RetenerTexto(
-    std::string_view text) {
-  if (const std::shared_ptr<const std::string>* held = RetenidoEn(text)) return {*held, text};
-  auto copy = std::make_shared<const std::string>(text);
-  const std::string_view inside(*copy);
-  textosRetenidos_.emplace(copy->data(), copy);
-  return {std::move(copy), inside};
-}
-
-void TEvaluadorFormulas::OlvidarTextos() {
-  hFormulaPlanCache.clear();
-  hExecutablePlanCache.clear();
-  nodosPorPosicion_.clear();
-  textosRetenidos_.clear();
-}
-
 // The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
 ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaText) {
   // Long texts are also found by their position inside a held text, without hashing their bytes again. Only
-  // views into held texts are entered by position, and a held text stays where it is until the caches are
-  // cleared, so a position found there can only be those same bytes. Short texts hash faster than the
-  // position map would pay off.
+  // views into held texts are entered by position, each entry keeping its text alive, so a position found
+  // there can only be those same bytes. Short texts hash faster than the position map would pay off.
   const bool byPosition = formulaText.size() >= kTextoLargo;
-  const std::pair<const char*, std::size_t> position(formulaText.data(), formulaText.size());
   if (byPosition) {
-    if (auto known = nodosPorPosicion_.find(position); known != nodosPorPosicion_.end()) return known->second;
+    if (const ClassificationNodePtr* known = formulaCaches_.FindByPosition(formulaText)) return *known;
   }
-  if (auto cached = hFormulaPlanCache.find(formulaText); cached != hFormulaPlanCache.end()) {
-    if (byPosition && RetenidoEn(formulaText) != nullptr) nodosPorPosicion_.emplace(position, cached->second);
-    return cached->second;
+  if (const ClassificationNodePtr* cached = formulaCaches_.FindClassification(formulaText)) {
+    ClassificationNodePtr found = *cached;  // taken before adding anything: an addition may evict the entry
+    if (byPosition) {
+      if (const HeldTexts::Holder* held = formulaCaches_.texts().Containing(formulaText)) {
+        formulaCaches_.AddPosition(formulaText, found, *held);
+      }
+    }
+    return found;
   }
 
   auto node = std::make_shared<ClassificationNode>();
@@ -232,8 +191,8 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
   classify();
 
   ClassificationNodePtr shared = std::move(node);
-  hFormulaPlanCache.emplace(text, shared);
-  if (byPosition) nodosPorPosicion_.emplace(std::pair(text.data(), text.size()), shared);
+  formulaCaches_.AddClassification(text, shared);
+  if (byPosition) formulaCaches_.AddPosition(text, shared, shared->fuente);
   return shared;
 }
 

@@ -45,6 +45,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::Init(const Value& opciones, std::shared_
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = EstadoEjecucionPorDefecto();
   OlvidarTextos();
+  formulaCaches_.SetLimit(FormulaCaches::kDefaultLimit);
   hResolvedVariableCache = Hash::Make();
   cLastError.clear();
   oFuncFormulas = std::move(funcFormulas);
@@ -125,6 +126,12 @@ void ResetToEmptyHash(Value& slot) {
 // in place whenever nobody but the engine holds it, which nobody can tell from a new hash.
 TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
   const Hash* given = estado.IfHash();
+  if (given != nullptr && given == hEstadoEjecucion.IfHash()) {
+    // The engine's own state given back: merged from a copy, since the member is about to be replaced.
+    const Value same = estado;
+    hEstadoEjecucion = HashMerge(EstadoEjecucionPorDefecto(), same);
+    return ClearResolvedVariableCache();
+  }
   if (!RefillState(given)) {
     hEstadoEjecucion = EstadoEjecucionPorDefecto();
     if (given != nullptr) {
@@ -174,6 +181,11 @@ bool TEvaluadorFormulas::RefillState(const Hash* given) {
     }
   }
   return true;
+}
+
+TEvaluadorFormulas& TEvaluadorFormulas::SetFormulaCacheLimit(std::size_t bytes) {
+  formulaCaches_.SetLimit(bytes);
+  return *this;
 }
 
 TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {

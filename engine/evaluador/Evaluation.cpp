@@ -176,7 +176,7 @@ Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Val
   if (guard.Exceeded()) return ErrorValue(Value("[Expresion no valida: " + std::string(text) + "]"));
 
   if (plansEnabled_) {
-    // The cache never drops an entry while the engine evaluates, so the plan stays where it is.
+    // The plan is read at once: EvaluateFormulaPlan holds its compiled form before anything can evict it.
     if (const Value& plan = PlanEjecutableCacheado(text); plan.IsHash()) return EvaluateFormulaPlan(plan, variables);
   }
 

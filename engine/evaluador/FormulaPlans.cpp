@@ -401,13 +401,44 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
   return plan.IsHash() ? plan : Value();
 }
 
-// A text without a plan is remembered as false, so that it is never built twice.
+namespace {
+
+// The heap a compiled node holds below its own object, which its parent's children vector (or the plan)
+// holds.
+std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
+  std::size_t bytes = ValueHeapBytes(node.value) + StringHeapBytes(node.name) + StringHeapBytes(node.normalisedName) +
+                      StringHeapBytes(node.op);
+  const auto vectorBytes = [](const auto& v) {
+    return v.capacity() == 0 ? 0 : HeapBlockBytes(v.capacity() * sizeof(v[0]));
+  };
+  bytes += vectorBytes(node.children) + vectorBytes(node.arguments) + vectorBytes(node.slots);
+  for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);
+  return bytes;
+}
+
+// What a plan costs the cache: its tree of hashes and the compiled form attached to the root.
+std::size_t PlanHeapBytes(const Value& plan) {
+  const Hash* root = plan.IfHash();
+  if (root == nullptr) return 0;
+  std::size_t bytes = ValueHeapBytes(plan);
+  if (const CompiledPlan* compiled = CompiledPlanOf(*root)) {
+    bytes += HeapBlockBytes(sizeof(CompiledPlan) + 2 * sizeof(void*)) + CompiledNodeHeapBytes(compiled->root);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A text without a plan is remembered as false, so that it is never built twice. The text stays registered
+// while its plan is built, so that every part classified meanwhile points into it instead of copying it.
 const Value& TEvaluadorFormulas::PlanEjecutableCacheado(std::string_view strippedText) {
-  if (auto found = hExecutablePlanCache.find(strippedText); found != hExecutablePlanCache.end()) return found->second;
-  const std::string_view key = RetenerTexto(strippedText).second;
+  if (const Value* found = formulaCaches_.FindPlan(strippedText)) return *found;
+  auto [holder, key] = RetenerTexto(strippedText);
+  const FormulaCaches::TextPin pin(formulaCaches_, holder);
   Value plan = BuildExecutablePlan(key);
+  const std::size_t bytes = PlanHeapBytes(plan);
   if (!plan.IsHash()) plan = Value(false);
-  return hExecutablePlanCache.emplace(key, std::move(plan)).first->second;
+  return formulaCaches_.AddPlan(key, std::move(holder), std::move(plan), bytes);
 }
 
 Value TEvaluadorFormulas::BuildExecutablePlan(std::string_view text) {
@@ -427,7 +458,8 @@ Value TEvaluadorFormulas::EvaluateFormulaPlan(const Value& plan, const Value& va
   if (root == nullptr) return {};
   const Value& vars = VariablesOrEmpty(variables);
   if (const CompiledPlan* compiled = CompiledPlanOf(*root)) {
-    // Holding the compiled form keeps it alive even if the evaluation replaces the caller's plan value.
+    // Holding the compiled form keeps it alive even if the evaluation replaces the caller's plan value or the
+    // caches evict the plan's entry.
     const std::shared_ptr<const HashAttachment> keep = root->attachment();
     CompiledPlanEvaluator evaluator(*this, *compiled, vars);
     Value out;

@@ -13,6 +13,13 @@
 // last one is kept in cLastError. The one fault that unwinds is an ordering comparison of values without
 // order (see platform/RuntimeError.h).
 //
+// The engine remembers the classification and the plan of every formula text it meets, so that a report
+// pays for the analysis once, not once per record. That memory keeps to a byte budget, 32 MiB unless report
+// code sets another with SetFormulaCacheLimit (FormulaCacheBytes tells what is held): a host that writes
+// record values into formula texts makes a new text per record, and beyond the budget the entries not used
+// lately are forgotten and analysed again when met. Results never depend on what was forgotten, and a plan
+// that report code holds stays valid after its entry is gone.
+//
 // The implementation is split by concern:
 //   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
 //   Scanner.cpp             cutting formula text at top level
@@ -20,6 +27,7 @@
 //   Evaluation.cpp          EvaluarFormula, conditions, comparisons, arithmetic, IF and function calls
 //   Variables.cpp           leaves: literals, condition words, constants, variables, formula variables
 //   FormulaPlans.cpp        compiled plans: built once per text, evaluated per record
+//   FormulaCaches.cpp       the classification and plan caches, their byte budget and their eviction
 //   SimpleAccumulators.cpp  conditional totals reduced to two cheap calls per record
 //   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
 //   PagingByKey.cpp         PageBy, TotalPagesBy, LastPageBy
@@ -38,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "evaluador/FormulaCaches.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -99,21 +108,6 @@ using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 // A quoted literal's body as text: doubled quotes first, then backslash escapes.
 [[nodiscard]] std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote);
 
-// Hashes a formula text so that the caches can be searched with a view of the text, without building a string.
-//
-// A long text is hashed from its length and a fixed number of sampled stretches rather than from every byte:
-// the tables hash each key again whenever they grow, and the levels of a nested formula are keys of hundreds
-// of kilobytes each. Equal texts still hash alike; texts that differ only between the samples just share a
-// bucket and are told apart by comparison.
-struct FormulaTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return text.size() <= kWholeTextBytes ? HashText(text) : SampledHash(text);
-  }
-  static constexpr std::size_t kWholeTextBytes = 1024;
-  [[nodiscard]] static std::size_t SampledHash(std::string_view text) noexcept;
-};
-
 class TEvaluadorFormulas : public Object {
  public:
   // Nesting beyond this depth (parentheses, parts, formula-variable hops) answers the invalid-expression
@@ -129,10 +123,11 @@ class TEvaluadorFormulas : public Object {
   HashPtr hConstantes;               // upper-case name -> constant value
   HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
   Value hEstadoEjecucion;            // the execution state of the report run (a hash)
+  // The two caches of formula analysis, read-only; they keep together to a byte budget (SetFormulaCacheLimit).
   // text -> classification (the key is a view into the node's `fuente`)
-  std::unordered_map<std::string_view, ClassificationNodePtr, FormulaTextHash, std::equal_to<>> hFormulaPlanCache;
+  ClassificationCacheView hFormulaPlanCache{&formulaCaches_, &FormulaCaches::classifications};
   // stripped text -> plan hash, or false (the key is a view into one of the engine's formula texts)
-  std::unordered_map<std::string_view, Value, FormulaTextHash, std::equal_to<>> hExecutablePlanCache;
+  PlanCacheView hExecutablePlanCache{&formulaCaches_, &FormulaCaches::plans};
   HashPtr hResolvedVariableCache;    // formula-variable name as written -> resolved value
   std::shared_ptr<TFuncFormulas> oFuncFormulas;  // the function library, or nullptr
   std::string cLastError;            // the last error value made
@@ -148,6 +143,14 @@ class TEvaluadorFormulas : public Object {
   TEvaluadorFormulas& SetFuncFormulas(std::shared_ptr<TFuncFormulas> funcFormulas);
   TEvaluadorFormulas& SetEstadoEjecucion(const Value& estado);
   TEvaluadorFormulas& ClearResolvedVariableCache();
+  // The byte budget shared by the classification and plan caches: FormulaCaches::kDefaultLimit (32 MiB) until
+  // set, FormulaCaches::kUnlimited to never forget. Beyond it the entries not used lately are forgotten
+  // and analysed again when met; results never change. Lowering it evicts at once; End keeps it, Init
+  // restores the default.
+  TEvaluadorFormulas& SetFormulaCacheLimit(std::size_t bytes);
+  [[nodiscard]] std::size_t FormulaCacheLimit() const { return formulaCaches_.limit(); }
+  // The estimated bytes the two caches hold now, with the formula texts they keep.
+  [[nodiscard]] std::size_t FormulaCacheBytes() const { return formulaCaches_.bytes(); }
   [[nodiscard]] static Value EstadoEjecucionPorDefecto();
 
   // ---- Evaluation (public) ---------------------------------------------------------------------------------
@@ -308,17 +311,18 @@ class TEvaluadorFormulas : public Object {
     HashPtr current_;
   };
 
-  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use.
+  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
+  // the reference stays valid until the caches add their next entry.
   const Value& PlanEjecutableCacheado(std::string_view strippedText);
 
-  // The text a cache key or a classification node should point into: a formula text the engine already holds
-  // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`,
-  // held from then on. Answers the holder and the view of `text` inside it.
-  std::pair<std::shared_ptr<const std::string>, std::string_view> RetenerTexto(std::string_view text);
-  // The held text `text` lies inside, or nullptr.
-  [[nodiscard]] const std::shared_ptr<const std::string>* RetenidoEn(std::string_view text) const;
-  // The formula texts the caches point into, by address; cleared together with the caches.
-  void OlvidarTextos();
+  // The text a cache key or a classification node should point into: a formula text the caches already hold
+  // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`.
+  // Answers the holder and the view of `text` inside it.
+  std::pair<std::shared_ptr<const std::string>, std::string_view> RetenerTexto(std::string_view text) {
+    return formulaCaches_.texts().Hold(text);
+  }
+  // Empties both caches and the formula texts they hold.
+  void OlvidarTextos() { formulaCaches_.Clear(); }
 
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
@@ -338,15 +342,9 @@ class TEvaluadorFormulas : public Object {
   std::uint64_t depthLimitHits_ = 0;  // evaluations cut off by the nesting bound
   std::unique_ptr<RunningSums> runningSums_;
   bool plansEnabled_ = true;
-  std::map<const char*, std::shared_ptr<const std::string>, std::less<>> textosRetenidos_;
-  // The classification cache again, by the position of the text inside a held text: a part met again is found
-  // without hashing its bytes (a part of a nested formula can be most of a megabyte, met once per level).
-  struct PositionHash {
-    std::size_t operator()(const std::pair<const char*, std::size_t>& at) const noexcept {
-      return std::hash<const char*>()(at.first) ^ (at.second * 0x9E3779B97F4A7C15ULL);
-    }
-  };
-  std::unordered_map<std::pair<const char*, std::size_t>, ClassificationNodePtr, PositionHash> nodosPorPosicion_;
+  // Classifications, plans, the position index of long texts and the formula texts they point into, within
+  // one byte budget (FormulaCaches.h).
+  FormulaCaches formulaCaches_;
   Value emptyVariables_;
 };
 

@@ -103,6 +103,11 @@ TEST(ReportRuns, SettingTheStateGivesTheDefaultsOverriddenByTheGivenKeys) {
       EXPECT_EQ(anterior->HashRef() == previous.HashRef(), &state == &states[0]);
     }
   }
+  // The engine's own state given back to it stays what it was.
+  engine->SetEstadoEjecucion(states[0]);
+  engine->SetEstadoEjecucion(engine->hEstadoEjecucion);
+  EXPECT_TRUE(SameValue(Value(1), HashGet(engine->hEstadoEjecucion, "nIndiceRegistro")));
+  EXPECT_EQ(engine->hEstadoEjecucion.HashRef()->size(), 9u);
 }
 
 // ---- Running sums against their definition -------------------------------------------------------------------
