@@ -58,7 +58,7 @@ std::size_t ValueHeapBytes(const Value& value) {
       return StringHeapBytes(value.Text());
     case Kind::Array: {
       const Array& elements = *value.ArrayRef();
-      std::size_t bytes = HeapBlockBytes(sizeof(Array) + 2 * sizeof(void*)) + VectorHeapBytes(elements);
+      std::size_t bytes = HeapBlockBytes(sizeof(Array) + 2 * sizeof(void*)) + VectorHeapBytes(elements.items());
       for (const Value& element : elements) bytes += ValueHeapBytes(element);
       return bytes;
     }
