@@ -86,6 +86,30 @@ bool GroupKeyDiffers(const Value& current, const Value& previous) {
 }
 
 // Record positions are whole numbers of any size, held as doubles: a run is never cut off at a type's range.
+// Whether `record` names every variable of `current` (regardless of case and outer blanks), as two records of
+// one layout do: then merging the record over the current variables leaves just the record's entries, in its
+// order, and the record itself can stand for the merge.
+bool NamesEveryVariable(const Hash& record, const Hash& current) {
+  if (record.size() == current.size()) {
+    bool sameKeys = true;
+    for (std::size_t i = 0; sameKeys && i < record.size(); ++i) {
+      sameKeys = record.entries()[i].first == current.entries()[i].first;
+    }
+    if (sameKeys) return true;
+  }
+  for (const auto& entry : current) {
+    if (HashFindIgnoringCase(record, entry.first) == nullptr) return false;
+  }
+  return true;
+}
+
+// The variables another record is evaluated with: its values over the current ones, whatever the case of their
+// names (HashMergeVariables), without building the merge when the record names every current variable.
+Value VariablesOfRecord(const Value& current, const Value& record) {
+  if (NamesEveryVariable(*record.IfHash(), *current.IfHash())) return record;
+  return HashMergeVariables(current, record);
+}
+
 bool IsLastRecord(double index, double count) { return index >= 0 && count > 0 && index == count - 1; }
 
 }  // namespace
@@ -159,7 +183,7 @@ Value TEvaluadorFormulas::EvaluarExpresionRegistroRelativo(std::string_view expr
   const Hash* record = registro.IfHash();
   if (IsBlank(expresion) || record == nullptr || record->empty()) return {};
   const std::string formula(expresion);
-  const Value merged = HashMergeVariables(VariablesOrEmpty(variables), registro);
+  const Value merged = VariablesOfRecord(VariablesOrEmpty(variables), registro);
   AnotherRecordScope anotherRecord(*this);
   return EvaluarFormula(Value(formula), merged);
 }
@@ -173,7 +197,7 @@ bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& v
   const Value formula{std::string(expresion)};
   const Value& vars = VariablesOrEmpty(variables);
   const Value current = EvaluarFormula(formula, vars);
-  const Value merged = HashMergeVariables(vars, previousRecord);
+  const Value merged = VariablesOfRecord(vars, previousRecord);
   AnotherRecordScope anotherRecord(*this);
   const Value previous = EvaluarFormula(formula, merged);
   return GroupKeyDiffers(current, previous);

@@ -105,6 +105,10 @@ bool RunningSums::Watch(const Container& container) {
 // no watcher, so a record holding one cannot be trusted later.
 bool RunningSums::WatchRecord(const Hash& record) {
   if (!Watch(record)) return false;
+  const auto isContainer = [](const Hash::Entry& entry) {
+    return entry.second.IsHash() || entry.second.IsArray() || entry.second.IsObject();
+  };
+  if (std::none_of(record.begin(), record.end(), isContainer)) return true;  // a flat record, the usual one
   std::vector<const Value*> pending;
   for (const auto& entry : record) pending.push_back(&entry.second);
   std::size_t budget = kMaxNestedWatched;

@@ -300,9 +300,21 @@ class TEvaluadorFormulas : public Object {
   // and the current record's cache is left exactly as it was.
   class AnotherRecordScope {
    public:
-    explicit AnotherRecordScope(TEvaluadorFormulas& engine)
-        : engine_(engine), current_(std::exchange(engine.hResolvedVariableCache, Hash::Make())) {}
-    ~AnotherRecordScope() { engine_.hResolvedVariableCache = std::move(current_); }
+    explicit AnotherRecordScope(TEvaluadorFormulas& engine) : engine_(engine) {
+      HashPtr cache;
+      if (engine.spareVariableCaches_.empty()) {
+        cache = Hash::Make();
+      } else {
+        cache = std::move(engine.spareVariableCaches_.back());
+        engine.spareVariableCaches_.pop_back();
+        cache->Clear();
+      }
+      current_ = std::exchange(engine.hResolvedVariableCache, std::move(cache));
+    }
+    // The other record's cache is kept for the next such evaluation, so that one per record costs no allocation.
+    ~AnotherRecordScope() {
+      engine_.spareVariableCaches_.push_back(std::exchange(engine_.hResolvedVariableCache, std::move(current_)));
+    }
     AnotherRecordScope(const AnotherRecordScope&) = delete;
     AnotherRecordScope& operator=(const AnotherRecordScope&) = delete;
 
@@ -341,6 +353,7 @@ class TEvaluadorFormulas : public Object {
   std::uint64_t errorsMade_ = 0;      // error values recorded as the last error
   std::uint64_t depthLimitHits_ = 0;  // evaluations cut off by the nesting bound
   std::unique_ptr<RunningSums> runningSums_;
+  std::vector<HashPtr> spareVariableCaches_;  // see AnotherRecordScope
   bool plansEnabled_ = true;
   // Classifications, plans, the position index of long texts and the formula texts they point into, within
   // one byte budget (FormulaCaches.h).

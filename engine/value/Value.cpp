@@ -48,25 +48,13 @@ void Array::push_back(Value&& value) {
   items_.push_back(std::move(value));
 }
 
-Value& Array::front() {
+void Array::Set(std::size_t i, Value value) {
   NoteChange();
-  return items_.front();
+  items_[i] = std::move(value);
 }
-Value& Array::back() {
+Value& Array::MutableAt(std::size_t i) {
   NoteChange();
-  return items_.back();
-}
-Array::iterator Array::begin() {
-  NoteChange();
-  return items_.begin();
-}
-Array::iterator Array::end() {
-  NoteChange();
-  return items_.end();
-}
-Value* Array::data() {
-  NoteChange();
-  return items_.data();
+  return items_[i];
 }
 Array::iterator Array::insert(const_iterator position, const Value& value) {
   NoteChange();

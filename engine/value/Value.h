@@ -140,9 +140,9 @@ class Value {
       v_;
 };
 
-// An array of values: a vector whose changes can be watched (see ChangeFlag). Reading is free. Every change
-// raises the watcher, including taking a mutable reference or iterator (even one only read), except appending
-// to the array the watcher names as growing.
+// An array of values: a vector whose changes can be watched (see ChangeFlag). Reading is free, through const
+// accessors only. Every change raises the watcher (MutableAt counts as one even if nothing is written), except
+// appending to the array the watcher names as growing.
 class Array {
  public:
   using value_type = Value;
@@ -188,15 +188,10 @@ class Array {
   void shrink_to_fit() { items_.shrink_to_fit(); }
 
   // ---- Changing in place (raises the watcher) ----
-  [[nodiscard]] Value& operator[](std::size_t i) {
-    NoteChange();
-    return items_[i];
-  }
-  [[nodiscard]] Value& front();
-  [[nodiscard]] Value& back();
-  [[nodiscard]] iterator begin();
-  [[nodiscard]] iterator end();
-  [[nodiscard]] Value* data();
+  // Elements are read through the const accessors above, also from a non-const array, so reading never counts
+  // as a change; these are the ways to change one.
+  void Set(std::size_t i, Value value);
+  [[nodiscard]] Value& MutableAt(std::size_t i);
   iterator insert(const_iterator position, const Value& value);
   template <typename It>
   iterator insert(const_iterator position, It first, It last) {

@@ -110,6 +110,32 @@ TEST(ReportRuns, SettingTheStateGivesTheDefaultsOverriddenByTheGivenKeys) {
   EXPECT_EQ(engine->hEstadoEjecucion.HashRef()->size(), 9u);
 }
 
+// A neighbouring record that names every current variable stands for the merge itself; the answers are those
+// of the merge whatever the case, order or number of the names.
+TEST(ReportRuns, NeighbouringRecordsOfOneLayoutReadAsTheMerge) {
+  const struct {
+    const char* label;
+    Value current;
+    Value previous;
+    const char* formula;
+    Value expected;
+  } cases[] = {
+      {"same layout", Vars({{"K", Value("B")}, {"N", Value(2)}}), Vars({{"K", Value("A")}, {"N", Value(1)}}),
+       "Previous(K + N)", Value("A1")},
+      {"names in another case", Vars({{"k", Value("B")}}), Vars({{"K", Value("A")}}), "Previous(k)", Value("A")},
+      {"other order", Vars({{"N", Value(2)}, {"K", Value("B")}}), Vars({{"K", Value("A")}, {"N", Value(1)}}),
+       "Previous(N)", Value(1)},
+      {"a current name the record lacks", Vars({{"K", Value("B")}, {"X", Value(9)}}), Vars({{"K", Value("A")}}),
+       "Previous(X)", Value(9)},
+      {"no current variables", Value::NewHash(), Vars({{"K", Value("A")}}), "Previous(K)", Value("A")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto engine = EngineWithState(Vars({{"nIndiceRegistro", Value(1)}, {"hRegistroAnterior", c.previous}}));
+    EXPECT_TRUE(SameValue(c.expected, engine->EvaluarFormula(Value(c.formula), c.current)));
+  }
+}
+
 // ---- Running sums against their definition -------------------------------------------------------------------
 
 // Runs the same report on two engines, one through Sum as formulas call it, the other through the definition,
@@ -153,7 +179,7 @@ class RunningSumsAgainstDefinition : public ::testing::Test {
         if (size > 0) elements[static_cast<std::size_t>(Below(int(size)))].HashRef()->Set("L.I", Value(Below(99)));
         break;
       case 1:  // a record replaced by another
-        if (size > 0) elements[static_cast<std::size_t>(Below(int(size)))] = RandomRecord();
+        if (size > 0) elements.Set(static_cast<std::size_t>(Below(int(size))), RandomRecord());
         break;
       case 2:  // a record removed
         if (size > 1) elements.erase(elements.begin() + Below(int(size)));
