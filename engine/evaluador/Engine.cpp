@@ -158,11 +158,14 @@ bool TEvaluadorFormulas::RefillState(const Hash* given) {
   stateKeysChecked_ = state.keysIdentity();
   std::vector<Hash::Entry>& entries = state.MutableEntries();
   bool overridden[kDefaultStateSize] = {};
+  bool otherKeys = false;
   if (given != nullptr) {
     for (const auto& [key, value] : *given) {
       if (const std::optional<std::size_t> index = DefaultStateIndex(key)) {
         entries[*index].second = value;
         overridden[*index] = true;
+      } else {
+        otherKeys = true;
       }
     }
   }
@@ -175,7 +178,7 @@ bool TEvaluadorFormulas::RefillState(const Hash* given) {
     }
   }
   // Other keys follow the defaults, in the given order.
-  if (given != nullptr) {
+  if (otherKeys) {
     for (const auto& [key, value] : *given) {
       if (!DefaultStateIndex(key)) state.Set(key, value);
     }
