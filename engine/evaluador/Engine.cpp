@@ -125,28 +125,19 @@ void ResetToEmptyHash(Value& slot) {
 // any other key follows the nine defaults. Report code calls this once per record, so the state hash is refilled
 // in place whenever nobody but the engine holds it, which nobody can tell from a new hash.
 TEvaluadorFormulas& TEvaluadorFormulas::SetEstadoEjecucion(const Value& estado) {
-  const Hash* given = estado.IfHash();
-  if (given != nullptr && given == hEstadoEjecucion.IfHash()) {
-    // The engine's own state given back: merged from a copy, since the member is about to be replaced.
-    const Value same = estado;
-    hEstadoEjecucion = HashMerge(EstadoEjecucionPorDefecto(), same);
-    return ClearResolvedVariableCache();
-  }
-  if (!RefillState(given)) {
-    hEstadoEjecucion = EstadoEjecucionPorDefecto();
-    if (given != nullptr) {
-      Hash& state = *hEstadoEjecucion.HashRef();
-      for (const auto& [key, value] : *given) state.Set(key, value);
-    }
-  }
+  // The merge is made before the member is replaced, so the engine's own state may be given back.
+  if (!RefillState(estado.IfHash())) hEstadoEjecucion = HashMerge(EstadoEjecucionPorDefecto(), estado);
   return ClearResolvedVariableCache();
 }
 
 // Refills the engine's own state hash with the defaults and the given keys; false, touching nothing, when that
-// hash is shared or does not begin with the nine defaults.
+// hash is shared, is the one given, or does not begin with the nine defaults.
 bool TEvaluadorFormulas::RefillState(const Hash* given) {
   const Hash* held = hEstadoEjecucion.IfHash();
-  if (held == nullptr || hEstadoEjecucion.HashRef().use_count() != 1 || held->size() < kDefaultStateSize) return false;
+  if (held == nullptr || held == given || hEstadoEjecucion.HashRef().use_count() != 1 ||
+      held->size() < kDefaultStateSize) {
+    return false;
+  }
   // Keys checked once stay as they were while the hash keeps its identity.
   if (held->keysIdentity() != stateKeysChecked_) {
     for (std::size_t i = 0; i < kDefaultStateSize; ++i) {

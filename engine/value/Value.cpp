@@ -248,11 +248,11 @@ Value* Hash::Find(std::string_view key) {
 }
 
 Value& Hash::Set(std::string_view key, Value value) {
-  if (Value* existing = Find(key)) {
-    *existing = std::move(value);
-    return *existing;
-  }
   NoteChange();
+  if (const std::size_t position = Position(key); position != npos) {
+    entries_[position].second = std::move(value);
+    return entries_[position].second;
+  }
   entries_.emplace_back(std::string(key), std::move(value));
   keysIdentity_ = NewKeysIdentity();
   if (!index_.empty()) {
