@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "evaluador/RunningSums.h"
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/PathSeparator.h"
 
@@ -101,7 +102,7 @@ Value TEvaluadorFormulas::ProjectPath(std::span<const std::string_view> argument
 
   if (!argumentos.empty() && !IsBlank(argumentos.front())) {
     const Value flag = EvaluarFormula(Value(argumentos.front()), VariablesOrEmpty(variables));
-    fullPath = flag.IsLogical() ? flag.Logical() : ValorBooleanoCondicion(ValorAString(flag)).value_or(false);
+    fullPath = flag.IsLogical() ? flag.Logical() : rules::ConditionWord(ValorAString(flag)).value_or(false);
   }
   if (IsBlank(directory) && !IsBlank(filePath)) directory = DirectoryPart(filePath);
   while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();

@@ -143,15 +143,30 @@ void FormulaCaches::AddPosition(std::string_view text, const ClassificationNodeP
   Track(Table::Position, &*at, at->second.mark);
 }
 
-const Value& FormulaCaches::AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan, std::size_t planBytes) {
+FormulaCaches::PlanSlot* FormulaCaches::FindPlanSlot(std::string_view strippedText) {
+  auto found = plans_.find(strippedText);
+  if (found == plans_.end()) return nullptr;
+  found->second.mark.recent = true;
+  return &found->second;
+}
+
+FormulaCaches::PlanSlot& FormulaCaches::AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan,
+                                                std::size_t planBytes) {
   const std::size_t bytes = kTableElementBytes<PlanTable::value_type> + kRingBytes + planBytes;
   MakeRoom(bytes);
-  auto [at, added] = plans_.try_emplace(key, PlanSlot{std::move(plan), holder, Mark{bytes, true}});
+  auto [at, added] = plans_.try_emplace(key, PlanSlot{std::move(plan), holder, Mark{bytes, true}, nullptr});
   if (added) {
     bytes_ += texts_.Use(holder);
     Track(Table::Plan, &*at, at->second.mark);
   }
-  return at->second.plan;
+  return at->second;
+}
+
+void FormulaCaches::AttachForm(PlanSlot& slot, std::shared_ptr<const HashAttachment> form, std::size_t formBytes) {
+  slot.form = std::move(form);
+  slot.mark.bytes += formBytes;
+  bytes_ += formBytes;
+  MakeRoom(0);
 }
 
 // ---- Eviction ----------------------------------------------------------------------------------------------------

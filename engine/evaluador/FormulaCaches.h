@@ -104,6 +104,7 @@ class HeldTexts {
 
 class FormulaCaches {
  public:
+  struct PlanSlot;
   static constexpr std::size_t kDefaultLimit = std::size_t{32} << 20;  // 32 MiB
   static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
@@ -127,11 +128,10 @@ class FormulaCaches {
     return &found->second.node;
   }
   [[nodiscard]] const Value* FindPlan(std::string_view strippedText) {
-    auto found = plans_.find(strippedText);
-    if (found == plans_.end()) return nullptr;
-    found->second.mark.recent = true;
-    return &found->second.plan;
+    PlanSlot* slot = FindPlanSlot(strippedText);
+    return slot != nullptr ? &slot->plan : nullptr;
   }
+  [[nodiscard]] PlanSlot* FindPlanSlot(std::string_view strippedText);
 
   // ---- Additions: each makes room first, so the entry added is never the one evicted for it ---------------
   // `text` lies inside the node's own held text.
@@ -141,7 +141,9 @@ class FormulaCaches {
   void AddPosition(std::string_view text, const ClassificationNodePtr& node, HeldTexts::Holder holder);
   // `key` lies inside `holder`; `planBytes` is the heap the plan holds. The answer stays valid until the next
   // addition.
-  const Value& AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan, std::size_t planBytes);
+  PlanSlot& AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan, std::size_t planBytes);
+  // Keeps the compiled form of a text without plan in its entry; may evict that very entry to make room.
+  void AttachForm(PlanSlot& slot, std::shared_ptr<const HashAttachment> form, std::size_t formBytes);
 
   [[nodiscard]] HeldTexts& texts() { return texts_; }
   [[nodiscard]] const HeldTexts& texts() const { return texts_; }
@@ -184,6 +186,7 @@ class FormulaCaches {
     Value plan;
     HeldTexts::Holder text;  // holds the key
     Mark mark;
+    std::shared_ptr<const HashAttachment> form;  // a text without plan: its compiled form, once evaluated
   };
   using ClassificationTable =
       std::unordered_map<std::string_view, ClassificationSlot, FormulaTextHash, std::equal_to<>>;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
@@ -125,7 +126,7 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
   const double index = EstadoEntero("nIndiceRegistro", -1);
   const double count = EstadoEntero("nTotalRegistros", 0);
   const std::optional<InternalFunction> function = FindInternalFunction(name);
-  if (!function) return ErrorValue(Value("[Funcion no implementada: " + std::string(name) + "]"));
+  if (!function) return ErrorValue(Value(rules::NotImplementedText(name)));
 
   const std::string_view first = argumentos.empty() ? std::string_view() : argumentos.front();
   const auto page = [this] { return std::max(1.0, EstadoEntero("nPaginaActual", 1)); };

@@ -9,6 +9,7 @@
 // plain variables or constants as branches: evaluating the accumulator then costs one hash lookup per operand
 // and one comparison per condition, with no formula text, no plan walk and no formula-variable resolution.
 
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
@@ -135,7 +136,8 @@ bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumul
     const Value& right = OperandValue(*this, (*parts)[2], hash, vars, rightOut);
     // Where the plan would stop the report (an ordering of two values without order, such as two nils), the
     // accumulator only says that the condition does not hold.
-    if (ComparacionSinOrden(left, *op, right) || !CompararValores(left, *op, right)) return false;
+    const rules::CompareOp compareOp = rules::ParseCompareOp(*op);
+    if (rules::CompareRaises(left, compareOp, right) || !rules::Compare(left, compareOp, *op, right)) return false;
   }
   return true;
 }

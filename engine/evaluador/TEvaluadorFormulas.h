@@ -24,9 +24,13 @@
 //   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
 //   Scanner.cpp             cutting formula text at top level
 //   Classification.cpp      PlanFormula: what a formula text is, and its parts
-//   Evaluation.cpp          EvaluarFormula, conditions, comparisons, arithmetic, IF and function calls
+//   Rules.cpp               the rule book: conditions, comparisons, operators, call routes, error texts
+//   Evaluation.cpp          EvaluarFormula and the public evaluation operations: the route of every formula
+//   CompiledForm.h          the compiled form of a formula: one node tree, run by CompiledEvaluator.cpp
+//   PlanBuilder.cpp         plans: a formula with a plan compiled once into its plan hash and nodes
+//   FormBuilder.cpp         the compiled form of a formula without a plan, and of the direct walk
+//   FormulaPlans.cpp        CompileFormulaPlan and EvaluateFormulaPlan: the plans report code holds
 //   Variables.cpp           leaves: literals, condition words, constants, variables, formula variables
-//   FormulaPlans.cpp        compiled plans: built once per text, evaluated per record
 //   FormulaCaches.cpp       the classification and plan caches, their byte budget and their eviction
 //   SimpleAccumulators.cpp  conditional totals reduced to two cheap calls per record
 //   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
@@ -53,6 +57,7 @@ namespace corvane {
 
 class TFuncFormulas;
 class RunningSums;
+struct CompiledPlan;
 
 // One operand of an arithmetic chain and the operator written before it ('\0' for the first operand).
 struct ArithmeticPair {
@@ -183,6 +188,9 @@ class TEvaluadorFormulas : public Object {
 
   // Plans.
   Value BuildExecutablePlan(std::string_view text);
+  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
+  // the reference stays valid until the caches add their next entry.
+  const Value& PlanEjecutableCacheado(std::string_view strippedText);
   Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
@@ -273,8 +281,8 @@ class TEvaluadorFormulas : public Object {
   Value EvaluarFormulaSinPlanes(const Value& formula, const Value& variables = Value());
 
  private:
-  // Runs the compiled form of a plan; it shares the nesting count below.
-  friend class CompiledPlanEvaluator;
+  // Runs compiled forms; it shares the nesting count below.
+  friend class CompiledEvaluator;
   // Reads the counters below to tell whether an evaluation depended on anything but the record it was given.
   friend class RunningSums;
 
@@ -288,11 +296,29 @@ class TEvaluadorFormulas : public Object {
     [[nodiscard]] bool Exceeded() const {
       if (engine_.depth_ <= kMaxNestingDepth) return false;
       ++engine_.depthLimitHits_;
+      engine_.depthCutOff_ = true;
       return true;
     }
 
    private:
     TEvaluadorFormulas& engine_;
+  };
+
+  // Marks the evaluation that is not nested in another. A formula cut off anywhere by the nesting bound
+  // answers, as a whole, the invalid-expression error value: the value the cut-off level answered in its
+  // place could otherwise pass for a normal result (an error text read as a true condition).
+  class OutermostScope {
+   public:
+    explicit OutermostScope(TEvaluadorFormulas& engine) : engine_(engine), outermost_(engine.depth_ == 0) {
+      if (outermost_) engine_.depthCutOff_ = false;
+    }
+    OutermostScope(const OutermostScope&) = delete;
+    OutermostScope& operator=(const OutermostScope&) = delete;
+    [[nodiscard]] bool CutOff() const { return outermost_ && std::exchange(engine_.depthCutOff_, false); }
+
+   private:
+    TEvaluadorFormulas& engine_;
+    bool outermost_;
   };
 
   // Formula variables met while evaluating for another record (a detail record of Sum, the previous or next
@@ -323,9 +349,12 @@ class TEvaluadorFormulas : public Object {
     HashPtr current_;
   };
 
-  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
-  // the reference stays valid until the caches add their next entry.
-  const Value& PlanEjecutableCacheado(std::string_view strippedText);
+  // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
+  FormulaCaches::PlanSlot& PlanSlotCacheado(std::string_view strippedText);
+  // The compiled form of a text without plan, made when first asked for and kept in its plan entry.
+  std::shared_ptr<const CompiledPlan> CompiledFormCacheado(FormulaCaches::PlanSlot& slot, std::string_view strippedText);
+  // A stripped, non-empty formula text through its plan or its compiled form.
+  Value RunFormulaText(std::string_view text, const Value& variables);
 
   // The text a cache key or a classification node should point into: a formula text the caches already hold
   // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`.
@@ -347,6 +376,7 @@ class TEvaluadorFormulas : public Object {
   bool RefillState(const Hash* given);
 
   int depth_ = 0;
+  bool depthCutOff_ = false;  // the nesting bound cut off a level of the outermost evaluation (OutermostScope)
   std::uint64_t stateKeysChecked_ = 0;  // identity of the state hash whose nine default keys were checked
   // Counters of what an evaluation did besides reading its variables (see RunningSums).
   std::uint64_t contextReads_ = 0;    // engine-internal functions, formula variables

@@ -7,6 +7,7 @@
 // variable that refers back to itself: the repeated mention answers at once instead of recursing.
 #include <cmath>
 
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
@@ -53,7 +54,7 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
     return Value::Integer(std::trunc(n.value));
   }
 
-  if (std::optional<bool> word = ValorBooleanoCondicion(text)) return Value(*word);
+  if (std::optional<bool> word = rules::ConditionWord(text)) return Value(*word);
   if (EsConstante(text)) return ValorConstante(text);
   if (HashHasKey(variables, text)) return ValorVariable(text, variables);
 
@@ -68,7 +69,7 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
 
   if (EsLlamadaFuncion(text)) return EvaluarFormula(Value(text), variables);
   if (IsIdentifier(text)) return VariableNoEncontrada(text);
-  return ErrorValue(Value("[Expresion no valida: " + text + "]"));
+  return ErrorValue(Value(rules::InvalidExpressionText(text)));
 }
 
 Value TEvaluadorFormulas::ValorVariable(std::string_view name, const Value& variables) {

@@ -340,10 +340,13 @@ TEST(EvaluarFormula, NestingIsBounded) {
   ASSERT_TRUE(sum.IsText());
   EXPECT_TRUE(StartsWith(engine->GetLastError(), "[Expresion no valida: "));
 
+  // Cut off anywhere, the whole formula answers the error value naming it, never the logical its outer
+  // negations would make of the cut-off level's text.
   std::string nots;
   for (int i = 0; i < deep; ++i) nots += "NOT ";
-  EXPECT_TRUE(engine->Evaluar(Value(nots + ".T.")).IsLogical());
-  EXPECT_TRUE(StartsWith(engine->GetLastError(), "[Expresion no valida: "));
+  const Value negated = engine->Evaluar(Value(nots + ".T."));
+  EXPECT_EQ(ValorAString(negated), "[Expresion no valida: " + nots + ".T.]");
+  EXPECT_EQ(engine->GetLastError(), ValorAString(negated));
 
   // Well within the bound nothing changes.
   std::string shallow;

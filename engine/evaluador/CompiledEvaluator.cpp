@@ -1,0 +1,198 @@
+// The one evaluator of compiled formulas, for plans and for formulas without a plan alike.
+//
+// Each step answers a reference: to a value fixed in the tree, to an entry of the variable hash, or to the
+// caller's `out`, which then holds a freshly made value; so reading a variable copies nothing. The sum and
+// function nodes keep a buffer of their children's values that is reused from one evaluation to the next.
+#include <optional>
+
+#include "evaluador/CompiledForm.h"
+#include "evaluador/Rules.h"
+
+namespace corvane {
+namespace {
+
+// Lends a node's value buffer for one evaluation. A node met again further down the same evaluation (a
+// formula variable whose formula is the plan's own text) gets a buffer of its own instead.
+class SlotLease {
+ public:
+  explicit SlotLease(const CompiledNode& node) : node_(node), borrowed_(!node.slotsBusy) {
+    if (borrowed_) {
+      node_.slotsBusy = true;
+    } else {
+      own_.resize(node.children.size());
+    }
+  }
+  ~SlotLease() {
+    if (borrowed_) node_.slotsBusy = false;
+  }
+  SlotLease(const SlotLease&) = delete;
+  SlotLease& operator=(const SlotLease&) = delete;
+
+  [[nodiscard]] std::vector<Value>& slots() { return borrowed_ ? node_.slots : own_; }
+
+ private:
+  const CompiledNode& node_;
+  bool borrowed_;
+  std::vector<Value> own_;
+};
+
+}  // namespace
+
+class CompiledEvaluator {
+ public:
+  CompiledEvaluator(TEvaluadorFormulas& engine, const Value& variables)
+      : engine_(engine), variables_(variables), hash_(*variables.IfHash()) {}
+
+  const Value& Eval(const CompiledNode& node, Value& out) {
+    if (!node.counted) return Uncounted(node, out);
+    TEvaluadorFormulas::DepthGuard guard(engine_);
+    if (guard.Exceeded()) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
+    switch (node.kind) {
+      case NodeKind::Value:
+        return node.value;
+      case NodeKind::Variable:
+        return Variable(node, out);
+      case NodeKind::Comparison: {
+        Value leftOut;
+        Value rightOut;
+        const Value& left = Eval(node.children[0], leftOut);
+        const Value& right = Eval(node.children[1], rightOut);
+        return out = Value(rules::Compare(left, node.compareOp, node.op, right));
+      }
+      case NodeKind::Not:
+        return out = Value(!Holds(node, node.children[0]));
+      case NodeKind::And:
+        for (const CompiledNode& child : node.children) {
+          if (!Holds(node, child)) return out = Value(false);
+        }
+        return out = Value(true);
+      case NodeKind::Or:
+        for (const CompiledNode& child : node.children) {
+          if (Holds(node, child)) return out = Value(true);
+        }
+        return out = Value(false);
+      case NodeKind::Sum:
+        return Sum(node, out);
+      case NodeKind::If:
+        return If(node, out);
+      case NodeKind::EngineFunction:
+        return out = engine_.ResolverFuncionInternaMotor(node.name, node.arguments, variables_);
+      case NodeKind::Function:
+        return Function(node, out);
+      case NodeKind::Arithmetic:
+        return Arithmetic(node, out);
+      case NodeKind::Leaf:
+        return out = engine_.ResolverArgumentoFuncion(node.text, variables_);
+      case NodeKind::Subplan:
+        return Eval(node.subplan->root, out);
+      case NodeKind::Failure:
+        return out = engine_.ErrorValue(Value(node.text));
+      case NodeKind::Reentry:
+        return out = engine_.EvaluarTextoFormula(node.text, variables_);
+    }
+    return out = Value();
+  }
+
+ private:
+  // Nodes that stand for what never reached a nesting level: a fixed value, or a part evaluated through
+  // EvaluarFormula, which counts its own.
+  const Value& Uncounted(const CompiledNode& node, Value& out) {
+    if (node.kind == NodeKind::Reentry) return out = engine_.EvaluarTextoFormula(node.text, variables_);
+    return node.value;
+  }
+
+  // A condition of a not, and, or or if node.
+  rules::ConditionOutcome Condition(const CompiledNode& parent, const CompiledNode& child) {
+    if (child.settled) return {child.value.Logical(), false};
+    Value out;
+    const Value& value = Eval(child, out);
+    if (!parent.textConditions) return {rules::PlanTruthy(value), false};
+    return rules::JudgeConditionValue(value);
+  }
+  bool Holds(const CompiledNode& parent, const CompiledNode& child) { return Condition(parent, child).holds; }
+
+  const Value& If(const CompiledNode& node, Value& out) {
+    const rules::ConditionOutcome condition = Condition(node, node.children[0]);
+    if (condition.invalid) return out = engine_.ErrorValue(Value(rules::InvalidChoiceText(node.text)));
+    return Eval(node.children[condition.holds ? 1 : 2], out);
+  }
+
+  // Exact name first; then the case-insensitive match. Only a formula variable's text needs the engine.
+  const Value& Variable(const CompiledNode& node, Value& out) {
+    const Value* raw = Locate(node);
+    if (raw == nullptr) return out = engine_.VariableNoEncontrada(node.name);
+    if (!node.formulaVariable || !raw->IsText()) return *raw;
+    return out = engine_.ResolveVariableValue(node.name, *raw, variables_);
+  }
+
+  // Report code passes record after record with the same fields, often the very same hash refilled, so the
+  // node remembers where it found its name; while the hash's keys are unchanged the entry there is the one
+  // both lookups would find again, and the lookups are skipped.
+  const Value* Locate(const CompiledNode& node) {
+    const std::vector<Hash::Entry>& entries = hash_.entries();
+    if (node.foundInKeys == hash_.keysIdentity()) {
+      if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.normalisedName);
+      return &entries[node.foundAt].second;
+    }
+    std::size_t position = hash_.Position(node.name);
+    const bool loosely = position == Hash::npos;
+    if (loosely) position = hash_.PositionNormalised(node.normalisedName);
+    if (position == Hash::npos) return nullptr;
+    node.foundInKeys = hash_.keysIdentity();
+    node.foundAt = position;
+    node.foundLoosely = loosely;
+    return &entries[position].second;
+  }
+
+  // Assigning into a slot that already holds a text of the same size reuses its storage.
+  void FillSlots(const CompiledNode& node, std::vector<Value>& slots) {
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      const Value& value = Eval(node.children[i], slots[i]);
+      if (&value != &slots[i]) slots[i] = value;
+    }
+  }
+
+  // Every operand is evaluated, always.
+  const Value& Sum(const CompiledNode& node, Value& out) {
+    SlotLease lease(node);
+    FillSlots(node, lease.slots());
+    if (std::optional<Value> result = rules::SumOrConcatenate(lease.slots())) return out = std::move(*result);
+    return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
+  }
+
+  const Value& Function(const CompiledNode& node, Value& out) {
+    SlotLease lease(node);
+    FillSlots(node, lease.slots());
+    return out = engine_.LlamarBiblioteca(node.name, lease.slots());
+  }
+
+  // Left to right over the operands; a failing step names its own operand.
+  const Value& Arithmetic(const CompiledNode& node, Value& out) {
+    Value firstOut;
+    const Value* running = &Eval(node.children[0], firstOut);
+    Value step;
+    for (std::size_t k = 1; k < node.children.size(); ++k) {
+      Value operandOut;
+      const Value& operand = Eval(node.children[k], operandOut);
+      std::optional<Value> next = rules::ArithmeticStep(*running, node.ops[k], operand, engine_.oFuncFormulas.get());
+      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.arguments[k])));
+      step = std::move(*next);
+      running = &step;
+    }
+    return out = rules::ArithmeticResult(*running);
+  }
+
+  TEvaluadorFormulas& engine_;
+  const Value& variables_;
+  const Hash& hash_;
+};
+
+Value RunCompiled(TEvaluadorFormulas& engine, const CompiledPlan& plan, const Value& variables) {
+  CompiledEvaluator evaluator(engine, variables);
+  Value out;
+  const Value& result = evaluator.Eval(plan.root, out);
+  if (&result == &out) return out;
+  return result;
+}
+
+}  // namespace corvane

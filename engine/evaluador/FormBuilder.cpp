@@ -1,0 +1,178 @@
+// The form builder: the compiled form of a formula without plan, made once and run per record.
+//
+// It compiles exactly what the direct walk does with the text. Every part is taken as EvaluarFormula takes a
+// text of its own (trimmed, outer parentheses removed, the empty text answering the empty text), and with
+// plans in use a part that has a plan becomes that plan, one nesting level down, as the walk's re-entry gave
+// it. Parts without a plan are compiled in turn; conditions are judged as condition texts, IF, IIF and COND
+// with other than three arguments fail as the walk fails them, and "-", "*" and "/" are arithmetic nodes.
+#include "evaluador/CompiledForm.h"
+#include "evaluador/Rules.h"
+
+namespace corvane {
+namespace {
+
+using Tipo = ClassificationNode::Tipo;
+
+class FormBuilder {
+ public:
+  FormBuilder(TEvaluadorFormulas& engine, bool usePlans) : engine_(engine), usePlans_(usePlans) {}
+
+  // A part as EvaluarFormula would evaluate it on its own, `depth` levels below the formula's root.
+  CompiledNode Part(std::string_view part, int depth) {
+    const std::string_view text = TEvaluadorFormulas::QuitarParentesisExternosView(TrimView(part));
+    if (text.empty()) return Fixed(Value(""));
+    // Deeper than any evaluation may go: EvaluarFormula cuts the part off when it is reached.
+    if (depth > TEvaluadorFormulas::kMaxNestingDepth) return Reentry(text);
+    if (usePlans_) {
+      const Value& plan = engine_.PlanEjecutableCacheado(text);
+      if (const Hash* root = plan.IfHash()) return Subplan(*root);
+    }
+    return Walk(text, depth);
+  }
+
+  // The node of a stripped text evaluated without plan.
+  CompiledNode Walk(std::string_view text, int depth) {
+    const ClassificationNodePtr c = engine_.PlanFormula(text);
+    CompiledNode node;
+    node.textHolder = c;
+    node.text = text;
+    switch (c->tipo) {
+      case Tipo::Literal:
+      case Tipo::Argumento:
+        node.kind = NodeKind::Leaf;
+        return node;
+      case Tipo::Not:
+        node.kind = NodeKind::Not;
+        node.textConditions = true;
+        node.children.push_back(Condition(c->expresion, depth));
+        return node;
+      case Tipo::Or:
+      case Tipo::And:
+        node.kind = c->tipo == Tipo::Or ? NodeKind::Or : NodeKind::And;
+        node.textConditions = true;
+        node.children.reserve(c->partes.size());
+        for (const std::string_view part : c->partes) node.children.push_back(Condition(part, depth));
+        return node;
+      case Tipo::Comparacion:
+        node.kind = NodeKind::Comparison;
+        node.op = std::string(c->comparacion.op);
+        node.compareOp = rules::ParseCompareOp(node.op);
+        node.children.push_back(Part(c->comparacion.left, depth + 1));
+        node.children.push_back(Part(c->comparacion.right, depth + 1));
+        return node;
+      case Tipo::Suma:
+        node.kind = NodeKind::Sum;
+        AddParts(node, c->partes, depth);
+        return node;
+      case Tipo::Aritmetica:
+        return Arithmetic(std::move(node), *c, depth);
+      case Tipo::Funcion:
+        return Call(std::move(node), *c, depth);
+    }
+    return node;
+  }
+
+ private:
+  static CompiledNode Fixed(Value value) {
+    CompiledNode node;
+    node.kind = NodeKind::Value;
+    node.counted = false;
+    node.value = std::move(value);
+    return node;
+  }
+
+  static CompiledNode Reentry(std::string_view text) {
+    CompiledNode node;
+    node.kind = NodeKind::Reentry;
+    node.counted = false;
+    node.text = text;
+    return node;
+  }
+
+  static CompiledNode Subplan(const Hash& root) {
+    CompiledNode node;
+    node.kind = NodeKind::Subplan;
+    node.subplan = std::static_pointer_cast<const CompiledPlan>(root.attachment());
+    node.text = node.subplan->text;
+    node.textHolder = node.subplan;
+    return node;
+  }
+
+  // A condition written as a text: settled by its words when it is empty or one, else evaluated as a part.
+  CompiledNode Condition(std::string_view text, int depth) {
+    if (const std::optional<bool> word = rules::ConditionTextShortcut(text)) {
+      CompiledNode node = Fixed(Value(*word));
+      node.settled = true;
+      return node;
+    }
+    return Part(text, depth + 1);
+  }
+
+  void AddParts(CompiledNode& node, std::span<const std::string_view> parts, int depth) {
+    node.children.reserve(parts.size());
+    for (const std::string_view part : parts) node.children.push_back(Part(part, depth + 1));
+    node.slots.resize(node.children.size());
+  }
+
+  CompiledNode Arithmetic(CompiledNode node, const ClassificationNode& c, int depth) {
+    node.kind = NodeKind::Arithmetic;
+    node.children.reserve(c.pares.size());
+    node.arguments.reserve(c.pares.size());
+    for (const ArithmeticPart& pair : c.pares) {
+      node.children.push_back(Part(pair.operand, depth + 1));
+      node.ops.push_back(pair.op);
+      node.arguments.push_back(pair.operand);
+    }
+    return node;
+  }
+
+  // IF / IIF / COND choose; the engine's own functions take their argument texts; the library gets the
+  // arguments evaluated left to right, an empty one as the empty text.
+  CompiledNode Call(CompiledNode node, const ClassificationNode& c, int depth) {
+    switch (rules::RouteOfCall(c.clave, c.funcion)) {
+      case rules::CallRoute::Choice:
+        if (c.argumentos.size() != 3) return Failure(rules::InvalidChoiceText(node.text));
+        node.kind = NodeKind::If;
+        node.textConditions = true;
+        node.children.push_back(Condition(c.argumentos[0], depth));
+        node.children.push_back(Part(c.argumentos[1], depth + 1));
+        node.children.push_back(Part(c.argumentos[2], depth + 1));
+        return node;
+      case rules::CallRoute::EngineInternal:
+        node.kind = NodeKind::EngineFunction;
+        node.name = c.funcion;
+        node.arguments = c.argumentos;
+        return node;
+      case rules::CallRoute::Library:
+        break;
+    }
+    node.kind = NodeKind::Function;
+    node.name = c.funcion;
+    AddParts(node, c.argumentos, depth);
+    return node;
+  }
+
+  // The error text is held by the node itself.
+  CompiledNode Failure(std::string error) {
+    auto held = std::make_shared<const std::string>(std::move(error));
+    CompiledNode node;
+    node.kind = NodeKind::Failure;
+    node.text = *held;
+    node.textHolder = std::move(held);
+    return node;
+  }
+
+  TEvaluadorFormulas& engine_;
+  bool usePlans_;
+};
+
+}  // namespace
+
+std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine, std::string_view text,
+                                                      bool usePlans) {
+  auto form = std::make_shared<CompiledPlan>();
+  form->root = FormBuilder(engine, usePlans).Walk(text, 0);
+  return form;
+}
+
+}  // namespace corvane

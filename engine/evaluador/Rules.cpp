@@ -1,0 +1,284 @@
+#include "evaluador/Rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "evaluador/TEvaluadorFormulas.h"
+#include "funciones/TFuncFormulas.h"
+#include "platform/RuntimeError.h"
+#include "value/Limits.h"
+
+namespace corvane::rules {
+namespace {
+
+template <typename T>
+int Compare3(const T& l, const T& r) {
+  return l < r ? -1 : (r < l ? 1 : 0);
+}
+
+bool ApplyOrdering(CompareOp op, int cmp) {
+  switch (op) {
+    case CompareOp::Gt: return cmp > 0;
+    case CompareOp::Lt: return cmp < 0;
+    case CompareOp::Ge: return cmp >= 0;
+    case CompareOp::Le: return cmp <= 0;
+    case CompareOp::Eq: return cmp == 0;
+    case CompareOp::Ne: return cmp != 0;
+    case CompareOp::Invalid: return false;
+  }
+  return false;
+}
+
+[[noreturn]] void RaiseUnorderedComparison(CompareOp op, std::string_view written) {
+  int subCode = 0;
+  switch (op) {
+    case CompareOp::Gt: subCode = 1075; break;
+    case CompareOp::Lt: subCode = 1073; break;
+    case CompareOp::Ge: subCode = 1076; break;
+    case CompareOp::Le: subCode = 1074; break;
+    default: break;
+  }
+  RaiseRuntimeError(RuntimeError("BASE", subCode, "Argument error", std::string(written)));
+}
+
+// Values without order (nil, arrays, hashes, objects): equal only when they are the very same thing.
+bool CompareUnordered(CompareOp op, std::string_view written, bool same) {
+  switch (op) {
+    case CompareOp::Eq: return same;
+    case CompareOp::Ne: return !same;
+    case CompareOp::Invalid: return false;
+    default: RaiseUnorderedComparison(op, written);
+  }
+}
+
+bool HasNoOrder(Kind kind) {
+  return kind == Kind::Nil || kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object;
+}
+
+// A product carries the sum of its factors' decimal counts, so a formula that squares a formula variable
+// whose formula squares the next one doubles the count at every hop: past about thirty hops the count would
+// overflow, and long before that every text form of the number would run to gigabytes. Products therefore
+// stop growing the count beyond this, far past any real report and never below either factor's own count.
+constexpr int kMaxProductDecimals = 1 << 16;
+
+int ProductDecimals(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::min<long long>(sum, std::max({a, b, kMaxProductDecimals})));
+}
+
+NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
+  switch (op) {
+    case '-': return {a.value - b.value, std::max(a.decimals, b.decimals)};
+    case '*': return {a.value * b.value, ProductDecimals(a.decimals, b.decimals)};
+    case '/': return {b.value == 0.0 ? 0.0 : a.value / b.value, 2};  // dividing by zero gives 0, not an error
+    default: return a;
+  }
+}
+
+// A number's text form is a condition word only when it is "0" or "1"; a whole number's text form has no
+// "." and a number kept with decimals shows one, so only a fraction kept without decimals needs its text.
+std::optional<bool> NumberTruthyWithoutText(const NumberValue& number) {
+  if (number.value == std::trunc(number.value)) return number.value != 0.0;
+  if (number.decimals > 0) return true;
+  return std::nullopt;
+}
+
+void AppendConcatenationForm(std::string& out, const Value& value) {
+  if (const std::string* text = value.IfText()) {
+    out += *text;
+  } else if (value.IsLogical()) {
+    out += value.Logical() ? "true" : "false";
+  } else if (!value.IsNil()) {
+    out += ValorAString(value);
+  }
+}
+
+std::size_t ConcatenationLength(const Value& value) {
+  if (const std::string* text = value.IfText()) return text->size();
+  if (value.IsLogical()) return value.Logical() ? 4 : 5;
+  if (value.IsNil()) return 0;
+  return ValorAString(value).size();
+}
+
+}  // namespace
+
+// ---- Conditions --------------------------------------------------------------------------------------------
+
+// The accented SI is matched as its UTF-8 bytes 53 C3 8D; upper-casing leaves the lower-case accented i
+// (C3 AD) alone, so that spelling is no word.
+std::optional<bool> ConditionWord(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  if (t.size() > 5) return std::nullopt;
+  const std::string word = UpperAscii(t);
+  static constexpr std::string_view kTrue[] = {"TRUE", ".T.", "T", "YES", "SI", "S\xC3\x8D", "1"};
+  static constexpr std::string_view kFalse[] = {"FALSE", ".F.", "F", "NO", "0", ""};
+  for (std::string_view w : kTrue) {
+    if (word == w) return true;
+  }
+  for (std::string_view w : kFalse) {
+    if (word == w) return false;
+  }
+  return std::nullopt;
+}
+
+bool PlanTruthy(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Logical:
+      return value.Logical();
+    case Kind::Text:
+      if (const std::optional<bool> word = ConditionWord(value.Text())) return *word;
+      return !IsBlank(value.Text());
+    case Kind::Number:
+      if (const std::optional<bool> truthy = NumberTruthyWithoutText(value.Num())) return *truthy;
+      if (const std::optional<bool> word = ConditionWord(ValorAString(value))) return *word;
+      return true;
+    case Kind::Date:
+    case Kind::Timestamp:
+      // A date's text form has "/" in it: never a condition word.
+      return !IsEmptyValue(value);
+    default:
+      // Nil, arrays, hashes and objects have the empty text form, which is the word for false.
+      return false;
+  }
+}
+
+std::optional<bool> ConditionTextShortcut(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  if (t.empty()) return true;
+  return ConditionWord(t);
+}
+
+ConditionOutcome JudgeConditionValue(const Value& value) {
+  const auto plain = [](bool holds) { return ConditionOutcome{holds, false}; };
+  if (const std::string* t = value.IfText()) {
+    if (t->find('[') != std::string::npos) return {false, true};
+    if (std::optional<bool> w = ConditionWord(*t)) return plain(*w);
+    return plain(!IsEmptyValue(value));
+  }
+  if (value.IsLogical()) return plain(value.Logical());
+  // Numbers read as condition words through their text form (0 and 1, also 0.4 written with no decimals).
+  if (std::optional<bool> w = ConditionWord(ValorAString(value))) return plain(*w);
+  return plain(!IsEmptyValue(value));
+}
+
+// ---- Comparisons -------------------------------------------------------------------------------------------
+
+CompareOp ParseCompareOp(std::string_view op) {
+  if (op == ">") return CompareOp::Gt;
+  if (op == "<") return CompareOp::Lt;
+  if (op == ">=") return CompareOp::Ge;
+  if (op == "<=") return CompareOp::Le;
+  if (op == "==") return CompareOp::Eq;
+  if (op == "!=" || op == "<>") return CompareOp::Ne;
+  return CompareOp::Invalid;
+}
+
+bool CompareRaises(const Value& left, CompareOp op, const Value& right) {
+  if (op == CompareOp::Eq || op == CompareOp::Ne || op == CompareOp::Invalid) return false;
+  return left.kind() == right.kind() && HasNoOrder(left.kind());
+}
+
+bool Compare(const Value& left, CompareOp op, std::string_view written, const Value& right) {
+  if (left.IsNumber() && right.IsNumber()) {
+    return ApplyOrdering(op, Compare3(NumericReadingOfNumber(left.Num()).value,
+                                      NumericReadingOfNumber(right.Num()).value));
+  }
+  if (EsNumerico(left) && EsNumerico(right)) {
+    return ApplyOrdering(op, Compare3(NumericReading(left).value, NumericReading(right).value));
+  }
+  if (left.kind() != right.kind()) return op == CompareOp::Ne;
+
+  switch (left.kind()) {
+    case Kind::Number:
+      return ApplyOrdering(op, Compare3(left.Number(), right.Number()));
+    case Kind::Text:
+      if (op == CompareOp::Eq) return left.Text() == right.Text();
+      if (op == CompareOp::Ne) return left.Text() != right.Text();
+      return ApplyOrdering(op, CompareTextPrefix(left.Text(), right.Text()));
+    case Kind::Logical:
+      return ApplyOrdering(op, Compare3(left.Logical(), right.Logical()));
+    case Kind::Date:
+      return ApplyOrdering(op, Compare3(left.Date().julianDay, right.Date().julianDay));
+    case Kind::Timestamp: {
+      const auto& l = left.Timestamp();
+      const auto& r = right.Timestamp();
+      const int byDay = Compare3(l.julianDay, r.julianDay);
+      return ApplyOrdering(op, byDay != 0 ? byDay : Compare3(l.millisecond, r.millisecond));
+    }
+    case Kind::Nil:
+      return CompareUnordered(op, written, true);
+    case Kind::Array:
+      return CompareUnordered(op, written, left.ArrayRef() == right.ArrayRef());
+    case Kind::Hash:
+      return CompareUnordered(op, written, left.HashRef() == right.HashRef());
+    case Kind::Object:
+      return CompareUnordered(op, written, left.ObjectRef() == right.ObjectRef());
+  }
+  return false;
+}
+
+// ---- Operators ---------------------------------------------------------------------------------------------
+
+std::optional<Value> SumOrConcatenate(std::span<const Value> operands) {
+  const bool allNumbers = std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
+  if (allNumbers) {
+    NumberValue total{0.0, 0};
+    for (const Value& operand : operands) {
+      const NumberValue reading = NumericReadingOfNumber(operand.Num());
+      total.value += reading.value;
+      total.decimals = std::max(total.decimals, reading.decimals);
+    }
+    return WholeToInteger(total);
+  }
+  std::size_t length = 0;
+  for (const Value& operand : operands) {
+    length += ConcatenationLength(operand);
+    if (length > kMaxTextBytes) return std::nullopt;
+  }
+  std::string text;
+  text.reserve(length);
+  for (const Value& operand : operands) AppendConcatenationForm(text, operand);
+  return Value(std::move(text));
+}
+
+// Each step works on the numeric readings, so every number is used rounded to its own decimal count: 1/3
+// carries 2 decimals and the next step uses 0.33.
+std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand, TFuncFormulas* library) {
+  if (EsNumerico(running) && EsNumerico(operand)) {
+    return Value(Combine(op, NumericReading(running), NumericReading(operand)));
+  }
+  if (op != '-' || library == nullptr) return std::nullopt;  // without a library nothing counts as a date
+  Value days = library->DateDifference(running, operand);
+  if (!EsNumerico(days)) return std::nullopt;
+  return days;
+}
+
+Value ArithmeticResult(Value running) {
+  if (running.IsNumber()) return WholeToInteger(running.Num());
+  return running;
+}
+
+// ---- Calls ---------------------------------------------------------------------------------------------------
+
+CallRoute RouteOfCall(std::string_view key, std::string_view name) {
+  if (key == "IF" || key == "IIF" || key == "COND") return CallRoute::Choice;
+  if (TEvaluadorFormulas::EsFuncionInternaMotor(name)) return CallRoute::EngineInternal;
+  return CallRoute::Library;
+}
+
+bool IsLibraryRejection(const Value& result) {
+  const std::string* t = result.IfText();
+  if (t == nullptr || t->size() < 10 || t->back() != ']') return false;
+  return LowerAscii(std::string_view(*t).substr(0, 9)) == "[funcion ";
+}
+
+// ---- Fixed error texts ---------------------------------------------------------------------------------------
+
+std::string InvalidExpressionText(std::string_view text) { return "[Expresion no valida: " + std::string(text) + "]"; }
+std::string InvalidChoiceText(std::string_view formula) {
+  return "[Formula IIf no valida: " + std::string(formula) + "]";
+}
+std::string NotImplementedText(std::string_view name) { return "[Funcion no implementada: " + std::string(name) + "]"; }
+
+}  // namespace corvane::rules

@@ -1,0 +1,88 @@
+// The rule book of the formula language: free functions on values that every route evaluating a formula
+// calls (the direct walk, compiled forms and plans, simple accumulators, running sums, the explain tool and
+// the fuzz targets), so that no rule is written twice and no two routes can drift apart.
+//
+// Nothing here knows the engine: what a rule needs besides values (the function library for a difference of
+// dates, the engine-internal function names) is passed in.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "value/Value.h"
+
+namespace corvane {
+
+class TFuncFormulas;
+
+namespace rules {
+
+// ---- Conditions --------------------------------------------------------------------------------------------
+
+// The condition words, compared trimmed and ASCII upper-cased: TRUE .T. T YES SI (also with an accented I)
+// and 1 are true; FALSE .F. F NO 0 and the empty text are false; anything else is no word.
+[[nodiscard]] std::optional<bool> ConditionWord(std::string_view text);
+
+// How a plan judges a condition's value: a logical is itself; otherwise the text form read as a condition
+// word; otherwise whether the value is not empty.
+[[nodiscard]] bool PlanTruthy(const Value& value);
+
+// How the walk judges a condition written as a text. `text` is the condition as written; `evaluate` is called
+// only when the text itself is neither empty (true) nor a condition word, and answers its value. A text value
+// holding "[" (an error value) makes the condition invalid, which counts as false.
+struct ConditionOutcome {
+  bool holds = true;
+  bool invalid = false;
+};
+[[nodiscard]] ConditionOutcome JudgeConditionValue(const Value& value);
+// The reading of a condition text before any evaluation: empty is true, a word is itself.
+[[nodiscard]] std::optional<bool> ConditionTextShortcut(std::string_view text);
+
+// ---- Comparisons -------------------------------------------------------------------------------------------
+
+enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
+[[nodiscard]] CompareOp ParseCompareOp(std::string_view op);
+
+// Numbers and numeric texts compare as the numbers their text forms show; other values of different kinds
+// are only unequal; texts order by their common prefix. An ordering of two values without order (nil,
+// arrays, hashes, objects) raises the runtime error, naming the operator as written.
+[[nodiscard]] bool Compare(const Value& left, CompareOp op, std::string_view written, const Value& right);
+// True when Compare would raise.
+[[nodiscard]] bool CompareRaises(const Value& left, CompareOp op, const Value& right);
+
+// ---- Operators ---------------------------------------------------------------------------------------------
+
+// "+": numbers add up through their numeric readings, each rounded to its own decimal count, and a whole
+// total becomes an integer; anything else among the operands (a numeric text too) makes the whole "+" a
+// concatenation of the concatenation forms. Answers nothing when the concatenation would be longer than
+// kMaxTextBytes: formula variables that each double the previous one would otherwise build texts of
+// terabytes in a few dozen steps.
+[[nodiscard]] std::optional<Value> SumOrConcatenate(std::span<const Value> operands);
+
+// One step of "-", "*" or "/" on the running result and the next operand. Both numeric: their numeric
+// readings combine (a quotient keeps 2 decimals, a divisor of 0 gives 0). Otherwise a "-" asks the library
+// for a difference of dates; without one, or for any other operator, the step is invalid (nothing).
+[[nodiscard]] std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand,
+                                                  TFuncFormulas* library);
+// The result of a whole chain: a number without fraction becomes an integer.
+[[nodiscard]] Value ArithmeticResult(Value running);
+
+// ---- Calls ---------------------------------------------------------------------------------------------------
+
+enum class CallRoute : std::uint8_t { Choice, EngineInternal, Library };
+// IF, IIF and COND choose; the engine's own functions take their argument texts; the rest go to the library.
+// `key` is the function name trimmed and upper-cased, `name` the normalised name.
+[[nodiscard]] CallRoute RouteOfCall(std::string_view key, std::string_view name);
+// "[Funcion ...]" in any letter case: the library's way of rejecting a call.
+[[nodiscard]] bool IsLibraryRejection(const Value& result);
+
+// ---- Fixed error texts ---------------------------------------------------------------------------------------
+
+[[nodiscard]] std::string InvalidExpressionText(std::string_view text);
+[[nodiscard]] std::string InvalidChoiceText(std::string_view formula);
+[[nodiscard]] std::string NotImplementedText(std::string_view name);
+
+}  // namespace rules
+}  // namespace corvane
