@@ -91,6 +91,25 @@ TEST(PlanAllocations, EvaluarFormulaOfACachedPlanAllocatesNothingBeyondItsResult
   }
 }
 
+// Formulas without a plan run their compiled form, found beside the plan entry: arithmetic on numbers and a
+// choice between numbers allocate nothing, as a plan would not.
+TEST(PlanAllocations, CompiledFormsWithoutPlanAllocateNothingBeyondTheirResult) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value record = Record();
+  for (const char* formula : {
+           "OMEMQUERY.base*2-1",
+           "OMEMQUERY.cantidad*OMEMQUERY.base*(1+OMEMQUERY.iva/100)",
+           "IF(OMEMQUERY.iva==21,OMEMQUERY.base*2,0)",
+           "(OMEMQUERY.campo3 - OMEMQUERY.campo1) / 2 + OMEMQUERY.campo19",
+       }) {
+    SCOPED_TRACE(formula);
+    const Value text(formula);
+    ASSERT_TRUE(engine->CompileFormulaPlan(text).IsNil());
+    EXPECT_EQ(AllocationsOf([&] { (void)engine->EvaluarFormula(text, record); }), 0u);
+  }
+}
+
 // A name written in another letter case than the record's key is normalised on the stack.
 TEST(PlanAllocations, ForgivingHashLookupsAllocateNothing) {
   const Value record = Record();

@@ -1,0 +1,207 @@
+// Every formula runs one compiled form: its plan when it has one, otherwise the compiled form of its walk.
+// These tests hold the three routes to one another (the direct walk with no plan anywhere, EvaluarFormula and
+// a held plan) and to the definition of arithmetic, operand by operand.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "evaluador/TEvaluadorFormulas.h"
+#include "formula_test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::SameValue;
+using testing::Vars;
+
+struct Outcome {
+  Value value;
+  std::string lastError;
+};
+
+Outcome Through(TEvaluadorFormulas& engine, const auto& evaluate) {
+  engine.ResetLastError();
+  Value value = evaluate();
+  return {std::move(value), engine.GetLastError()};
+}
+
+// The walk, EvaluarFormula and (when the formula has one) its held plan answer alike, last error included.
+void ExpectRoutesAgree(TEvaluadorFormulas& engine, const std::string& formula, const Value& vars) {
+  SCOPED_TRACE(formula);
+  const Outcome walk = Through(engine, [&] { return engine.EvaluarFormulaSinPlanes(Value(formula), vars); });
+  const Outcome compiled = Through(engine, [&] { return engine.EvaluarFormula(Value(formula), vars); });
+  EXPECT_TRUE(SameValue(walk.value, compiled.value));
+  EXPECT_EQ(walk.lastError, compiled.lastError);
+  const Value plan = engine.CompileFormulaPlan(Value(formula));
+  if (plan.IsNil()) return;
+  const Outcome held = Through(engine, [&] { return engine.EvaluateFormulaPlan(plan, vars); });
+  EXPECT_TRUE(SameValue(walk.value, held.value));
+  EXPECT_EQ(walk.lastError, held.lastError);
+}
+
+// A negation keeps the blanks after its "!" or "NOT"; the text it negates is still read trimmed, by the plan as
+// by the walk, so "! ! 1 == 2" is the negation of a negation, not a comparison of "! 1" with 2.
+TEST(CompiledForms, NegationsWithBlanksReadAlikeOnEveryRoute) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value vars = Vars({{"NUM", Value(4)}});
+  const struct {
+    const char* formula;
+    Value expected;
+  } cases[] = {
+      {"! ! 1 == 2", Value(false)},          {"! NOT 1 == 2", Value(false)},
+      {"NOT  !1 == 2", Value(false)},        {R"(IF(! ! 1 == 2, "t", "f"))", Value("f")},
+      {"! !4+0", Value(true)},               {"! !NUM+0", Value(true)},
+      {"! !4 + 5", Value(true)},             {"! .NOT. 4+0", Value(true)},
+      {"! ! 1 == (2)", Value(false)},        {"NOT   NOT   NUM == 4", Value(true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_TRUE(SameValue(c.expected, engine->EvaluarFormula(Value(c.formula), vars)));
+    ExpectRoutesAgree(*engine, c.formula, vars);
+  }
+}
+
+// Formulas with and without plans, mixing every kind of node, over records with missing, nil and odd values.
+TEST(CompiledForms, RoutesAgreeAcrossKindsOfNodeAndRecord) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const std::vector<std::string> formulas = {
+      "TOTAL*2-1",
+      "QTY*PRICE*(1+VAT/100)",
+      "Round(QTY*PRICE*(1+VAT/100),2)",
+      R"(IIF(QTY>0, Transform(QTY*PRICE,"@E 999,999.99"), ""))",
+      "A - B - C",
+      "A/B*C",
+      "-A*B",
+      "A*-1 + B",
+      "(A+B)*C",
+      "A*B/0",
+      "D1-D2",
+      "IF(A > B, A - B, B - A)",
+      "IF(A, B)",
+      "@X*2",
+      "VAR.F*2",
+      "NOT A - B == 0 .AND. C",
+      "Len(NAME) * 2 - 1",
+      "Str(A-B) + NAME",
+      "Recno() * 2",
+  };
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto randomValue = [&]() -> Value {
+    switch (pick(9)) {
+      case 0: return Value::Number(pick(200000) / 100.0 - 500, pick(4));
+      case 1: return Value(pick(50) - 10);
+      case 2: return Value(std::to_string(pick(100)));
+      case 3: return Value("abc");
+      case 4: return Value();
+      case 5: return Value(pick(2) == 0);
+      case 6: return Value(DateValue{2460000 + pick(400)});
+      case 7: return Value(0);
+      default: return Value(" 12.50");
+    }
+  };
+  for (int record = 0; record < 300; ++record) {
+    Value vars = Value::NewHash();
+    for (const char* name : {"TOTAL", "QTY", "PRICE", "VAT", "A", "B", "C", "D1", "D2", "NAME"}) {
+      if (pick(8) == 0) continue;                        // missing now and then
+      vars.HashRef()->Set(pick(6) == 0 ? LowerAscii(name) : name, randomValue());  // or in another case
+    }
+    vars.HashRef()->Set("VAR.X", Value("A+1"));
+    vars.HashRef()->Set("VAR.F", Value(pick(2) == 0 ? "A-B" : "QTY*2"));
+    engine->ClearResolvedVariableCache();
+    for (const std::string& formula : formulas) {
+      engine->ClearResolvedVariableCache();
+      ExpectRoutesAgree(*engine, formula, vars);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// The compiled arithmetic answers what evaluating each operand on its own and combining the readings gives:
+// value, decimal count, the last error and the error text naming the failing operand.
+TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  std::mt19937 random(11);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> formulas = {"TOTAL*2-1", "QTY*PRICE*(1+VAT/100)", "A-B-C", "A/B*C", "D1-D2",
+                                             "A*B-C/A", "TOTAL-1.005"};
+  for (int record = 0; record < 2000; ++record) {
+    Value vars = Value::NewHash();
+    for (const char* name : {"TOTAL", "QTY", "PRICE", "VAT", "A", "B", "C"}) {
+      if (pick(20) == 0) continue;
+      vars.HashRef()->Set(name, pick(10) == 0 ? Value(std::to_string(pick(99))) :
+                                                Value::Number(pick(2000000) / 1000.0 - 1000, pick(5)));
+    }
+    vars.HashRef()->Set("D1", pick(3) == 0 ? Value("20260730") : Value(DateValue{2460000 + pick(90)}));
+    vars.HashRef()->Set("D2", Value(DateValue{2460000 + pick(90)}));
+    for (const std::string& formula : formulas) {
+      SCOPED_TRACE(formula);
+      const ClassificationNodePtr node = engine->PlanFormula(formula);
+      ASSERT_EQ(node->tipo, ClassificationNode::Tipo::Aritmetica);
+      const Outcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pares, vars); });
+      const Outcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
+      ASSERT_TRUE(SameValue(reference.value, compiled.value));
+      ASSERT_EQ(reference.lastError, compiled.lastError);
+    }
+  }
+  // The failing step names its own operand, not the formula.
+  EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value("QTY * PRICE"), Vars({{"QTY", Value(2)}}))),
+            "[Expresion no valida: PRICE]");
+  EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value("\"a\" * 2"), Value())), "[Expresion no valida: 2]");
+}
+
+// With NUM = 2 no condition holds and a nest of IFs answers its innermost 0 while it fits the bound; beyond
+// it, the whole formula is the invalid-expression error value, whatever the route, never the true branch a
+// cut-off level's error text would have chosen.
+TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
+  const auto nest = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "IF(NUM == 1, 1, ";
+    text += "0";
+    for (int i = 0; i < levels; ++i) text += ")";
+    return text;
+  };
+  const Value vars = Vars({{"NUM", Value(2)}});
+  for (const int levels : {150, 190, 200, 250, 1000}) {
+    SCOPED_TRACE(levels);
+    const std::string formula = nest(levels);
+    auto engine = TEvaluadorFormulas::New();
+    engine->Create();
+    const Value expected = levels <= 190 ? Value(0) : Value("[Expresion no valida: " + formula + "]");
+    const Outcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
+    EXPECT_TRUE(SameValue(expected, compiled.value));
+    const Outcome walk = Through(*engine, [&] { return engine->EvaluarFormulaSinPlanes(Value(formula), vars); });
+    EXPECT_TRUE(SameValue(expected, walk.value));
+    if (expected.IsText()) {
+      EXPECT_EQ(compiled.lastError, ValorAString(expected));
+      EXPECT_EQ(walk.lastError, ValorAString(expected));
+    }
+    const Value plan = engine->CompileFormulaPlan(Value(formula));
+    if (plan.IsHash()) {
+      EXPECT_TRUE(SameValue(expected, engine->EvaluateFormulaPlan(plan, vars)));
+    }
+  }
+}
+
+// A formula without a plan keeps CompileFormulaPlan's nil, and its compiled form is made once and kept.
+TEST(CompiledForms, FormulasWithoutPlanAreCompiledOnceAndStillHaveNoPlan) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value vars = Vars({{"TOTAL", Value::Number(10.5, 1)}});
+  EXPECT_TRUE(SameValue(Value(20), engine->EvaluarFormula(Value("TOTAL*2-1"), vars)));
+  const std::size_t classified = engine->hFormulaPlanCache.size();
+  const std::size_t bytes = engine->FormulaCacheBytes();
+  for (int i = 0; i < 10; ++i) (void)engine->EvaluarFormula(Value(" (TOTAL*2-1) "), vars);
+  EXPECT_EQ(engine->hFormulaPlanCache.size(), classified);
+  EXPECT_EQ(engine->FormulaCacheBytes(), bytes);
+  EXPECT_TRUE(engine->CompileFormulaPlan(Value("TOTAL*2-1")).IsNil());
+  EXPECT_FALSE(engine->hExecutablePlanCache.at("TOTAL*2-1").Logical());
+}
+
+}  // namespace
+}  // namespace corvane
