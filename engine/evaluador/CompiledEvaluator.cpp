@@ -45,7 +45,7 @@ class CompiledEvaluator {
 
   const Value& Eval(const CompiledNode& node, Value& out) {
     if (!node.counted) return Uncounted(node, out);
-    TEvaluadorFormulas::DepthGuard guard(engine_);
+    TEvaluadorFormulas::DepthGuard guard(engine_, node.levels);
     if (guard.Exceeded()) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
     switch (node.kind) {
       case NodeKind::Value:
@@ -166,20 +166,35 @@ class CompiledEvaluator {
     return out = engine_.LlamarBiblioteca(node.name, lease.slots());
   }
 
-  // Left to right over the operands; a failing step names its own operand.
+  // Left to right over the operands; a failing step names its own operand. While every value is a number the
+  // running result stays a plain number.
   const Value& Arithmetic(const CompiledNode& node, Value& out) {
     Value firstOut;
-    const Value* running = &Eval(node.children[0], firstOut);
-    Value step;
+    const Value& first = Eval(node.children[0], firstOut);
+    if (!first.IsNumber()) return ArithmeticFrom(node, 1, first, out);
+    NumberValue running = first.Num();
     for (std::size_t k = 1; k < node.children.size(); ++k) {
       Value operandOut;
       const Value& operand = Eval(node.children[k], operandOut);
-      std::optional<Value> next = rules::ArithmeticStep(*running, node.ops[k], operand, engine_.oFuncFormulas.get());
-      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.arguments[k])));
-      step = std::move(*next);
-      running = &step;
+      if (!operand.IsNumber()) return ArithmeticFrom(node, k, Value(running), out, &operand);
+      running = rules::ArithmeticStepOnNumbers(running, node.ops[k], operand.Num());
     }
-    return out = rules::ArithmeticResult(*running);
+    return out = WholeToInteger(running);
+  }
+
+  // The general steps from operand k on, with any kind of running result; `evaluated` is operand k when it has
+  // been evaluated already.
+  const Value& ArithmeticFrom(const CompiledNode& node, std::size_t k, Value running, Value& out,
+                              const Value* evaluated = nullptr) {
+    for (; k < node.children.size(); ++k) {
+      Value operandOut;
+      const Value& operand = evaluated != nullptr ? *evaluated : Eval(node.children[k], operandOut);
+      evaluated = nullptr;
+      std::optional<Value> next = rules::ArithmeticStep(running, node.ops[k], operand, engine_.oFuncFormulas.get());
+      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.arguments[k])));
+      running = std::move(*next);
+    }
+    return out = rules::ArithmeticResult(std::move(running));
   }
 
   TEvaluadorFormulas& engine_;

@@ -47,7 +47,8 @@ struct CompiledPlan;
 
 struct CompiledNode {
   NodeKind kind = NodeKind::Value;
-  bool counted = true;          // evaluating the node counts one nesting level
+  bool counted = true;          // evaluating the node counts nesting levels
+  std::uint8_t levels = 1;      // how many: 2 for a part's one-node plan copied in place of the part
   bool textConditions = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
   bool settled = false;         // a condition decided by its words: `value` holds the logical, nothing evaluates
   Value value;                  // Value; settled conditions

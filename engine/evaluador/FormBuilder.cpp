@@ -89,7 +89,15 @@ class FormBuilder {
     return node;
   }
 
+  // A plan of one node (a variable or a value) is copied in place of the part, counting the part's level and the
+  // plan's own; a larger plan is shared.
   static CompiledNode Subplan(const Hash& root) {
+    const auto& plan = static_cast<const CompiledPlan&>(*root.attachment());
+    if (plan.root.kind == NodeKind::Value || plan.root.kind == NodeKind::Variable) {
+      CompiledNode leaf = plan.root;
+      leaf.levels = 2;
+      return leaf;
+    }
     CompiledNode node;
     node.kind = NodeKind::Subplan;
     node.subplan = std::static_pointer_cast<const CompiledPlan>(root.attachment());

@@ -244,7 +244,12 @@ std::optional<Value> SumOrConcatenate(std::span<const Value> operands) {
 
 // Each step works on the numeric readings, so every number is used rounded to its own decimal count: 1/3
 // carries 2 decimals and the next step uses 0.33.
+NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand) {
+  return Combine(op, NumericReadingOfNumber(running), NumericReadingOfNumber(operand));
+}
+
 std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand, TFuncFormulas* library) {
+  if (running.IsNumber() && operand.IsNumber()) return Value(ArithmeticStepOnNumbers(running.Num(), op, operand.Num()));
   if (EsNumerico(running) && EsNumerico(operand)) {
     return Value(Combine(op, NumericReading(running), NumericReading(operand)));
   }

@@ -66,6 +66,8 @@ enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
 // for a difference of dates; without one, or for any other operator, the step is invalid (nothing).
 [[nodiscard]] std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand,
                                                   TFuncFormulas* library);
+// The same step when both sides are numbers: the one ArithmeticStep takes for them, without a Value between.
+[[nodiscard]] NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand);
 // The result of a whole chain: a number without fraction becomes an integer.
 [[nodiscard]] Value ArithmeticResult(Value running);
 

@@ -289,8 +289,11 @@ class TEvaluadorFormulas : public Object {
   // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
    public:
-    explicit DepthGuard(TEvaluadorFormulas& engine) : engine_(engine) { ++engine_.depth_; }
-    ~DepthGuard() { --engine_.depth_; }
+    // `levels` counts several nested levels at once (a part's plan stands one level below the part).
+    explicit DepthGuard(TEvaluadorFormulas& engine, int levels = 1) : engine_(engine), levels_(levels) {
+      engine_.depth_ += levels_;
+    }
+    ~DepthGuard() { engine_.depth_ -= levels_; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
     [[nodiscard]] bool Exceeded() const {
@@ -302,6 +305,7 @@ class TEvaluadorFormulas : public Object {
 
    private:
     TEvaluadorFormulas& engine_;
+    int levels_;
   };
 
   // Marks the evaluation that is not nested in another. A formula cut off anywhere by the nesting bound

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "value/Value.h"
@@ -77,6 +78,22 @@ NumberValue NumericReadingThroughText(const NumberValue& number) {
 static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// A value that is no short decimal (a product or quotient of amounts), read at d decimals: its text form keeps
+// 16 significant digits, cut, and rounds them half away from zero at the d-th decimal (a 4 followed by nines to
+// the 16th digit counts as a half), so the digits shown are M, the whole number nearest to |v| * 10^d, and the
+// reading is the double nearest to M / 10^d, which is their quotient. Both the cut and the product's rounding
+// move |v| * 10^d by less than 10^-15 of itself; away from a half by more than 10^-14 of itself, every route
+// therefore rounds to the same M. With M below 10^15 the 16 digits reach past the d-th decimal. Nothing else.
+static std::optional<double> RoundedFarFromHalf(double v, int d) {
+  const double scaled = std::fabs(v) * kPowersOfTen[d];
+  if (!(scaled >= 1.0 && scaled < 1e15)) return std::nullopt;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= scaled * 1e-14) return std::nullopt;
+  const double m = fraction < 0.5 ? whole : whole + 1.0;
+  return std::copysign(m / kPowersOfTen[d], v);
+}
+
 // The arithmetic route. A whole number below 10^15 is written with all its digits and reads back unchanged.
 // Otherwise, when the value is the double nearest to M / 10^d for a whole M with at most 15 digits, its
 // fixed-point text shows exactly the digits of M (the 16-digit cut leaves at least one digit beyond the
@@ -93,6 +110,7 @@ NumberValue NumericReadingOfNumber(const NumberValue& number) {
   if (d >= 1 && d <= 22) {
     const double m = std::nearbyint(v * kPowersOfTen[d]);
     if (std::fabs(m) >= 1.0 && std::fabs(m) < 1e15 && m / kPowersOfTen[d] == v) return NumberValue{v, d};
+    if (const std::optional<double> rounded = RoundedFarFromHalf(v, d)) return NumberValue{*rounded, d};
   }
   return NumericReadingThroughText(number);
 }

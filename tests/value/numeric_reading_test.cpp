@@ -69,7 +69,7 @@ TEST(NumericReading, ComputedNumbersAreUsedAtTheirOwnDecimals) {
 TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
   std::mt19937_64 random(20261216);
   std::uniform_int_distribution<int> decimalsDist(0, 9);
-  std::uniform_int_distribution<int> shapeDist(0, 5);
+  std::uniform_int_distribution<int> shapeDist(0, 7);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_int_distribution<long long> cents(-100000000000LL, 100000000000LL);
   std::uniform_int_distribution<int> exponentDist(-8, 22);
@@ -83,6 +83,9 @@ TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
       case 2: value = static_cast<double>(cents(random)) / 3.0; break;               // repeating fractions
       case 3: value = std::round(unit(random) * 1e6) / 1e3 + 0.0005; break;          // near halves
       case 4: value = static_cast<double>(cents(random)) * 1000.0; break;            // large whole numbers
+      case 6: value = static_cast<double>(cents(random) % 100000) / 100.0 * (1 + shapeDist(random)) * 1.21;
+        break;                                                                         // invoice line products
+      case 7: value = (static_cast<double>(cents(random) % 1000000) / 1000.0 + 0.0005) * 1.0; break;  // halves
       default: value = std::nextafter(static_cast<double>(cents(random)) / 1000.0, 0.0); break;  // off by an ulp
     }
     const NumberValue number{value, decimals};
