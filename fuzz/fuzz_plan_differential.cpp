@@ -1,21 +1,31 @@
-// Differential target: for a formula that has a plan, evaluating the plan and walking the classification
-// (with no plan at any level) on two fresh engines give the same value and leave the same last error.
+// Differential target: the routes of the formula language agree. For every input, the direct walk (no plan
+// at any level), EvaluarFormula (the formula's plan, or its compiled form with the plans of its parts) and,
+// when the formula has one, its held plan run on three fresh engines and must give the same value and leave
+// the same last error (or all raise the runtime error).
 //
-// Two differences are intended and filtered out before comparing:
+// Each input is read twice: as a formula text as it stands, and as the choices of a small grammar that writes
+// formulas the way templates do and the way they go wrong (negations with blanks and mixed prefixes, condition
+// words, IF / IIF / COND nested and with odd argument counts, arithmetic chains with unary minus, comparisons
+// across kinds, formula variables, "@" references, library calls with odd argument counts), so that the
+// fuzzer reaches deep shapes that random bytes rarely spell.
+//
+// Two differences between plans and the walk are intended and filtered out before comparing:
 //   - the conditions of NOT, .AND., .OR. and IF / IIF / COND: the walk judges a condition text with
 //     EvaluarCondicion, which counts any text value holding "[" as false (and makes an IF condition invalid),
 //     while a plan judges the condition's value, where such a text counts as true;
 //   - empty operands (a trailing operator, an empty IF argument): a plan holds the empty text's reading as a
 //     condition word (false), the walk takes the empty text.
-// The filter is deliberately broad: a formula is skipped when any condition anywhere in it has a value
-// holding "[" (by either route), when any operand is empty, and when a condition sits in the argument of a
-// report-context function (which may evaluate it against another record's variables).
+// EvaluarFormula runs the plans of the parts that have one, so the same filter guards it too. The filter is
+// deliberately broad: a formula is skipped when any condition anywhere in it has a value holding "[" (by
+// either route), when any operand is empty, and when a condition sits in the argument of a report-context
+// function (which may evaluate it against another record's variables).
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "FormulaVariables.h"
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
@@ -84,14 +94,13 @@ class DifferenceFilter {
 
  private:
   bool Call(const ClassificationNode& node, int depth, bool underContextFunction) {
-    if (node.clave == "IF" || node.clave == "IIF" || node.clave == "COND") {
-      if (node.argumentos.size() == 3) {
-        return Condition(node.argumentos[0], depth, underContextFunction) ||
-               Excluded(node.argumentos[1], depth + 1, underContextFunction) ||
-               Excluded(node.argumentos[2], depth + 1, underContextFunction);
-      }
+    const rules::CallRoute route = rules::RouteOfCall(node.clave, node.funcion);
+    if (route == rules::CallRoute::Choice && node.argumentos.size() == 3) {
+      return Condition(node.argumentos[0], depth, underContextFunction) ||
+             Excluded(node.argumentos[1], depth + 1, underContextFunction) ||
+             Excluded(node.argumentos[2], depth + 1, underContextFunction);
     }
-    const bool context = underContextFunction || TEvaluadorFormulas::EsFuncionInternaMotor(node.funcion);
+    const bool context = underContextFunction || route == rules::CallRoute::EngineInternal;
     for (const std::string_view arg : node.argumentos) {
       // An empty library argument is the empty text on both routes.
       if (arg.empty() && !context) continue;
@@ -109,7 +118,7 @@ class DifferenceFilter {
     try {
       scratch_->ClearResolvedVariableCache();
       const Value v = plans ? scratch_->EvaluarFormula(Value(text), variables_)
-                            : scratch_->EvaluarFormulaSinPlanes(Value(text), variables_);
+                            : scratch_->EvaluateWithoutPlans(Value(text), variables_);
       return ValorAString(v).find('[') != std::string::npos;
     } catch (const RuntimeError&) {
       return true;
@@ -157,12 +166,19 @@ bool SameValue(const Value& a, const Value& b, int depth = 0) {
   }
 }
 
-Outcome Run(const std::string& formula, const Value& variables, bool plans) {
+enum class Route { Walk, Compiled, HeldPlan };
+
+Outcome Run(const std::string& formula, const Value& variables, Route route) {
   Outcome outcome;
   auto engine = FreshEngine();
   try {
-    outcome.value = plans ? engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value(formula)), variables)
-                          : engine->EvaluarFormulaSinPlanes(Value(formula), variables);
+    switch (route) {
+      case Route::Walk: outcome.value = engine->EvaluateWithoutPlans(Value(formula), variables); break;
+      case Route::Compiled: outcome.value = engine->EvaluarFormula(Value(formula), variables); break;
+      case Route::HeldPlan:
+        outcome.value = engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value(formula)), variables);
+        break;
+    }
   } catch (const RuntimeError&) {
     outcome.raised = true;
   }
@@ -170,19 +186,116 @@ Outcome Run(const std::string& formula, const Value& variables, bool plans) {
   return outcome;
 }
 
+bool SameOutcome(const Outcome& a, const Outcome& b) {
+  if (a.raised != b.raised || a.lastError != b.lastError) return false;
+  return a.raised || (SameValue(a.value, b.value) && ValorAString(a.value) == ValorAString(b.value));
+}
+
+// Writes a formula from the input's bytes, each byte one choice; the formula ends when the bytes do.
+class FormulaGrammar {
+ public:
+  FormulaGrammar(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::string Formula() { return Expression(0); }
+
+ private:
+  std::uint8_t Choice() { return at_ < size_ ? data_[at_++] : 0; }
+  template <std::size_t N>
+  std::string_view Pick(const std::string_view (&options)[N]) {
+    return options[Choice() % N];
+  }
+  std::string Blank() {
+    static constexpr std::string_view kBlanks[] = {"", "", " ", "  "};
+    return std::string(Pick(kBlanks));
+  }
+
+  std::string Expression(int depth) {
+    if (depth > 8 || at_ >= size_) return Leaf();
+    switch (Choice() % 13) {
+      case 0: return Negation(depth);
+      case 1: return Choose(depth);
+      case 2: return Arithmetic(depth);
+      case 3: return Comparison(depth);
+      case 4: return Logical(depth);
+      case 5: return Expression(depth + 1) + Blank() + "+" + Blank() + Expression(depth + 1);
+      case 6: return "(" + Blank() + Expression(depth + 1) + Blank() + ")";
+      case 7: return LibraryCall(depth);
+      case 8: return "-" + Expression(depth + 1);
+      default: return Leaf();
+    }
+  }
+
+  std::string Negation(int depth) {
+    static constexpr std::string_view kPrefixes[] = {"!", "! ", "!  ", "NOT ", "not  ", ".NOT.", ".not. ", "NOT("};
+    const std::string_view prefix = Pick(kPrefixes);
+    if (prefix == "NOT(") return std::string(prefix) + Expression(depth + 1) + ")";
+    return std::string(prefix) + Expression(depth + 1);
+  }
+
+  std::string Choose(int depth) {
+    static constexpr std::string_view kNames[] = {"IF", "IIF", "Cond", "if", "IIf"};
+    static constexpr int kArgumentCounts[] = {3, 3, 3, 3, 2, 4, 1, 0};
+    std::string text = std::string(Pick(kNames)) + "(";
+    const int count = kArgumentCounts[Choice() % std::size(kArgumentCounts)];
+    for (int i = 0; i < count; ++i) text += (i > 0 ? "," + Blank() : "") + Expression(depth + 1);
+    return text + ")";
+  }
+
+  std::string Arithmetic(int depth) {
+    static constexpr std::string_view kOperators[] = {"-", "*", "/", " - ", " * ", " / ", "*-", "- -"};
+    std::string text = Expression(depth + 1);
+    const int operands = 1 + Choice() % 3;
+    for (int i = 0; i < operands; ++i) text += std::string(Pick(kOperators)) + Expression(depth + 1);
+    return text;
+  }
+
+  std::string Comparison(int depth) {
+    static constexpr std::string_view kOperators[] = {"==", "!=", "<>", ">", "<", ">=", "<=", " = "};
+    return Expression(depth + 1) + Blank() + std::string(Pick(kOperators)) + Blank() + Expression(depth + 1);
+  }
+
+  std::string Logical(int depth) {
+    static constexpr std::string_view kOperators[] = {" .AND. ", " .OR. ", ".and.", " .or.", " .AND.", ".OR. "};
+    return Expression(depth + 1) + std::string(Pick(kOperators)) + Expression(depth + 1);
+  }
+
+  std::string LibraryCall(int depth) {
+    static constexpr std::string_view kNames[] = {"Len", "Left", "Round", "Str", "Transform", "Upper", "Max",
+                                                  "AllTrim", "Val", "DToC", "SubStr", "Empty", "NoSuch",
+                                                  "Recno", "Page"};
+    std::string text = std::string(Pick(kNames)) + "(";
+    const int count = Choice() % 5;
+    for (int i = 0; i < count; ++i) text += (i > 0 ? "," + Blank() : "") + (Choice() % 6 == 0 ? "" : Expression(depth + 1));
+    return text + ")";
+  }
+
+  std::string Leaf() {
+    static constexpr std::string_view kLeaves[] = {
+        "TOTAL", "NUM", "NEG", "CLIENTE", "FECHA", "DIA", "NULO", "total", "OMEMQUERY.IVA", "OMEMQUERY.base",
+        "VAR.OK", "VAR.A", "VAR.SELF", "@OK", "@A", "SUM.X", "NOPE", "T", ".T.", "NO", "YES", "0", "1", "12.50",
+        "-3", "0.5", "1,5", "\"abc\"", "\"[x]\"", "\"\"", "'07'", "\"1\"", "LL.Color.Red", "NULL", "TRUE", "2.675"};
+    return Blank() + std::string(Pick(kLeaves)) + Blank();
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+void CheckRoutesAgree(const std::string& formula, const Value& vars) {
+  if (formula.size() > 4096) return;
+  if (DifferenceFilter(vars).Excluded(formula, 0, false)) return;
+  const Outcome walk = Run(formula, vars, Route::Walk);
+  if (!SameOutcome(walk, Run(formula, vars, Route::Compiled))) __builtin_trap();
+  if (!FreshEngine()->CompileFormulaPlan(Value(formula)).IsHash()) return;
+  if (!SameOutcome(walk, Run(formula, vars, Route::HeldPlan))) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Value vars = fuzz::FormulaVariables();
-  const std::string formula(reinterpret_cast<const char*>(data), size);
-  if (!FreshEngine()->CompileFormulaPlan(Value(formula)).IsHash()) return 0;
-  if (DifferenceFilter(vars).Excluded(formula, 0, false)) return 0;
-
-  const Outcome plan = Run(formula, vars, true);
-  const Outcome walk = Run(formula, vars, false);
-  if (plan.raised != walk.raised || plan.lastError != walk.lastError) __builtin_trap();
-  if (!plan.raised && (!SameValue(plan.value, walk.value) || ValorAString(plan.value) != ValorAString(walk.value))) {
-    __builtin_trap();
-  }
+  CheckRoutesAgree(std::string(reinterpret_cast<const char*>(data), size), vars);
+  CheckRoutesAgree(FormulaGrammar(data, size).Formula(), vars);
   return 0;
 }

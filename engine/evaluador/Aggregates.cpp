@@ -29,14 +29,14 @@ Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables
   const Value* found = options != nullptr ? HashLookup(*options, "aRegistrosDetalleRuntime") : nullptr;
   const Value records = found != nullptr ? *found : Value();
   const Array* elements = records.IfArray();
-  if (IsBlank(expresion) || elements == nullptr || elements->empty()) return SumDirecta(expresion, variables);
+  if (IsBlank(expresion) || elements == nullptr || elements->empty()) return SumByDefinition(expresion, variables);
   if (runningSums_ == nullptr) runningSums_ = std::make_unique<RunningSums>(*this);
-  const std::size_t count = RecordsSummed(elements->size(), EstadoEntero("nIndiceRegistro", -1));
+  const std::size_t count = RecordsSummed(elements->size(), StateWholeNumber("nIndiceRegistro", -1));
   if (std::optional<Value> total =
           runningSums_->Total(TrimView(expresion), records.ArrayRef(), count, VariablesOrEmpty(variables))) {
     return std::move(*total);
   }
-  return SumDirecta(expresion, variables);
+  return SumByDefinition(expresion, variables);
 }
 
 std::uint64_t TEvaluadorFormulas::SumShareEvaluations() const {
@@ -46,7 +46,7 @@ std::uint64_t TEvaluadorFormulas::SumShareEvaluations() const {
 // The running sum of an expression over the detail records up to and including the current one. Each record
 // is evaluated with a copy of the current variables into which the record's values are written under their
 // own names, exactly as spelled; its formula variables are its own (another record's, not the current one's).
-Value TEvaluadorFormulas::SumDirecta(std::string_view expresion, const Value& variables) {
+Value TEvaluadorFormulas::SumByDefinition(std::string_view expresion, const Value& variables) {
   const Value records = HashGet(hOpciones, "aRegistrosDetalleRuntime", Value::NewArray());
   const Value formula{Trim(expresion)};
   const Value& vars = VariablesOrEmpty(variables);
@@ -57,7 +57,7 @@ Value TEvaluadorFormulas::SumDirecta(std::string_view expresion, const Value& va
     const Value result = EvaluarFormula(formula, vars);
     return EsNumerico(result) ? Value(NumericReading(result)) : Value(0);
   }
-  const std::size_t count = RecordsSummed(elements->size(), EstadoEntero("nIndiceRegistro", -1));
+  const std::size_t count = RecordsSummed(elements->size(), StateWholeNumber("nIndiceRegistro", -1));
   NumberValue total{0.0, 0};
   for (std::size_t i = 0; i < count; ++i) {
     const Value& record = (*elements)[i];

@@ -16,9 +16,6 @@ namespace {
 
 using Tipo = ClassificationNode::Tipo;
 
-// From this length on a text is also looked up by its position (see PlanFormula).
-constexpr std::size_t kTextoLargo = 256;
-
 Value TextArray(const std::vector<std::string_view>& texts) {
   Array elements;
   elements.reserve(texts.size());
@@ -91,26 +88,11 @@ Value ClassificationNode::ToHash() const {
 
 // The text is expected trimmed and, at the top of an evaluation, stripped of outer parentheses; callers do that.
 ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaText) {
-  // Long texts are also found by their position inside a held text, without hashing their bytes again. Only
-  // views into held texts are entered by position, each entry keeping its text alive, so a position found
-  // there can only be those same bytes. Short texts hash faster than the position map would pay off.
-  const bool byPosition = formulaText.size() >= kTextoLargo;
-  if (byPosition) {
-    if (const ClassificationNodePtr* known = formulaCaches_.FindByPosition(formulaText)) return *known;
-  }
-  if (const ClassificationNodePtr* cached = formulaCaches_.FindClassification(formulaText)) {
-    ClassificationNodePtr found = *cached;  // taken before adding anything: an addition may evict the entry
-    if (byPosition) {
-      if (const HeldTexts::Holder* held = formulaCaches_.texts().Containing(formulaText)) {
-        formulaCaches_.AddPosition(formulaText, found, *held);
-      }
-    }
-    return found;
-  }
+  if (ClassificationNodePtr known = formulaCaches_.KnownClassification(formulaText)) return known;
 
   auto node = std::make_shared<ClassificationNode>();
   std::string_view text;
-  std::tie(node->fuente, text) = RetenerTexto(formulaText);
+  std::tie(node->source, text) = HoldText(formulaText);
   auto classify = [&]() {
     if (EsLiteralTextoCompleto(text) || EsNumericoTexto(text)) {
       node->tipo = Tipo::Literal;
@@ -191,8 +173,7 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
   classify();
 
   ClassificationNodePtr shared = std::move(node);
-  formulaCaches_.AddClassification(text, shared);
-  if (byPosition) formulaCaches_.AddPosition(text, shared, shared->fuente);
+  formulaCaches_.RememberClassification(text, shared);
   return shared;
 }
 

@@ -88,7 +88,7 @@ class CompiledEvaluator {
       case NodeKind::Failure:
         return out = engine_.ErrorValue(Value(node.text));
       case NodeKind::Reentry:
-        return out = engine_.EvaluarTextoFormula(node.text, variables_);
+        return out = engine_.EvaluateFormulaText(node.text, variables_);
     }
     return out = Value();
   }
@@ -97,7 +97,7 @@ class CompiledEvaluator {
   // Nodes that stand for what never reached a nesting level: a fixed value, or a part evaluated through
   // EvaluarFormula, which counts its own.
   const Value& Uncounted(const CompiledNode& node, Value& out) {
-    if (node.kind == NodeKind::Reentry) return out = engine_.EvaluarTextoFormula(node.text, variables_);
+    if (node.kind == NodeKind::Reentry) return out = engine_.EvaluateFormulaText(node.text, variables_);
     return node.value;
   }
 
@@ -163,7 +163,7 @@ class CompiledEvaluator {
   const Value& Function(const CompiledNode& node, Value& out) {
     SlotLease lease(node);
     FillSlots(node, lease.slots());
-    return out = engine_.LlamarBiblioteca(node.name, lease.slots());
+    return out = engine_.CallLibrary(node.name, lease.slots());
   }
 
   // Left to right over the operands; a failing step names its own operand. While every value is a number the

@@ -44,7 +44,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::Init(const Value& opciones, std::shared_
   hConstantes->Set("FALSE", Value(false));
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = EstadoEjecucionPorDefecto();
-  OlvidarTextos();
+  ForgetTexts();
   formulaCaches_.SetLimit(FormulaCaches::kDefaultLimit);
   hResolvedVariableCache = Hash::Make();
   cLastError.clear();
@@ -71,7 +71,7 @@ Value TEvaluadorFormulas::End() {
   hConstantes = Hash::Make();
   hVariablesResolviendo = Hash::Make();
   hEstadoEjecucion = Value::NewHash();
-  OlvidarTextos();
+  ForgetTexts();
   hResolvedVariableCache = Hash::Make();
   ForgetRunningSums();
   if (oFuncFormulas != nullptr) oFuncFormulas->End();
@@ -208,13 +208,13 @@ const Value& TEvaluadorFormulas::VariablesOrEmpty(const Value& variables) const 
   return variables.IsHash() ? variables : emptyVariables_;
 }
 
-Value TEvaluadorFormulas::EstadoGet(std::string_view key, const Value& fallback) const {
+Value TEvaluadorFormulas::StateValue(std::string_view key, const Value& fallback) const {
   return HashGet(hEstadoEjecucion, key, fallback);
 }
 
 // Execution-state numbers are used truncated toward zero (-2.7 counts as -2), with no range limit: a page
 // or record number beyond any integer type stays what the caller set.
-double TEvaluadorFormulas::EstadoEntero(std::string_view key, double fallback) const {
+double TEvaluadorFormulas::StateWholeNumber(std::string_view key, double fallback) const {
   const Hash* estado = hEstadoEjecucion.IfHash();
   const Value* v = estado != nullptr ? HashLookup(*estado, key) : nullptr;
   if (v == nullptr || !v->IsNumber() || std::isnan(v->Number())) return fallback;

@@ -15,14 +15,14 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view kCondicionFalsa = "condicion falsa";
-constexpr std::string_view kCondicionNoValida = "condicion no valida";
+constexpr std::string_view kFalseConditionReason = "condicion falsa";
+constexpr std::string_view kInvalidConditionReason = "condicion no valida";
 
 // A condition given as its text form (the caller's text, or a part of a formula).
 rules::ConditionOutcome ConditionOfText(TEvaluadorFormulas& engine, std::string_view source, const Value& variables) {
   if (const std::optional<bool> word = rules::ConditionTextShortcut(source)) return {*word, false};
   // The evaluation trims the text itself, so the condition goes as it came.
-  return rules::JudgeConditionValue(engine.EvaluarTextoFormula(source, variables));
+  return rules::JudgeConditionValue(engine.EvaluateFormulaText(source, variables));
 }
 
 // A logical condition becomes "1" or "": false thus counts as no condition at all.
@@ -42,7 +42,7 @@ std::string TEvaluadorFormulas::EvaluarTexto(const Value& formula, const Value& 
   return ResolverTexto(formula, variables);
 }
 
-Value TEvaluadorFormulas::EvaluarFormulaSinPlanes(const Value& formula, const Value& variables) {
+Value TEvaluadorFormulas::EvaluateWithoutPlans(const Value& formula, const Value& variables) {
   const bool previous = plansEnabled_;
   plansEnabled_ = false;
   struct Restore {
@@ -58,13 +58,13 @@ std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value&
 }
 
 Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& variablesArg) {
-  if (const std::string* source = formula.IfText()) return EvaluarTextoFormula(*source, variablesArg);
-  return EvaluarTextoFormula(ValorAString(formula), variablesArg);
+  if (const std::string* source = formula.IfText()) return EvaluateFormulaText(*source, variablesArg);
+  return EvaluateFormulaText(ValorAString(formula), variablesArg);
 }
 
 // Per record a formula costs the stripping (a scan that stops at once unless the text is wrapped in
 // parentheses), one cache lookup by a view of the text and the run of its compiled form: no text is copied.
-Value TEvaluadorFormulas::EvaluarTextoFormula(std::string_view source, const Value& variablesArg) {
+Value TEvaluadorFormulas::EvaluateFormulaText(std::string_view source, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
   const std::string_view text = QuitarParentesisExternosView(TrimView(source));
   if (text.empty()) return Value("");
@@ -80,7 +80,7 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     const std::shared_ptr<const CompiledPlan> walk = BuildCompiledForm(*this, text, false);
     return RunCompiled(*this, *walk, variables);
   }
-  FormulaCaches::PlanSlot& slot = PlanSlotCacheado(text);
+  FormulaCaches::PlanSlot& slot = CachedPlanEntry(text);
   if (slot.plan.IsHash()) {
     // A plan runs one level below the formula, as a part's plan runs below its part.
     DepthGuard guard(*this);
@@ -88,11 +88,11 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     // The plan is read at once: EvaluateFormulaPlan holds its compiled form before anything can evict it.
     return EvaluateFormulaPlan(slot.plan, variables);
   }
-  const std::shared_ptr<const CompiledPlan> form = CompiledFormCacheado(slot, text);
+  const std::shared_ptr<const CompiledPlan> form = CachedCompiledForm(slot, text);
   return RunCompiled(*this, *form, variables);
 }
 
-Value TEvaluadorFormulas::LlamarBiblioteca(std::string_view name, std::span<const Value> args) {
+Value TEvaluadorFormulas::CallLibrary(std::string_view name, std::span<const Value> args) {
   if (oFuncFormulas == nullptr) return ErrorValue(Value(rules::NotImplementedText(name)));
   Value result = oFuncFormulas->Ejecutar(name, args);
   if (rules::IsLibraryRejection(result)) return ErrorValue(result);
@@ -104,8 +104,8 @@ Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& 
   Value result = Value::NewHash();
   result.HashRef()->Reserve(2);
   result.HashRef()->Set("lVisible", Value(r.holds));
-  result.HashRef()->Set("cMotivo", Value(r.holds ? std::string_view() : r.invalid ? kCondicionNoValida
-                                                                                   : kCondicionFalsa));
+  result.HashRef()->Set("cMotivo", Value(r.holds ? std::string_view() : r.invalid ? kInvalidConditionReason
+                                                                                   : kFalseConditionReason));
   return result;
 }
 
@@ -117,7 +117,7 @@ std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view 
   return rules::ConditionWord(text);
 }
 
-bool TEvaluadorFormulas::ComparacionSinOrden(const Value& left, std::string_view op, const Value& right) {
+bool TEvaluadorFormulas::ComparisonRaises(const Value& left, std::string_view op, const Value& right) {
   return rules::CompareRaises(left, rules::ParseCompareOp(op), right);
 }
 
@@ -137,16 +137,16 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, std::span<const 
   if (argumentos.size() != 3) return invalid();
   const rules::ConditionOutcome condition = ConditionOfText(*this, argumentos[0], variables);
   if (condition.invalid) return invalid();
-  return EvaluarTextoFormula(argumentos[condition.holds ? 1 : 2], variables);
+  return EvaluateFormulaText(argumentos[condition.holds ? 1 : 2], variables);
 }
 
 // Left to right over the pairs; a failing step names its own operand text.
 Value TEvaluadorFormulas::EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares,
                                                      const Value& variables) {
   if (pares.empty()) return Value();
-  Value running = EvaluarTextoFormula(pares.front().operand, variables);
+  Value running = EvaluateFormulaText(pares.front().operand, variables);
   for (std::size_t k = 1; k < pares.size(); ++k) {
-    const Value operand = EvaluarTextoFormula(pares[k].operand, variables);
+    const Value operand = EvaluateFormulaText(pares[k].operand, variables);
     std::optional<Value> next = rules::ArithmeticStep(running, pares[k].op, operand, oFuncFormulas.get());
     if (!next) return ErrorValue(Value(rules::InvalidExpressionText(pares[k].operand)));
     running = std::move(*next);

@@ -24,7 +24,7 @@ class FormBuilder {
     // Deeper than any evaluation may go: EvaluarFormula cuts the part off when it is reached.
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return Reentry(text);
     if (usePlans_) {
-      const Value& plan = engine_.PlanEjecutableCacheado(text);
+      const Value& plan = engine_.CachedPlan(text);
       if (const Hash* root = plan.IfHash()) return Subplan(*root);
     }
     return Walk(text, depth);

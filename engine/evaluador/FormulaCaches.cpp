@@ -123,12 +123,33 @@ void FormulaCaches::Track(Table table, void* element, Mark& mark) {
   bytes_ += mark.bytes;
 }
 
+// Only views into held texts are entered by position, each entry keeping its text alive, so a position found
+// there can only be those same bytes.
+ClassificationNodePtr FormulaCaches::KnownClassification(std::string_view text) {
+  const bool byPosition = text.size() >= kLongText;
+  if (byPosition) {
+    if (const ClassificationNodePtr* known = FindByPosition(text)) return *known;
+  }
+  const ClassificationNodePtr* cached = FindClassification(text);
+  if (cached == nullptr) return nullptr;
+  ClassificationNodePtr found = *cached;  // taken before adding anything: an addition may evict the entry
+  if (byPosition) {
+    if (const HeldTexts::Holder* held = texts_.Containing(text)) AddPosition(text, found, *held);
+  }
+  return found;
+}
+
+void FormulaCaches::RememberClassification(std::string_view text, const ClassificationNodePtr& node) {
+  AddClassification(text, node);
+  if (text.size() >= kLongText) AddPosition(text, node, node->source);
+}
+
 void FormulaCaches::AddClassification(std::string_view text, const ClassificationNodePtr& node) {
   const std::size_t bytes = kTableElementBytes<ClassificationTable::value_type> + kRingBytes + NodeBytes(*node);
   MakeRoom(bytes);
   auto [at, added] = classifications_.try_emplace(text, ClassificationSlot{node, Mark{bytes, true}});
   if (!added) return;
-  bytes_ += texts_.Use(node->fuente);
+  bytes_ += texts_.Use(node->source);
   Track(Table::Classification, &*at, at->second.mark);
 }
 
@@ -216,7 +237,7 @@ void FormulaCaches::Erase(const RingEntry& entry) {
       const std::string_view key = element->first;
       bytes_ -= element->second.mark.bytes;
       classifications_.erase(key);
-      bytes_ -= texts_.Release(*node->fuente);
+      bytes_ -= texts_.Release(*node->source);
       return;
     }
     case Table::Position: {

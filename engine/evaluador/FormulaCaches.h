@@ -114,6 +114,15 @@ class FormulaCaches {
   FormulaCaches& operator=(const FormulaCaches&) = delete;
 
   // ---- Lookups: a hit marks the entry as recently used; the answer stays valid until the next addition ---
+  // From this length on a text is also found by its position inside a held text, without hashing its bytes
+  // again. Short texts hash faster than the position map would pay off.
+  static constexpr std::size_t kLongText = 256;
+  // The classification remembered for a text, looked up by position first when it is long (a long text found
+  // by its bytes is entered by position too, when it lies inside a held text), or nothing.
+  [[nodiscard]] ClassificationNodePtr KnownClassification(std::string_view text);
+  // Remembers a new classification; `text` lies inside the node's own held text.
+  void RememberClassification(std::string_view text, const ClassificationNodePtr& node);
+
   [[nodiscard]] const ClassificationNodePtr* FindClassification(std::string_view text) {
     auto found = classifications_.find(text);
     if (found == classifications_.end()) return nullptr;

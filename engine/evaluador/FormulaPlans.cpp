@@ -62,15 +62,15 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
   std::string formText;
   const std::string* text = formula.IfText();
   if (text == nullptr) text = &(formText = ValorAString(formula));
-  const Value& plan = PlanEjecutableCacheado(QuitarParentesisExternosView(TrimView(*text)));
+  const Value& plan = CachedPlan(QuitarParentesisExternosView(TrimView(*text)));
   return plan.IsHash() ? plan : Value();
 }
 
 // A text without a plan is remembered as false, so that it is never built twice. The text stays registered
 // while its plan is built, so that every part classified meanwhile points into it instead of copying it.
-FormulaCaches::PlanSlot& TEvaluadorFormulas::PlanSlotCacheado(std::string_view strippedText) {
+FormulaCaches::PlanSlot& TEvaluadorFormulas::CachedPlanEntry(std::string_view strippedText) {
   if (FormulaCaches::PlanSlot* found = formulaCaches_.FindPlanSlot(strippedText)) return *found;
-  auto [holder, key] = RetenerTexto(strippedText);
+  auto [holder, key] = HoldText(strippedText);
   const FormulaCaches::TextPin pin(formulaCaches_, holder);
   Value plan = BuildExecutablePlan(key);
   const std::size_t bytes = PlanHeapBytes(plan);
@@ -78,13 +78,13 @@ FormulaCaches::PlanSlot& TEvaluadorFormulas::PlanSlotCacheado(std::string_view s
   return formulaCaches_.AddPlan(key, std::move(holder), std::move(plan), bytes);
 }
 
-const Value& TEvaluadorFormulas::PlanEjecutableCacheado(std::string_view strippedText) {
-  return PlanSlotCacheado(strippedText).plan;
+const Value& TEvaluadorFormulas::CachedPlan(std::string_view strippedText) {
+  return CachedPlanEntry(strippedText).plan;
 }
 
 // The compiled form of a whole formula without plan is made when the formula is first evaluated and kept
 // beside the false of its plan entry.
-std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::CompiledFormCacheado(FormulaCaches::PlanSlot& slot,
+std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
                                                                              std::string_view strippedText) {
   if (slot.form != nullptr) return std::static_pointer_cast<const CompiledPlan>(slot.form);
   std::shared_ptr<const CompiledPlan> form = BuildCompiledForm(*this, strippedText, true);
@@ -161,7 +161,7 @@ Value TEvaluadorFormulas::EvaluateFormulaPlanInternal(const Value& node, const V
       if (std::optional<Value> result = rules::SumOrConcatenate(values)) return std::move(*result);
       return ErrorValue(Value(rules::InvalidExpressionText("+")));
     }
-    return LlamarBiblioteca(ValorAString(HashGet(node, "name")), values);
+    return CallLibrary(ValorAString(HashGet(node, "name")), values);
   }
   if (tipo == "if") return EvaluateFormulaPlanInternal(HashGet(node, holds(HashGet(node, "condition")) ? "true" : "false"), vars);
   if (tipo == "engine_function") {

@@ -42,7 +42,7 @@ std::string TEvaluadorFormulas::ResolverClavePaginacion(std::string_view expresi
 
 // The key's pages: distinct page numbers above 0, ascending, whatever order and repetitions the caller used.
 std::vector<double> TEvaluadorFormulas::PaginasPorClave(std::string_view clave) {
-  const Value map = EstadoGet("hPaginacionPorClave", Value::NewHash());
+  const Value map = StateValue("hPaginacionPorClave", Value::NewHash());
   if (!HashHasKey(map, clave)) return {};
   Value entry = HashGet(map, clave);
   if (entry.IsHash() && HashHasKey(entry, "aPaginas")) entry = HashGet(entry, "aPaginas");
@@ -60,7 +60,7 @@ std::vector<double> TEvaluadorFormulas::PaginasPorClave(std::string_view clave) 
 // The current page's position among the key's pages; 1 when the key has none or the page is not one of them.
 double TEvaluadorFormulas::PageBy(std::string_view expresion, const Value& variables) {
   const std::vector<double> pages = PaginasPorClave(ResolverClavePaginacion(expresion, variables));
-  const double current = std::max(1.0, EstadoEntero("nPaginaActual", 1));
+  const double current = std::max(1.0, StateWholeNumber("nPaginaActual", 1));
   const auto found = std::find(pages.begin(), pages.end(), current);
   if (found == pages.end()) return 1;
   return static_cast<double>(found - pages.begin()) + 1;

@@ -219,7 +219,7 @@ Value TEvaluadorFormulas::BuildExecutablePlan(std::string_view text) {
   if (!built) return {};
   auto compiled = std::make_shared<CompiledPlan>();
   compiled->root = std::move(built->node);
-  std::tie(compiled->source, compiled->text) = RetenerTexto(text);
+  std::tie(compiled->source, compiled->text) = HoldText(text);
   built->hash.HashRef()->set_attachment(std::move(compiled));
   return built->hash;
 }

@@ -123,14 +123,14 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
                                                       std::span<const std::string_view> argumentos,
                                                       const Value& variables) {
   ++contextReads_;
-  const double index = EstadoEntero("nIndiceRegistro", -1);
-  const double count = EstadoEntero("nTotalRegistros", 0);
+  const double index = StateWholeNumber("nIndiceRegistro", -1);
+  const double count = StateWholeNumber("nTotalRegistros", 0);
   const std::optional<InternalFunction> function = FindInternalFunction(name);
   if (!function) return ErrorValue(Value(rules::NotImplementedText(name)));
 
   const std::string_view first = argumentos.empty() ? std::string_view() : argumentos.front();
-  const auto page = [this] { return std::max(1.0, EstadoEntero("nPaginaActual", 1)); };
-  const auto pages = [this] { return std::max(1.0, EstadoEntero("nTotalPaginas", 1)); };
+  const auto page = [this] { return std::max(1.0, StateWholeNumber("nPaginaActual", 1)); };
+  const auto pages = [this] { return std::max(1.0, StateWholeNumber("nTotalPaginas", 1)); };
   switch (*function) {
     case InternalFunction::Page:
       return Value::Integer(page());
@@ -138,10 +138,10 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
     case InternalFunction::TotalPages:
       return Value::Integer(pages());
     case InternalFunction::LastPage: {
-      const Value available = EstadoGet("lLastPageDisponible", Value(true));
+      const Value available = StateValue("lLastPageDisponible", Value(true));
       if (!available.IsLogical() || !available.Logical()) return Value(false);
       // While the number of pages is still provisional, only the last record knows it is on the last page.
-      const Value known = EstadoGet("lTotalPaginasConocido", Value(true));
+      const Value known = StateValue("lTotalPaginasConocido", Value(true));
       if (!known.IsLogical() || !known.Logical()) return Value(IsLastRecord(index, count));
       return Value(page() >= pages());
     }
@@ -168,9 +168,9 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
     case InternalFunction::IsLastRecord:
       return Value(IsLastRecord(index, count));
     case InternalFunction::Previous:
-      return EvaluarExpresionRegistroRelativo(first, variables, EstadoGet("hRegistroAnterior", Value::NewHash()));
+      return EvaluarExpresionRegistroRelativo(first, variables, StateValue("hRegistroAnterior", Value::NewHash()));
     case InternalFunction::Next:
-      return EvaluarExpresionRegistroRelativo(first, variables, EstadoGet("hRegistroSiguiente", Value::NewHash()));
+      return EvaluarExpresionRegistroRelativo(first, variables, StateValue("hRegistroSiguiente", Value::NewHash()));
     case InternalFunction::GroupChanged:
       return Value(GroupChanged(first, variables, index));
   }
@@ -192,7 +192,7 @@ Value TEvaluadorFormulas::EvaluarExpresionRegistroRelativo(std::string_view expr
 bool TEvaluadorFormulas::GroupChanged(std::string_view expresion, const Value& variables, double indiceRegistro) {
   if (IsBlank(expresion)) return false;
   if (indiceRegistro <= 0) return true;
-  const Value previousRecord = EstadoGet("hRegistroAnterior", Value::NewHash());
+  const Value previousRecord = StateValue("hRegistroAnterior", Value::NewHash());
   const Hash* record = previousRecord.IfHash();
   if (record == nullptr || record->empty()) return true;
   const Value formula{std::string(expresion)};

@@ -152,7 +152,7 @@ RunningSums::Share RunningSums::AddShare(std::string_view expression, Expression
     ScopedRuntimeErrorCapture capture;
     KeyMissRecorder recorder(*record);
     TEvaluadorFormulas::AnotherRecordScope anotherRecord(engine_);
-    result = engine_.EvaluarTextoFormula(expression, element);
+    result = engine_.EvaluateFormulaText(expression, element);
     missed = recorder.missed();
     tooManyMissed = recorder.overflowed();
   } catch (const RuntimeError&) {

@@ -16,7 +16,7 @@
 //    of the evaluation was cut off by the nesting bound.
 //  - The records are the same: the same array, no change to it or to any record read since (each carries a
 //    ChangeFlag), the same library and constants. A record holding an object value cannot be watched.
-// Anything else gives no total, and the caller takes the definition (SumDirecta). A record index that moved
+// Anything else gives no total, and the caller takes the definition (SumByDefinition). A record index that moved
 // backwards recounts from the first record. The last error is left as the definition leaves it: the last error
 // made by the last record whose evaluation made one.
 #pragma once

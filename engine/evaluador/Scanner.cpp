@@ -9,6 +9,7 @@
 // whole.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -195,10 +196,10 @@ std::optional<ComparisonParts> TEvaluadorFormulas::SepararComparacionViews(std::
   return std::nullopt;
 }
 
-std::optional<Comparacion> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
+std::optional<Comparison> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
   const std::optional<ComparisonParts> parts = SepararComparacionViews(text);
   if (!parts) return std::nullopt;
-  return Comparacion{std::string(parts->left), std::string(parts->op), std::string(parts->right)};
+  return Comparison{std::string(parts->left), std::string(parts->op), std::string(parts->right)};
 }
 
 // A "-" at the start of a segment that holds only blanks so far is a sign, not an operator (when the unary rule
@@ -367,6 +368,21 @@ std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote) {
     }
   }
   return out;
+}
+
+// A quoted literal (its body unescaped) or a number literal. Without a point a number is its integer part, so
+// 1,5 is 1; with one its decimals are the characters after it.
+std::optional<Value> TEvaluadorFormulas::ReadLiteral(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const char first = text.front();
+  if ((first == '"' || first == '\'') && text.back() == first) {
+    if (text.size() == 1) return Value("");
+    return Value(ORVEXUNESCAPEFORMULALITERAL(text.substr(1, text.size() - 2), first));
+  }
+  if (!EsNumericoTexto(text)) return std::nullopt;
+  const NumberValue n = ReadNumber(text);
+  if (text.find('.') != std::string_view::npos) return Value(n);
+  return Value::Integer(std::trunc(n.value));
 }
 
 }  // namespace corvane

@@ -67,14 +67,14 @@ struct ArithmeticPair {
 };
 
 // The first top-level comparison of a text.
-struct Comparacion {
+struct Comparison {
   std::string left;
   std::string op;  // ">=", "<=", "==", "!=", "<>", ">" or "<"
   std::string right;
-  friend bool operator==(const Comparacion&, const Comparacion&) = default;
+  friend bool operator==(const Comparison&, const Comparison&) = default;
 };
 
-// The same pieces as ArithmeticPair and Comparacion, as views into the text they were cut from.
+// The same pieces as ArithmeticPair and Comparison, as views into the text they were cut from.
 struct ArithmeticPart {
   std::string_view operand;
   char op = '\0';
@@ -87,17 +87,17 @@ struct ComparisonParts {
 
 // What a formula text is, and the texts of its parts. Shared from the classification cache; never changed.
 //
-// The parts are views into `fuente`, a text shared with the node of the enclosing formula whenever the node's
+// The parts are views into `source`, a text shared with the node of the enclosing formula whenever the node's
 // own text lies inside it. A part is classified in turn when it is reached, so a formula nested k deep would
 // otherwise hold k copies of ever shorter texts (a megabyte of nested IFs, hundreds of megabytes).
 struct ClassificationNode {
   enum class Tipo { Literal, Argumento, Not, Or, And, Comparacion, Suma, Aritmetica, Funcion };
   Tipo tipo = Tipo::Argumento;
-  std::shared_ptr<const std::string> fuente;  // the text every view below points into
+  std::shared_ptr<const std::string> source;  // the text every view below points into
   std::string_view expresion;                 // Not: the negated text
   std::vector<std::string_view> partes;       // Or, And, Suma
   std::vector<ArithmeticPart> pares;          // Aritmetica
-  ComparisonParts comparacion;                // Comparacion
+  ComparisonParts comparacion;                // Comparison
   std::string funcion;                        // Funcion: the normalised name
   std::vector<std::string_view> argumentos;   // Funcion: the argument texts
   std::string clave;                          // Funcion: the name trimmed and upper-cased again
@@ -129,7 +129,7 @@ class TEvaluadorFormulas : public Object {
   HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
   Value hEstadoEjecucion;            // the execution state of the report run (a hash)
   // The two caches of formula analysis, read-only; they keep together to a byte budget (SetFormulaCacheLimit).
-  // text -> classification (the key is a view into the node's `fuente`)
+  // text -> classification (the key is a view into the node's `source`)
   ClassificationCacheView hFormulaPlanCache{&formulaCaches_, &FormulaCaches::classifications};
   // stripped text -> plan hash, or false (the key is a view into one of the engine's formula texts)
   PlanCacheView hExecutablePlanCache{&formulaCaches_, &FormulaCaches::plans};
@@ -190,7 +190,7 @@ class TEvaluadorFormulas : public Object {
   Value BuildExecutablePlan(std::string_view text);
   // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
   // the reference stays valid until the caches add their next entry.
-  const Value& PlanEjecutableCacheado(std::string_view strippedText);
+  const Value& CachedPlan(std::string_view strippedText);
   Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
@@ -200,13 +200,13 @@ class TEvaluadorFormulas : public Object {
   // Evaluation steps.
   // EvaluarFormula for a text form, which must stay unchanged until the evaluation returns (the caller's
   // formula, or a part held by the classification node being walked).
-  Value EvaluarTextoFormula(std::string_view source, const Value& variables);
+  Value EvaluateFormulaText(std::string_view source, const Value& variables);
   Value ResolverIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables);
   bool CompararValores(const Value& left, std::string_view op, const Value& right);
   // True when CompararValores would raise the runtime error: an ordering of two values without order.
-  [[nodiscard]] static bool ComparacionSinOrden(const Value& left, std::string_view op, const Value& right);
+  [[nodiscard]] static bool ComparisonRaises(const Value& left, std::string_view op, const Value& right);
   [[nodiscard]] static std::optional<bool> ValorBooleanoCondicion(std::string_view text);
 
   // Leaves, variables and constants.
@@ -226,7 +226,7 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] static std::vector<std::string> SepararPorSuma(std::string_view text);
   [[nodiscard]] static std::vector<std::string> SepararArgumentos(std::string_view text);
   [[nodiscard]] static std::vector<std::string> SepararPorOperadorLogico(std::string_view text, std::string_view op);
-  [[nodiscard]] static std::optional<Comparacion> SepararComparacion(std::string_view text);
+  [[nodiscard]] static std::optional<Comparison> SepararComparacion(std::string_view text);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorOperadoresAritmeticos(std::string_view text,
                                                                                   std::string_view operators,
                                                                                   bool unaryMinus);
@@ -248,6 +248,8 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] static bool IsIdentifier(std::string_view text);
   [[nodiscard]] static bool EsLlamadaFuncion(std::string_view text);
   [[nodiscard]] static std::string NormalizarNombreFuncion(std::string_view name);
+  // The value of a whole quoted or number literal (trimmed, without outer parentheses), or nothing.
+  [[nodiscard]] static std::optional<Value> ReadLiteral(std::string_view text);
 
   // Report context: functions the engine answers from its execution state and options.
   [[nodiscard]] static bool EsFuncionInternaMotor(std::string_view name);
@@ -260,10 +262,10 @@ class TEvaluadorFormulas : public Object {
   std::string ResolverClavePaginacion(std::string_view expresion, const Value& variables);
   std::vector<double> PaginasPorClave(std::string_view clave);
   // The running sum; over detail records it counts each record's share once per run where the result is
-  // provably the one SumDirecta gives, and otherwise is SumDirecta.
+  // provably the one SumByDefinition gives, and otherwise is SumByDefinition.
   Value Sum(std::string_view expresion, const Value& variables);
   // The running sum by its definition: every record up to the current one evaluated afresh.
-  Value SumDirecta(std::string_view expresion, const Value& variables);
+  Value SumByDefinition(std::string_view expresion, const Value& variables);
   // How many detail-record shares the running sums have evaluated (each record once per run when they can).
   [[nodiscard]] std::uint64_t SumShareEvaluations() const;
   Value AskString(std::span<const std::string_view> argumentos, const Value& variables);
@@ -274,11 +276,11 @@ class TEvaluadorFormulas : public Object {
 
   // Hands a call to the function library: the not-implemented error value without a library, and a library
   // text "[Funcion ...]" (any letter case) recorded as the last error. The walk and plans both call it.
-  Value LlamarBiblioteca(std::string_view name, std::span<const Value> args);
+  Value CallLibrary(std::string_view name, std::span<const Value> args);
 
   // The direct walk of the classification at every level, as if no formula had a plan: the reference that
   // compiled plans are compared against (tests, the differential fuzz target, `corvane explain`).
-  Value EvaluarFormulaSinPlanes(const Value& formula, const Value& variables = Value());
+  Value EvaluateWithoutPlans(const Value& formula, const Value& variables = Value());
 
  private:
   // Runs compiled forms; it shares the nesting count below.
@@ -354,26 +356,26 @@ class TEvaluadorFormulas : public Object {
   };
 
   // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
-  FormulaCaches::PlanSlot& PlanSlotCacheado(std::string_view strippedText);
+  FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
   // The compiled form of a text without plan, made when first asked for and kept in its plan entry.
-  std::shared_ptr<const CompiledPlan> CompiledFormCacheado(FormulaCaches::PlanSlot& slot, std::string_view strippedText);
+  std::shared_ptr<const CompiledPlan> CachedCompiledForm(FormulaCaches::PlanSlot& slot, std::string_view strippedText);
   // A stripped, non-empty formula text through its plan or its compiled form.
   Value RunFormulaText(std::string_view text, const Value& variables);
 
   // The text a cache key or a classification node should point into: a formula text the caches already hold
   // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`.
   // Answers the holder and the view of `text` inside it.
-  std::pair<std::shared_ptr<const std::string>, std::string_view> RetenerTexto(std::string_view text) {
+  std::pair<std::shared_ptr<const std::string>, std::string_view> HoldText(std::string_view text) {
     return formulaCaches_.texts().Hold(text);
   }
   // Empties both caches and the formula texts they hold.
-  void OlvidarTextos() { formulaCaches_.Clear(); }
+  void ForgetTexts() { formulaCaches_.Clear(); }
 
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
-  [[nodiscard]] Value EstadoGet(std::string_view key, const Value& fallback) const;
+  [[nodiscard]] Value StateValue(std::string_view key, const Value& fallback) const;
   // A number of the execution state truncated toward zero, whatever its size; `fallback` for a non-number.
-  [[nodiscard]] double EstadoEntero(std::string_view key, double fallback) const;
+  [[nodiscard]] double StateWholeNumber(std::string_view key, double fallback) const;
   // Forgets every running sum: what they were computed with (library, constants) is being replaced.
   void ForgetRunningSums();
   // Refills the engine's own state hash with the defaults and `given`; false when that hash is shared.

@@ -5,8 +5,6 @@
 // value is a formula text. It is evaluated on first use with the same variables and its value cached under the
 // name exactly as written, until report code clears the cache for the next record. A recursion guard stops a
 // variable that refers back to itself: the repeated mention answers at once instead of recursing.
-#include <cmath>
-
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -41,18 +39,8 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
   const std::string text = QuitarParentesisExternos(TrimView(leaf));
   if (text.empty()) return Value("");
 
+  if (std::optional<Value> literal = ReadLiteral(text)) return std::move(*literal);
   const char first = text.front();
-  if ((first == '"' || first == '\'') && text.back() == first) {
-    if (text.size() == 1) return Value("");
-    return Value(ORVEXUNESCAPEFORMULALITERAL(std::string_view(text).substr(1, text.size() - 2), first));
-  }
-
-  // Without a point the integer part is taken, so 1,5 is 1; with one the decimals are the characters after it.
-  if (EsNumericoTexto(text)) {
-    const NumberValue n = ReadNumber(text);
-    if (text.find('.') != std::string::npos) return Value(n);
-    return Value::Integer(std::trunc(n.value));
-  }
 
   if (std::optional<bool> word = rules::ConditionWord(text)) return Value(*word);
   if (EsConstante(text)) return ValorConstante(text);

@@ -16,7 +16,8 @@
 //   TextFunctions.cpp        trimming, case, length, extraction, search, replacement, Chr, Empty, IsNull
 //   NumberFunctions.cpp      Abs, Int, Round, Exp10, Val, Max, RGB, Str
 //   TransformMasks.cpp       Transform and its mask plans
-//   DateFunctions.cpp        date readings and texts, SToD, CToD, DToC, DToS, DateYMD, AddDays, ... Hour
+//   DateReading.cpp          reading a value as a date: date values and the library's date texts
+//   DateFunctions.cpp        SToD, CToD, DToC, DToS, DateYMD, AddDays, ... Hour, on those readings
 //   FileFunctions.cpp        LoadFile, cv_MemoRead and the path resolution
 //   BarcodeFunction.cpp      Barcode, the glue to the barcode builder
 #pragma once

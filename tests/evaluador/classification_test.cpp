@@ -121,7 +121,7 @@ TEST(PlanFormula, NestedLevelsShareOneCopyOfTheText) {
   // The plans walked level by level too: each level keeps its key and node, but all of them point into at
   // most two copies of the formula (the one the plan cache took and the one classification took).
   std::set<const std::string*> copies;
-  for (const auto& [text, node] : engine->hFormulaPlanCache) copies.insert(node->fuente.get());
+  for (const auto& [text, node] : engine->hFormulaPlanCache) copies.insert(node->source.get());
   EXPECT_GE(engine->hFormulaPlanCache.size(), 60u);
   EXPECT_LE(copies.size(), 2u);
 }

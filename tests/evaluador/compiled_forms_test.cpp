@@ -30,7 +30,7 @@ Outcome Through(TEvaluadorFormulas& engine, const auto& evaluate) {
 // The walk, EvaluarFormula and (when the formula has one) its held plan answer alike, last error included.
 void ExpectRoutesAgree(TEvaluadorFormulas& engine, const std::string& formula, const Value& vars) {
   SCOPED_TRACE(formula);
-  const Outcome walk = Through(engine, [&] { return engine.EvaluarFormulaSinPlanes(Value(formula), vars); });
+  const Outcome walk = Through(engine, [&] { return engine.EvaluateWithoutPlans(Value(formula), vars); });
   const Outcome compiled = Through(engine, [&] { return engine.EvaluarFormula(Value(formula), vars); });
   EXPECT_TRUE(SameValue(walk.value, compiled.value));
   EXPECT_EQ(walk.lastError, compiled.lastError);
@@ -175,7 +175,7 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
     const Value expected = levels <= 190 ? Value(0) : Value("[Expresion no valida: " + formula + "]");
     const Outcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, compiled.value));
-    const Outcome walk = Through(*engine, [&] { return engine->EvaluarFormulaSinPlanes(Value(formula), vars); });
+    const Outcome walk = Through(*engine, [&] { return engine->EvaluateWithoutPlans(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, walk.value));
     if (expected.IsText()) {
       EXPECT_EQ(compiled.lastError, ValorAString(expected));

@@ -40,7 +40,7 @@ void RunTable(TEvaluadorFormulas& engine, const Value& vars, std::initializer_li
   for (const FormulaCase& c : cases) {
     SCOPED_TRACE(c.formula);
     engine.ResetLastError();
-    EXPECT_TRUE(SameValue(c.expected, engine.EvaluarFormulaSinPlanes(Value(c.formula), vars)));
+    EXPECT_TRUE(SameValue(c.expected, engine.EvaluateWithoutPlans(Value(c.formula), vars)));
     EXPECT_EQ(engine.GetLastError(), c.lastError);
   }
 }

@@ -247,7 +247,7 @@ TEST_F(RunningSumsAgainstDefinition, EveryAnswerAndLastErrorMatch) {
           carriedRaised = true;
         }
         try {
-          defined = defining->SumDirecta(expression, vars);
+          defined = defining->SumByDefinition(expression, vars);
         } catch (const RuntimeError&) {
           definedRaised = true;
         }

@@ -1,11 +1,9 @@
-// Helpers for the plan, accumulator and report-context tests: on top of the formula tables' helpers, an
-// exact comparison that also tells arrays and hashes of different sizes apart, arrays written inline, and an
-// engine with a given execution state.
+// Helpers for the plan, accumulator and report-context tests: on top of the formula tables' helpers, arrays
+// written inline and an engine with a given execution state.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,22 +18,7 @@ namespace corvane::reporttest {
 using corvane::testing::Describe;
 using corvane::testing::Vars;
 
-// Same kind and same content; numbers must agree in value and in decimal count.
-inline ::testing::AssertionResult SameValue(const Value& expected, const Value& actual) {
-  bool same = expected.kind() == actual.kind();
-  if (same) {
-    switch (expected.kind()) {
-      case Kind::Logical: same = expected.Logical() == actual.Logical(); break;
-      case Kind::Number: same = expected.Number() == actual.Number() && expected.Decimals() == actual.Decimals(); break;
-      case Kind::Text: same = expected.Text() == actual.Text(); break;
-      case Kind::Array: same = expected.ArrayRef()->size() == actual.ArrayRef()->size(); break;
-      case Kind::Hash: same = expected.HashRef()->size() == actual.HashRef()->size(); break;
-      default: break;
-    }
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected " << Describe(expected) << ", got " << Describe(actual);
-}
+using corvane::testing::SameValue;
 
 inline Value Arr(std::initializer_list<Value> elements) { return Value::NewArray(Array(elements)); }
 

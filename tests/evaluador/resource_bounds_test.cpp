@@ -26,7 +26,7 @@ TEST(ResourceBounds, DoublingConcatenationStopsAtTheTextLimit) {
     auto engine = TEvaluadorFormulas::New();
     engine->Create();
     const Value result = withPlans ? engine->EvaluarFormula(Value("VAR.V39"), vars)
-                                   : engine->EvaluarFormulaSinPlanes(Value("VAR.V39"), vars);
+                                   : engine->EvaluateWithoutPlans(Value("VAR.V39"), vars);
     ASSERT_TRUE(result.IsText());
     EXPECT_EQ(result.Text().front(), '[');
     EXPECT_EQ(engine->GetLastError().rfind("[Expresion no valida: ", 0), 0u);

@@ -82,19 +82,19 @@ TEST(SepararPorOperadorLogico, MatchesAnyCaseAtTopLevel) {
 TEST(SepararComparacion, FirstTopLevelOperatorWins) {
   struct Case {
     std::string text;
-    std::optional<Comparacion> expected;
+    std::optional<Comparison> expected;
   };
   const Case cases[] = {
-      {"Len(CLIENTE)>0", Comparacion{"Len(CLIENTE)", ">", "0"}},
+      {"Len(CLIENTE)>0", Comparison{"Len(CLIENTE)", ">", "0"}},
       {"a = b", std::nullopt},
-      {"a <> b", Comparacion{"a", "<>", "b"}},
-      {R"("a>b" == NAME)", Comparacion{R"("a>b")", "==", "NAME"}},
-      {"x < y < z", Comparacion{"x", "<", "y < z"}},
-      {"a >= b", Comparacion{"a", ">=", "b"}},
-      {"a <= b", Comparacion{"a", "<=", "b"}},
-      {"a != b", Comparacion{"a", "!=", "b"}},
+      {"a <> b", Comparison{"a", "<>", "b"}},
+      {R"("a>b" == NAME)", Comparison{R"("a>b")", "==", "NAME"}},
+      {"x < y < z", Comparison{"x", "<", "y < z"}},
+      {"a >= b", Comparison{"a", ">=", "b"}},
+      {"a <= b", Comparison{"a", "<=", "b"}},
+      {"a != b", Comparison{"a", "!=", "b"}},
       {"f(a > b)", std::nullopt},
-      {"a =< b", Comparacion{"a =", "<", "b"}},
+      {"a =< b", Comparison{"a =", "<", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -45,7 +45,7 @@ TEST(LibraryLifeCycle, CatalogueAndStates) {
   EXPECT_TRUE(library->hFunciones->empty());
   EXPECT_TRUE(library->hTransformPlanCache.empty());
   // Functions keep working after End.
-  EXPECT_TRUE(SameValue(library->Ejecutar(Value("LEN"), Args({"abc"})), Int(3)));
+  EXPECT_TRUE(SameValue(Int(3), library->Ejecutar(Value("LEN"), Args({"abc"}))));
   library->Init();
   EXPECT_EQ(library->hFunciones->size(), 42u);
 }
@@ -64,7 +64,7 @@ TEST(Ejecutar, NamesAndUnknownNames) {
                         {"LEN\xC3\xB1", Args({}), Value("[Funcion no implementada: LEN\xC3\xB1]")},
                     });
   // A name that is no text is taken by its text form.
-  EXPECT_TRUE(SameValue(library.Ejecutar(Value(5), Args({})), Value("[Funcion no implementada: 5]")));
+  EXPECT_TRUE(SameValue(Value("[Funcion no implementada: 5]"), library.Ejecutar(Value(5), Args({}))));
 }
 
 TEST(Ejecutar, ArgumentDefaultsDistinguishMissingFromNil) {
@@ -117,10 +117,10 @@ TEST(Ejecutar, ArgumentDefaultsDistinguishMissingFromNil) {
 TEST(Ejecutar, SpanOverloadAnswersAsTheArrayOverload) {
   TFuncFormulas library;
   const std::vector<Value> args{"Vesmora", 2, 3};
-  EXPECT_TRUE(SameValue(library.Ejecutar(std::string_view("SUBSTR"), args), Value("esm")));
-  EXPECT_TRUE(SameValue(library.Ejecutar(std::string_view(" substr"), args), Value("esm")));
-  EXPECT_TRUE(SameValue(library.Ejecutar(std::string_view("Nope"), args), Value("[Funcion no implementada: Nope]")));
-  EXPECT_TRUE(SameValue(library.Ejecutar(std::string_view("LEN"), {}), Int(0)));
+  EXPECT_TRUE(SameValue(Value("esm"), library.Ejecutar(std::string_view("SUBSTR"), args)));
+  EXPECT_TRUE(SameValue(Value("esm"), library.Ejecutar(std::string_view(" substr"), args)));
+  EXPECT_TRUE(SameValue(Value("[Funcion no implementada: Nope]"), library.Ejecutar(std::string_view("Nope"), args)));
+  EXPECT_TRUE(SameValue(Int(0), library.Ejecutar(std::string_view("LEN"), {})));
 }
 
 TEST(Ejecutar, ArgumentCoercionsAsTheLibraryMeetsThem) {

@@ -85,24 +85,24 @@ TEST(NumberFunctions, RoundKeepsNumbersThatAreAlreadyWhole) {
   const double wholes[] = {std::ldexp(1.0, 51), std::ldexp(1.0, 52) - 1, std::ldexp(1.0, 52), std::ldexp(1.0, 53),
                            4503599627370497.0, 9007199254740994.0, 1e15, 123456789012345.0, 1e17};
   for (const double w : wholes) {
-    SCOPED_TRACE(testing::Message() << std::fixed << w);
-    EXPECT_TRUE(SameValue(library.Round(Value::Integer(w), 0), Int(w)));
-    EXPECT_TRUE(SameValue(library.Round(Value::Integer(-w), 0), Int(-w)));
-    EXPECT_TRUE(SameValue(library.Round(Value::Integer(w), 2), Num(w, 2)));
+    SCOPED_TRACE(::testing::Message() << std::fixed << w);
+    EXPECT_TRUE(SameValue(Int(w), library.Round(Value::Integer(w), 0)));
+    EXPECT_TRUE(SameValue(Int(-w), library.Round(Value::Integer(-w), 0)));
+    EXPECT_TRUE(SameValue(Num(w, 2), library.Round(Value::Integer(w), 2)));
   }
   // Whole at the requested precision although not a whole number.
-  EXPECT_TRUE(SameValue(library.Round(Num(123456789012.5, 1), 1), Num(123456789012.5, 1)));
-  EXPECT_TRUE(SameValue(library.Round("12345678901234.50", 1), Num(12345678901234.5, 1)));
+  EXPECT_TRUE(SameValue(Num(123456789012.5, 1), library.Round(Num(123456789012.5, 1), 1)));
+  EXPECT_TRUE(SameValue(Num(12345678901234.5, 1), library.Round("12345678901234.50", 1)));
   // Large values with a real fraction still round half away from zero.
-  EXPECT_TRUE(SameValue(library.Round(Num(12345678901234.5, 1), 0), Int(12345678901235.0)));
-  EXPECT_TRUE(SameValue(library.Round(Num(-12345678901234.5, 1), 0), Int(-12345678901235.0)));
-  EXPECT_TRUE(SameValue(library.Round(Num(12345678901234.4, 1), 0), Int(12345678901234.0)));
+  EXPECT_TRUE(SameValue(Int(12345678901235.0), library.Round(Num(12345678901234.5, 1), 0)));
+  EXPECT_TRUE(SameValue(Int(-12345678901235.0), library.Round(Num(-12345678901234.5, 1), 0)));
+  EXPECT_TRUE(SameValue(Int(12345678901234.0), library.Round(Num(12345678901234.4, 1), 0)));
 }
 
 TEST(NumberFunctions, RoundRefusesDecimalCountsWhoseTextWouldNotFit) {
   TFuncFormulas library;
-  EXPECT_TRUE(SameValue(library.Round(1, "1000000000"), Value("[Funcion Round no valida]")));
-  EXPECT_TRUE(SameValue(library.Round(1, static_cast<long long>(kMaxTextBytes)), Value("[Funcion Round no valida]")));
+  EXPECT_TRUE(SameValue(Value("[Funcion Round no valida]"), library.Round(1, "1000000000")));
+  EXPECT_TRUE(SameValue(Value("[Funcion Round no valida]"), library.Round(1, static_cast<long long>(kMaxTextBytes))));
   const Value wide = library.Round(1, 1000);
   ASSERT_TRUE(wide.IsNumber());
   EXPECT_EQ(ValorAString(wide), "1");  // whole: no decimals in its text form
@@ -155,8 +155,8 @@ TEST(NumberFunctions, MaxComparesValuesAsTheyAre) {
                         {"MAX", Args({}), Value()},
                     });
   const Value values[] = {3, 9, 4};
-  EXPECT_TRUE(SameValue(library.Max(values), Int(9)));
-  EXPECT_TRUE(SameValue(library.MaxArray(Value("not an array")), Value()));
+  EXPECT_TRUE(SameValue(Int(9), library.Max(values)));
+  EXPECT_TRUE(SameValue(Value(), library.MaxArray(Value("not an array"))));
 }
 
 TEST(NumberFunctions, RGB) {
@@ -197,9 +197,8 @@ TEST(NumberFunctions, Str) {
 
 TEST(NumberFunctions, StrRefusesWidthsBeyondTheTextLimit) {
   TFuncFormulas library;
-  EXPECT_TRUE(SameValue(library.Str(10, "3000000000", Value()), Value("[Funcion Str no valida]")));
-  EXPECT_TRUE(SameValue(library.Str(Value(), static_cast<long long>(kMaxTextBytes) + 1, Value()),
-                        Value("[Funcion Str no valida]")));
+  EXPECT_TRUE(SameValue(Value("[Funcion Str no valida]"), library.Str(10, "3000000000", Value())));
+  EXPECT_TRUE(SameValue(Value("[Funcion Str no valida]"), library.Str(Value(), static_cast<long long>(kMaxTextBytes) + 1, Value())));
   const Value widest = library.Str(10, static_cast<long long>(kMaxTextBytes), Value());
   ASSERT_TRUE(widest.IsText());
   EXPECT_EQ(widest.Text().size(), kMaxTextBytes);

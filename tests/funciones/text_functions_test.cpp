@@ -153,8 +153,7 @@ TEST(TextFunctions, StrTranRefusesResultsBeyondTheTextLimit) {
   TFuncFormulas library;
   const std::string many(1024, 'a');
   const std::string long_replacement(20 * 1024, 'b');  // 1024 x 20 KiB = 20 MiB
-  EXPECT_TRUE(SameValue(library.StrTran(many, "a", long_replacement, 1, Value()),
-                        Value("[Funcion StrTran no valida]")));
+  EXPECT_TRUE(SameValue(Value("[Funcion StrTran no valida]"), library.StrTran(many, "a", long_replacement, 1, Value())));
   // The same replacement limited to a few occurrences fits.
   const Value few = library.StrTran(many, "a", long_replacement, 1, 3);
   ASSERT_TRUE(few.IsText());

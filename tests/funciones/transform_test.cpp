@@ -87,7 +87,7 @@ TEST(Transform, DateMasks) {
 
 TEST(Transform, PlansAreCachedUnderTheTrimmedMask) {
   TFuncFormulas library;
-  EXPECT_TRUE(SameValue(library.Transform(Num(2335.3, 1), "  @E 9,999,999.99 "), Value("    2.335,30")));
+  EXPECT_TRUE(SameValue(Value("    2.335,30"), library.Transform(Num(2335.3, 1), "  @E 9,999,999.99 ")));
   ASSERT_EQ(library.hTransformPlanCache.size(), 1u);
   const auto it = library.hTransformPlanCache.find("@E 9,999,999.99");
   ASSERT_NE(it, library.hTransformPlanCache.end());
@@ -105,7 +105,7 @@ TEST(Transform, PlansAreCachedUnderTheTrimmedMask) {
 
   // A plan once built is used as it stands and never rebuilt.
   library.hTransformPlanCache["999"] = TransformMaskPlan{"99999", 1, ".", "", false};
-  EXPECT_TRUE(SameValue(library.Transform(5, "999"), Value("  5.0")));
+  EXPECT_TRUE(SameValue(Value("  5.0"), library.Transform(5, "999")));
 
   // An empty mask and a nil argument build no plan.
   (void)library.Transform(5, "");
@@ -122,7 +122,7 @@ TEST(Transform, PlansAreCachedUnderTheTrimmedMask) {
 TEST(Transform, RefusesPaddingBeyondTheTextLimit) {
   TFuncFormulas library;
   const std::string hugeTemplate(kMaxTextBytes + 1, '9');
-  EXPECT_TRUE(SameValue(library.Transform(5, hugeTemplate), Value("[Funcion Transform no valida]")));
+  EXPECT_TRUE(SameValue(Value("[Funcion Transform no valida]"), library.Transform(5, hugeTemplate)));
   const Value widest = library.Transform(5, std::string(kMaxTextBytes, '9'));
   ASSERT_TRUE(widest.IsText());
   EXPECT_EQ(widest.Text().size(), kMaxTextBytes);
