@@ -54,6 +54,13 @@ std::string ManyArguments(std::size_t bytes) {
 // Len("aaaa...") : one long quoted literal.
 std::string LongLiteral(std::size_t bytes) { return "Len(\"" + std::string(bytes - 7, 'a') + "\")"; }
 
+// NUM > 1 .AND. NUM > 1 .AND. ... : one condition chain with thousands of parts.
+std::string AndChain(std::size_t bytes) {
+  std::string formula = "NUM > 1";
+  while (formula.size() + 14 <= bytes) formula += " .AND. NUM > 1";
+  return formula;
+}
+
 // IF(x == 1, 1, IF(x == 1, 1, ...)) : nested calls with conditions, beyond the nesting limit at the large sizes.
 std::string NestedIf(std::size_t bytes) {
   const std::size_t depth = bytes / 20;
@@ -88,6 +95,7 @@ void BM_Bounds_NestedSums(benchmark::State& state) { EvaluateOnce(state, NestedS
 void BM_Bounds_ManyArguments(benchmark::State& state) { EvaluateOnce(state, ManyArguments); }
 void BM_Bounds_LongLiteral(benchmark::State& state) { EvaluateOnce(state, LongLiteral); }
 void BM_Bounds_NestedIf(benchmark::State& state) { EvaluateOnce(state, NestedIf); }
+void BM_Bounds_AndChain(benchmark::State& state) { EvaluateOnce(state, AndChain); }
 
 // 1 KB to 1 MB by factors of 4.
 #define CORVANE_BOUNDS_BENCHMARK(name) \
@@ -99,6 +107,7 @@ CORVANE_BOUNDS_BENCHMARK(BM_Bounds_NestedSums);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_ManyArguments);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_LongLiteral);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_NestedIf);
+CORVANE_BOUNDS_BENCHMARK(BM_Bounds_AndChain);
 
 }  // namespace
 }  // namespace corvane::bench

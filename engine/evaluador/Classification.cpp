@@ -173,7 +173,11 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
   classify();
 
   ClassificationNodePtr shared = std::move(node);
-  formulaCaches_.RememberClassification(text, shared);
+  // A short operand is classified again faster than its entry would cost to keep: the chains of a long formula
+  // (thousands of operands of a sum, a condition or a call) would otherwise keep one entry per operand.
+  const bool shortOperand = (shared->tipo == Tipo::Literal || shared->tipo == Tipo::Argumento) &&
+                            text.size() < FormulaCaches::kLongText;
+  if (!shortOperand) formulaCaches_.RememberClassification(text, shared);
   return shared;
 }
 

@@ -15,6 +15,8 @@ namespace {
 // formula variable whose formula is the plan's own text) gets a buffer of its own instead.
 class SlotLease {
  public:
+  static constexpr std::size_t kKeptTextBytes = 256;
+
   explicit SlotLease(const CompiledNode& node) : node_(node), borrowed_(!node.slotsBusy) {
     if (borrowed_) {
       node_.slotsBusy = true;
@@ -22,8 +24,18 @@ class SlotLease {
       own_.resize(node.children.size());
     }
   }
+  // The buffer keeps short texts and plain values for the next evaluation to write over; anything that would
+  // hold memory between evaluations (a long text, a caller's array or hash) is let go.
   ~SlotLease() {
-    if (borrowed_) node_.slotsBusy = false;
+    if (!borrowed_) return;
+    for (Value& slot : node_.slots) {
+      const std::string* text = slot.IfText();
+      if ((text != nullptr && text->capacity() > kKeptTextBytes) || slot.IsArray() || slot.IsHash() ||
+          slot.IsObject()) {
+        slot = Value();
+      }
+    }
+    node_.slotsBusy = false;
   }
   SlotLease(const SlotLease&) = delete;
   SlotLease& operator=(const SlotLease&) = delete;
