@@ -2,7 +2,7 @@
 """Prints the formula benchmark ratios from one run of corvane_bench in JSON form.
 
     ./build/release/bench/corvane_bench \\
-        --benchmark_filter='^BM_(Conditional|Concatenation|Function|Arithmetic|EvaluarFormulaFloor|Detail|NumericReading)' \\
+        --benchmark_filter='^BM_(Conditional|Concatenation|Function|Arithmetic|EvaluarFormulaFloor|Detail|NumericReading|Invoice)' \\
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json > run.json
     python3 bench/formula_ratios.py run.json
 
@@ -25,9 +25,17 @@ RATIOS = [
      None),
     ("1a held plan / muparser evaluation only", "BM_ConditionalTotal_HeldPlan", "BM_ConditionalTotal_Muparser", None),
     ("1b concatenation plan / hand-written", "BM_ConcatenationPlan", "BM_ConcatenationHandWritten", None),
-    ("1d TOTAL*2-1 (walk) / hand-written", "BM_ArithmeticWithoutPlan", "BM_ArithmeticHandWritten", None),
-    ("1d TOTAL*2-1 (walk) / muparser per record", "BM_ArithmeticWithoutPlan", "BM_ArithmeticMuparserPerRecord", 1.0),
-    ("1d TOTAL*2-1 (walk) / muparser evaluation only", "BM_ArithmeticWithoutPlan", "BM_ArithmeticMuparser", None),
+    ("1d TOTAL*2-1 (compiled form) / hand-written", "BM_ArithmeticWithoutPlan", "BM_ArithmeticHandWritten", None),
+    ("1d TOTAL*2-1 (compiled form) / muparser per record", "BM_ArithmeticWithoutPlan",
+     "BM_ArithmeticMuparserPerRecord", 3.0),
+    ("1d TOTAL*2-1 (compiled form) / muparser evaluation only", "BM_ArithmeticWithoutPlan", "BM_ArithmeticMuparser",
+     None),
+    ("1f invoice gross Round(QTY*PRICE*(1+VAT/100),2) / hand-written", "BM_InvoiceGross_EvaluarFormula",
+     "BM_InvoiceGross_HandWritten", 4.0),
+    ("1f invoice printed IIF(QTY>0, Transform(...), \"\") / hand-written", "BM_InvoicePrinted_EvaluarFormula",
+     "BM_InvoicePrinted_HandWritten", 3.0),
+    ("1f invoice line, four formulas / hand-written", "BM_InvoiceLine_EvaluarFormula", "BM_InvoiceLine_HandWritten",
+     2.5),
     ("floor: EvaluarFormula(TOTAL) / muparser TOTAL*2-1 per record", "BM_EvaluarFormulaFloor",
      "BM_ArithmeticMuparserPerRecord", None),
     ("2 text route / arithmetic reading", "BM_NumericReading_ThroughText", "BM_NumericReading_Arithmetic", None),

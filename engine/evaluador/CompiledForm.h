@@ -80,6 +80,10 @@ struct CompiledPlan final : HashAttachment {
   std::string_view text;
 };
 
+// The plan hash of a plan node, and of a whole plan (its root hash carries the plan as its attachment).
+[[nodiscard]] Value PlanHashOf(const CompiledNode& node);
+[[nodiscard]] Value PlanHashOf(const std::shared_ptr<const CompiledPlan>& plan);
+
 // The heap a compiled node holds below its own object.
 [[nodiscard]] std::size_t CompiledNodeHeapBytes(const CompiledNode& node);
 // The heap a whole compiled formula holds, the attachment itself included.

@@ -81,12 +81,13 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     return RunCompiled(*this, *walk, variables);
   }
   FormulaCaches::PlanSlot& slot = CachedPlanEntry(text);
-  if (slot.plan.IsHash()) {
+  if (slot.HasPlan()) {
+    // Held here, the plan outlives its entry should the evaluation evict it.
+    const std::shared_ptr<const CompiledPlan> plan = std::static_pointer_cast<const CompiledPlan>(slot.form);
     // A plan runs one level below the formula, as a part's plan runs below its part.
     DepthGuard guard(*this);
     if (guard.Exceeded()) return ErrorValue(Value(rules::InvalidExpressionText(text)));
-    // The plan is read at once: EvaluateFormulaPlan holds its compiled form before anything can evict it.
-    return EvaluateFormulaPlan(slot.plan, variables);
+    return RunCompiled(*this, *plan, variables);
   }
   const std::shared_ptr<const CompiledPlan> form = CachedCompiledForm(slot, text);
   return RunCompiled(*this, *form, variables);

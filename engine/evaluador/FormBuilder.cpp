@@ -24,8 +24,8 @@ class FormBuilder {
     // Deeper than any evaluation may go: EvaluarFormula cuts the part off when it is reached.
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return Reentry(text);
     if (usePlans_) {
-      const Value& plan = engine_.CachedPlan(text);
-      if (const Hash* root = plan.IfHash()) return Subplan(*root);
+      const FormulaCaches::PlanSlot& entry = engine_.CachedPlanEntry(text);
+      if (entry.HasPlan()) return Subplan(std::static_pointer_cast<const CompiledPlan>(entry.form));
     }
     return Walk(text, depth);
   }
@@ -91,18 +91,17 @@ class FormBuilder {
 
   // A plan of one node (a variable or a value) is copied in place of the part, counting the part's level and the
   // plan's own; a larger plan is shared.
-  static CompiledNode Subplan(const Hash& root) {
-    const auto& plan = static_cast<const CompiledPlan&>(*root.attachment());
-    if (plan.root.kind == NodeKind::Value || plan.root.kind == NodeKind::Variable) {
-      CompiledNode leaf = plan.root;
+  static CompiledNode Subplan(std::shared_ptr<const CompiledPlan> plan) {
+    if (plan->root.kind == NodeKind::Value || plan->root.kind == NodeKind::Variable) {
+      CompiledNode leaf = plan->root;
       leaf.levels = 2;
       return leaf;
     }
     CompiledNode node;
     node.kind = NodeKind::Subplan;
-    node.subplan = std::static_pointer_cast<const CompiledPlan>(root.attachment());
-    node.text = node.subplan->text;
-    node.textHolder = node.subplan;
+    node.text = plan->text;
+    node.textHolder = plan;
+    node.subplan = std::move(plan);
     return node;
   }
 

@@ -171,11 +171,12 @@ FormulaCaches::PlanSlot* FormulaCaches::FindPlanSlot(std::string_view strippedTe
   return &found->second;
 }
 
-FormulaCaches::PlanSlot& FormulaCaches::AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan,
-                                                std::size_t planBytes) {
+FormulaCaches::PlanSlot& FormulaCaches::AddPlan(std::string_view key, HeldTexts::Holder holder,
+                                                std::shared_ptr<const HashAttachment> compiled, std::size_t planBytes) {
   const std::size_t bytes = kTableElementBytes<PlanTable::value_type> + kRingBytes + planBytes;
   MakeRoom(bytes);
-  auto [at, added] = plans_.try_emplace(key, PlanSlot{std::move(plan), holder, Mark{bytes, true}, nullptr});
+  Value plan = compiled != nullptr ? Value() : Value(false);
+  auto [at, added] = plans_.try_emplace(key, PlanSlot{std::move(plan), holder, Mark{bytes, true}, std::move(compiled)});
   if (added) {
     bytes_ += texts_.Use(holder);
     Track(Table::Plan, &*at, at->second.mark);
@@ -183,10 +184,15 @@ FormulaCaches::PlanSlot& FormulaCaches::AddPlan(std::string_view key, HeldTexts:
   return at->second;
 }
 
+// Nothing is evicted here, so the entry and what it handed out stay valid; the next addition makes room.
+void FormulaCaches::Charge(PlanSlot& slot, std::size_t bytes) {
+  slot.mark.bytes += bytes;
+  bytes_ += bytes;
+}
+
 void FormulaCaches::AttachForm(PlanSlot& slot, std::shared_ptr<const HashAttachment> form, std::size_t formBytes) {
   slot.form = std::move(form);
-  slot.mark.bytes += formBytes;
-  bytes_ += formBytes;
+  Charge(slot, formBytes);
   MakeRoom(0);
 }
 

@@ -23,7 +23,7 @@
 // Safety: everything leaves the caches as an owning handle (nodes and texts by shared_ptr, plans as Values
 // whose compiled form the evaluator holds while it runs), so evicting an entry that a running evaluation
 // still uses only drops the caches' share. The one reference handed out, the plan answered by AddPlan and
-// FindPlan, stays valid until the next entry is added.
+// FindPlanSlot, stays valid until the next entry is added.
 //
 // Bytes are estimated once per entry, when it is added, from the sizes of the structures it allocates
 // (tests compare the estimate with the heap's own count).
@@ -136,10 +136,6 @@ class FormulaCaches {
     found->second.mark.recent = true;
     return &found->second.node;
   }
-  [[nodiscard]] const Value* FindPlan(std::string_view strippedText) {
-    PlanSlot* slot = FindPlanSlot(strippedText);
-    return slot != nullptr ? &slot->plan : nullptr;
-  }
   [[nodiscard]] PlanSlot* FindPlanSlot(std::string_view strippedText);
 
   // ---- Additions: each makes room first, so the entry added is never the one evicted for it ---------------
@@ -150,7 +146,12 @@ class FormulaCaches {
   void AddPosition(std::string_view text, const ClassificationNodePtr& node, HeldTexts::Holder holder);
   // `key` lies inside `holder`; `planBytes` is the heap the plan holds. The answer stays valid until the next
   // addition.
-  PlanSlot& AddPlan(std::string_view key, HeldTexts::Holder holder, Value plan, std::size_t planBytes);
+  // `compiled` is the text's compiled plan, or nullptr when it has none.
+  PlanSlot& AddPlan(std::string_view key, HeldTexts::Holder holder, std::shared_ptr<const HashAttachment> compiled,
+                    std::size_t planBytes);
+  // Charges an entry for what it came to hold since it was added (a plan hash made on request). Evicts
+  // nothing: the entry stays valid, and the next addition makes room.
+  void Charge(PlanSlot& slot, std::size_t bytes);
   // Keeps the compiled form of a text without plan in its entry; may evict that very entry to make room.
   void AttachForm(PlanSlot& slot, std::shared_ptr<const HashAttachment> form, std::size_t formBytes);
 
@@ -192,10 +193,16 @@ class FormulaCaches {
     Mark mark;
   };
   struct PlanSlot {
-    Value plan;
+    // The plan hash; nil until report code or a tool asks for it (it is then made from `form`); false for a
+    // text without plan.
+    mutable Value plan;
     HeldTexts::Holder text;  // holds the key
     Mark mark;
-    std::shared_ptr<const HashAttachment> form;  // a text without plan: its compiled form, once evaluated
+    // A text with a plan: its compiled plan. A text without: its compiled form, once evaluated as a formula.
+    std::shared_ptr<const HashAttachment> form;
+    [[nodiscard]] bool HasPlan() const { return !plan.IsLogical(); }
+    // The plan hash, made from the compiled plan when first asked for (FormulaPlans.cpp).
+    [[nodiscard]] const Value& PlanValue() const;
   };
   using ClassificationTable =
       std::unordered_map<std::string_view, ClassificationSlot, FormulaTextHash, std::equal_to<>>;
@@ -248,7 +255,7 @@ class FormulaCaches {
 
 // A read-only view of one of the caches' tables as text -> cached thing, for the engine's public members.
 // It reads the tables through a pointer, so it may be made before the caches themselves are constructed.
-template <typename Slot, typename Mapped, Mapped Slot::*Field>
+template <typename Slot, typename Mapped, const Mapped& (*Get)(const Slot&)>
 class FormulaCacheView {
  public:
   using Map = std::unordered_map<std::string_view, Slot, FormulaTextHash, std::equal_to<>>;
@@ -259,7 +266,7 @@ class FormulaCacheView {
     using value_type = std::pair<std::string_view, const Mapped&>;
     iterator() = default;
     explicit iterator(typename Map::const_iterator at) : at_(at) {}
-    value_type operator*() const { return {at_->first, at_->second.*Field}; }
+    value_type operator*() const { return {at_->first, Get(at_->second)}; }
     iterator& operator++() {
       ++at_;
       return *this;
@@ -278,7 +285,7 @@ class FormulaCacheView {
   [[nodiscard]] const Mapped& at(std::string_view text) const {
     auto found = map().find(text);
     if (found == map().end()) throw std::out_of_range("formula not cached");
-    return found->second.*Field;
+    return Get(found->second);
   }
   [[nodiscard]] iterator begin() const { return iterator(map().begin()); }
   [[nodiscard]] iterator end() const { return iterator(map().end()); }
@@ -289,8 +296,10 @@ class FormulaCacheView {
   Getter getter_;
 };
 
-using ClassificationCacheView = FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr,
-                                                 &FormulaCaches::ClassificationSlot::node>;
-using PlanCacheView = FormulaCacheView<FormulaCaches::PlanSlot, Value, &FormulaCaches::PlanSlot::plan>;
+inline const ClassificationNodePtr& NodeOfSlot(const FormulaCaches::ClassificationSlot& slot) { return slot.node; }
+inline const Value& PlanOfSlot(const FormulaCaches::PlanSlot& slot) { return slot.PlanValue(); }
+using ClassificationCacheView =
+    FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr, &NodeOfSlot>;
+using PlanCacheView = FormulaCacheView<FormulaCaches::PlanSlot, Value, &PlanOfSlot>;
 
 }  // namespace corvane

@@ -24,15 +24,6 @@ const CompiledPlan* CompiledPlanOf(const Hash& plan) {
   return static_cast<const CompiledPlan*>(attachment);
 }
 
-// What a plan costs the cache: its tree of hashes and the compiled form attached to the root.
-std::size_t PlanHeapBytes(const Value& plan) {
-  const Hash* root = plan.IfHash();
-  if (root == nullptr) return 0;
-  std::size_t bytes = ValueHeapBytes(plan);
-  if (const CompiledPlan* compiled = CompiledPlanOf(*root)) bytes += CompiledPlanHeapBytes(*compiled);
-  return bytes;
-}
-
 const Array* ChildrenOf(const Value& node) {
   const Value* children = nullptr;
   if (const Hash* h = node.IfHash()) children = HashLookup(*h, "children");
@@ -66,20 +57,30 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
   return plan.IsHash() ? plan : Value();
 }
 
-// A text without a plan is remembered as false, so that it is never built twice. The text stays registered
+// A text without a plan is remembered as such, so that it is never built twice. The text stays registered
 // while its plan is built, so that every part classified meanwhile points into it instead of copying it.
 FormulaCaches::PlanSlot& TEvaluadorFormulas::CachedPlanEntry(std::string_view strippedText) {
   if (FormulaCaches::PlanSlot* found = formulaCaches_.FindPlanSlot(strippedText)) return *found;
   auto [holder, key] = HoldText(strippedText);
   const FormulaCaches::TextPin pin(formulaCaches_, holder);
-  Value plan = BuildExecutablePlan(key);
-  const std::size_t bytes = PlanHeapBytes(plan);
-  if (!plan.IsHash()) plan = Value(false);
-  return formulaCaches_.AddPlan(key, std::move(holder), std::move(plan), bytes);
+  std::shared_ptr<const CompiledPlan> compiled = BuildCompiledPlan(key);
+  const std::size_t bytes = compiled != nullptr ? CompiledPlanHeapBytes(*compiled) : 0;
+  return formulaCaches_.AddPlan(key, std::move(holder), std::move(compiled), bytes);
 }
 
+// The plan hash is made only when asked for: evaluation runs the compiled plan, and a chain of thousands of
+// operands would otherwise keep a hash per operand that nothing reads.
 const Value& TEvaluadorFormulas::CachedPlan(std::string_view strippedText) {
-  return CachedPlanEntry(strippedText).plan;
+  FormulaCaches::PlanSlot& slot = CachedPlanEntry(strippedText);
+  if (!slot.plan.IsNil()) return slot.plan;
+  const Value& plan = slot.PlanValue();
+  formulaCaches_.Charge(slot, ValueHeapBytes(plan));
+  return plan;
+}
+
+const Value& FormulaCaches::PlanSlot::PlanValue() const {
+  if (plan.IsNil() && form != nullptr) plan = PlanHashOf(std::static_pointer_cast<const CompiledPlan>(form));
+  return plan;
 }
 
 // The compiled form of a whole formula without plan is made when the formula is first evaluated and kept

@@ -188,9 +188,14 @@ class TEvaluadorFormulas : public Object {
 
   // Plans.
   Value BuildExecutablePlan(std::string_view text);
+  // The plan of a text as compiled nodes, without its hash form; nullptr when the text has no plan.
+  std::shared_ptr<const CompiledPlan> BuildCompiledPlan(std::string_view text);
   // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
   // the reference stays valid until the caches add their next entry.
   const Value& CachedPlan(std::string_view strippedText);
+  // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
+  // A text with a plan keeps its compiled plan there, and its hash form once report code has asked for it.
+  FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
   Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
@@ -355,8 +360,6 @@ class TEvaluadorFormulas : public Object {
     HashPtr current_;
   };
 
-  // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
-  FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
   // The compiled form of a text without plan, made when first asked for and kept in its plan entry.
   std::shared_ptr<const CompiledPlan> CachedCompiledForm(FormulaCaches::PlanSlot& slot, std::string_view strippedText);
   // A stripped, non-empty formula text through its plan or its compiled form.
