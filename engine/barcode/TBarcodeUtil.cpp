@@ -3,11 +3,13 @@
 // DataMatrixMatrix.
 #include "barcode/TBarcodeUtil.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "barcode/DataMatrixMatrix.h"
 #include "barcode/LinearSymbologies.h"
+#include "barcode/QrCode.h"
 #include "barcode/QrCodeMatrix.h"
 
 namespace corvane {
@@ -24,6 +26,7 @@ constexpr std::string_view kEan128Contenido = "EAN128 admite ASCII imprimible y 
 constexpr std::string_view kCode128Contenido = "CODE128 admite caracteres ASCII imprimibles.";
 constexpr std::string_view kDataMatrixLargo = "Contenido Data Matrix demasiado largo.";
 constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version.";
+constexpr std::string_view kQrNivelLargo = "Contenido QR demasiado largo para su nivel de correccion.";
 
 // Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
 // printed outside the bars.
@@ -44,7 +47,19 @@ constexpr TipoAlias kTipos[] = {
     {"EAN13", "EAN13"},           {"EAN8", "EAN8"},         {"CODE128", "CODE128"},
     {"EAN128", "EAN128"},         {"GS1128", "EAN128"},     {"DATAMATRIX", "DATAMATRIX"},
     {"QR", "QR"},                 {"QRCODE", "QR"},
+    // Full QR Code at a chosen error-correction level.
+    {"QRL", "QRL"},               {"QRM", "QRM"},           {"QRQ", "QRQ"},
+    {"QRH", "QRH"},
 };
+
+// The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
+std::optional<QrLevel> FullQrLevel(std::string_view tipo) {
+  if (tipo == "QRL") return QrLevel::L;
+  if (tipo == "QRM") return QrLevel::M;
+  if (tipo == "QRQ") return QrLevel::Q;
+  if (tipo == "QRH") return QrLevel::H;
+  return std::nullopt;
+}
 
 Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int margenIzquierdo,
                  int margenDerecho) {
@@ -97,6 +112,12 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
     std::vector<std::string> rows = ORVEXDATAMATRIX(texto);
     if (rows.empty()) return Error(kDataMatrixLargo);
     return MatrixHash("DATAMATRIX", texto, std::move(rows), kDataMatrixMargen);
+  }
+
+  if (const std::optional<QrLevel> level = FullQrLevel(tipo)) {
+    std::vector<std::string> rows = BuildQrCode(texto, *level);
+    if (rows.empty()) return Error(kQrNivelLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kQrMargen);
   }
 
   std::vector<std::string> rows = ORVEXQRMATRIX(texto);

@@ -3,8 +3,9 @@
 // into the barcode description hash that report-layout code draws.
 //
 // Six symbologies: EAN-13, EAN-8, Code 128, GS1-128 (canonical "EAN128"),
-// Data Matrix and QR Code. The builder never throws; a refusal is a hash with
-// an `error` text.
+// Data Matrix and QR Code, and beside them QR Code at every version and a
+// chosen error-correction level ("QRL", "QRM", "QRQ", "QRH"). The builder never
+// throws; a refusal is a hash with an `error` text.
 //
 //   Value hash = TBarcodeUtil::New()->Crear("123456789012", "EAN-13");
 //   // tipo "barcode", barcodeTipo "EAN13", texto "1234567890128", bits (95 modules),
@@ -36,8 +37,8 @@ class TBarcodeUtil : public Object {
   // are read through their text form.
   [[nodiscard]] Value Crear(const Value& content, const Value& type) const;
 
-  // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", or "" for a name
-  // that is not supported. Only ASCII letters and digits of the name count,
+  // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", "QRL", "QRM",
+  // "QRQ", "QRH", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
   // regardless of case ("ean-13", "GS1 128", "QR-Code").
   [[nodiscard]] std::string NormalizarTipo(const Value& type) const;
 

@@ -54,6 +54,8 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"PDF417", ""},            {"", ""},                     {Value(), ""},
       {true, ""},                {Value(13), ""},              {"EAN 13 X", ""},
       {"EAN", ""},               {"Q R", "QR"},
+      {"QRM", "QRM"},            {"qr-l", "QRL"},              {"QR Q", "QRQ"},
+      {"qrh", "QRH"},            {"QR-Code-M", ""},            {"QRX", ""},
   };
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
@@ -135,6 +137,15 @@ TEST(TBarcodeUtil, MatrixHashes) {
   EXPECT_EQ(At(qr, "matriz").IfArray()->size(), 21u);
   EXPECT_EQ(At(qr, "margenModulos").Number(), 4);
 
+  // Full QR at level M: the same content needs the same 21 rows, with its own type name.
+  const Value qrm = TBarcodeUtil().Crear("HELLO WORLD", "qr-m");
+  EXPECT_EQ(Keys(qrm), kMatrixKeys);
+  EXPECT_EQ(TextAt(qrm, "barcodeTipo"), "QRM");
+  EXPECT_EQ(TextAt(qrm, "texto"), "HELLO WORLD");
+  ASSERT_TRUE(At(qrm, "matriz").IsArray());
+  EXPECT_EQ(At(qrm, "matriz").IfArray()->size(), 21u);
+  EXPECT_EQ(At(qrm, "margenModulos").Number(), 4);
+
   // Size limits: QR holds 271 bytes; the 44 x 44 Data Matrix 144 codewords
   // (one per letter in ASCII encodation).
   EXPECT_EQ(TextAt(TBarcodeUtil().Crear(std::string(271, 'a'), "QR"), "barcodeTipo"), "QR");
@@ -182,6 +193,9 @@ TEST(TBarcodeUtil, Refusals) {
       {"01\t", "GS1-128", "EAN128 admite ASCII imprimible y separadores GS."},
       {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
       {std::string(272, 'a'), "QR", "QR admite hasta 271 bytes en esta version."},
+      {"", "QRM", kVacio},
+      {std::string(2954, 'a'), "QRL", "Contenido QR demasiado largo para su nivel de correccion."},
+      {std::string(1274, 'a'), "QRH", "Contenido QR demasiado largo para su nivel de correccion."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "content \"" << ValorAString(c.content).substr(0, 20) << "\" type \""
