@@ -7,8 +7,13 @@
 
 #include <string>
 
+#include "barcode/Code39.h"
 #include "barcode/DataMatrixMatrix.h"
+#include "barcode/EanAddOn.h"
+#include "barcode/InterleavedTwoOfFive.h"
 #include "barcode/LinearSymbologies.h"
+#include "barcode/QrCode.h"
+#include "barcode/Upc.h"
 #include "barcode/QrCodeMatrix.h"
 
 namespace corvane::bench {
@@ -101,6 +106,71 @@ void BM_Qr_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Qr_Libzint)->Arg(1)->Arg(5)->Arg(10);
+
+// Full QR Code symbols: a content that every encoder segments the same way (lower-case bytes in one
+// byte segment, or digits in one numeric segment) filling the version at the level.
+struct FullQrCase {
+  int version;
+  QrLevel level;
+  std::string content;
+};
+
+const FullQrCase& FullQr(int index) {
+  static const FullQrCase cases[] = {
+      {5, QrLevel::M, std::string(84, 'q')},
+      {20, QrLevel::Q, std::string(482, 'q')},
+      {40, QrLevel::H, std::string(1273, 'q')},
+      {40, QrLevel::L, std::string(7089, '7')},
+  };
+  return cases[index];
+}
+
+void BM_QrFull_Corvane(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  state.SetLabel("version " + std::to_string(c.version) + " level " + "LMQH"[static_cast<int>(c.level)]);
+  if (!SameSymbol(state, static_cast<int>(BuildQrCode(c.content, c.level).size()), QrSize(c.version))) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildQrCode(c.content, c.level));
+}
+BENCHMARK(BM_QrFull_Corvane)->DenseRange(0, 3);
+
+QRcode* EncodeQrencodeFull(const FullQrCase& c) {
+  const QRecLevel level = static_cast<QRecLevel>(static_cast<int>(c.level));  // same order L, M, Q, H
+  // Digits through the library's own segmentation (one numeric segment); bytes forced to 8-bit mode.
+  if (c.content[0] == '7') return QRcode_encodeString(c.content.c_str(), 0, level, QR_MODE_8, 1);
+  return QRcode_encodeData(static_cast<int>(c.content.size()), reinterpret_cast<const unsigned char*>(c.content.data()),
+                           0, level);
+}
+
+void BM_QrFull_Libqrencode(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  QRcode* probe = EncodeQrencodeFull(c);
+  const int width = probe != nullptr ? probe->width : -1;
+  QRcode_free(probe);
+  if (!SameSymbol(state, width, QrSize(c.version))) return;
+  for (auto _ : state) {
+    QRcode* code = EncodeQrencodeFull(c);
+    benchmark::DoNotOptimize(code);
+    QRcode_free(code);
+  }
+}
+BENCHMARK(BM_QrFull_Libqrencode)->DenseRange(0, 3);
+
+void BM_QrFull_Libzint(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  const int level = static_cast<int>(c.level) + 1;  // the library counts levels 1 (L) to 4 (H)
+  if (!SameSymbol(state, ZintWidth(BARCODE_QRCODE, c.content, level, c.version, 0, DATA_MODE), QrSize(c.version))) return;
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = level;
+    symbol->option_2 = c.version;
+    symbol->input_mode = DATA_MODE;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()),
+                                             static_cast<int>(c.content.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_QrFull_Libzint)->DenseRange(0, 3);
 
 void BM_DataMatrix_Corvane(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
@@ -200,6 +270,63 @@ void BM_Code128_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Code128_Libzint);
+
+// Further linear symbols, each beside libzint building the same symbol from the same content (check
+// digits computed by both). Code 39: the library draws wide elements 2 modules wide, we draw them 3,
+// so the same symbol is 13 modules per character there and 16 here.
+struct LinearCase {
+  const char* name;
+  int zintSymbology;
+  int zintOption2;
+  std::string content;
+  int ourModules;
+  int zintModules;
+};
+
+const LinearCase& Linear(int index) {
+  static const LinearCase cases[] = {
+      {"UPC-A", BARCODE_UPCA, 0, "03600029145", 95, 95},
+      {"UPC-E", BARCODE_UPCE, 0, "0123456", 51, 51},
+      {"EAN-13 + 5", BARCODE_EANX, 0, "590123412345+86104", 149, 149},
+      {"ITF-14", BARCODE_ITF14, 0, "1234567890123", 135, 135},
+      {"Code 39 + check", BARCODE_CODE39, 1, "CORVANE-0123456789", 21 * 16 - 1, 21 * 13 - 1},
+  };
+  return cases[index];
+}
+
+LinearSymbol BuildOurs(int index, const std::string& content) {
+  switch (index) {
+    case 0: return BuildUpcA(content);
+    case 1: return BuildUpcE(content);
+    case 2: return BuildEanWithAddOn(content, true);
+    case 3: return BuildItf14(content);
+    default: return BuildCode39(content, true);
+  }
+}
+
+void BM_Linear_Corvane(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  const LinearCase& c = Linear(index);
+  state.SetLabel(c.name);
+  if (!SameSymbol(state, static_cast<int>(BuildOurs(index, c.content).bits.size()), c.ourModules)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildOurs(index, c.content));
+}
+BENCHMARK(BM_Linear_Corvane)->DenseRange(0, 4);
+
+void BM_Linear_Libzint(benchmark::State& state) {
+  const LinearCase& c = Linear(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  if (!SameSymbol(state, ZintWidth(c.zintSymbology, c.content, 0, c.zintOption2, 0, DATA_MODE), c.zintModules)) return;
+  const int length = static_cast<int>(c.content.size());
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = c.zintSymbology;
+    symbol->option_2 = c.zintOption2;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()), length));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_Linear_Libzint)->DenseRange(0, 4);
 
 }  // namespace
 }  // namespace corvane::bench

@@ -24,8 +24,14 @@ void RequireKeys(const corvane::Hash& hash, std::initializer_list<std::string_vi
 bool IsModuleRow(const std::string& row) { return row.find_first_not_of("01") == std::string::npos; }
 
 void CheckLinear(const corvane::Hash& hash) {
-  RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
-                     "mostrarTexto"});
+  if (hash.Has("barraPortadoraModulos")) {
+    RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
+                       "barraPortadoraModulos", "mostrarTexto"});
+    Require(hash.Find("barraPortadoraModulos")->IsNumber());
+  } else {
+    RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
+                       "mostrarTexto"});
+  }
   const Value* bits = hash.Find("bits");
   Require(bits->IsText());
   const std::string& modules = bits->Text();
@@ -65,10 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string barcodeTipo = hash.Find("barcodeTipo")->Text();
-  if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX") {
+  if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX" || barcodeTipo == "QRL" || barcodeTipo == "QRM" ||
+      barcodeTipo == "QRQ" || barcodeTipo == "QRH") {
     CheckMatrix(hash);
   } else {
-    Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128");
+    Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128" ||
+            barcodeTipo == "UPCA" || barcodeTipo == "UPCE" || barcodeTipo == "ITF14" || barcodeTipo == "ITF" ||
+            barcodeTipo == "CODE39" || barcodeTipo == "CODE39CHECK" || barcodeTipo == "EAN13ADDON" ||
+            barcodeTipo == "EAN8ADDON");
     CheckLinear(hash);
   }
   return 0;

@@ -7,10 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "barcode/Code39.h"
 #include "barcode/DataMatrixMatrix.h"
+#include "barcode/EanAddOn.h"
+#include "barcode/InterleavedTwoOfFive.h"
 #include "barcode/LinearSymbologies.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrCodeMatrix.h"
+#include "barcode/Upc.h"
 
 namespace corvane {
 
@@ -50,6 +54,10 @@ constexpr TipoAlias kTipos[] = {
     // Full QR Code at a chosen error-correction level.
     {"QRL", "QRL"},               {"QRM", "QRM"},           {"QRQ", "QRQ"},
     {"QRH", "QRH"},
+    // Further linear symbologies.
+    {"UPCA", "UPCA"},             {"UPCE", "UPCE"},         {"ITF14", "ITF14"},
+    {"ITF", "ITF"},               {"INTERLEAVED2OF5", "ITF"}, {"CODE39", "CODE39"},
+    {"CODE39CHECK", "CODE39CHECK"}, {"EAN13ADDON", "EAN13ADDON"}, {"EAN8ADDON", "EAN8ADDON"},
 };
 
 // The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
@@ -72,6 +80,31 @@ Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int
   hash->Set("margenDerechoModulos", margenDerecho);
   hash->Set("mostrarTexto", true);
   return hash;
+}
+
+// A linear symbol of the further symbologies; those with bearer bars say how thick they are.
+Value LinearHash(std::string_view tipo, LinearSymbol symbol) {
+  HashPtr hash = Hash::Make();
+  hash->Set("tipo", "barcode");
+  hash->Set("barcodeTipo", tipo);
+  hash->Set("texto", std::move(symbol.texto));
+  hash->Set("bits", std::move(symbol.bits));
+  hash->Set("margenIzquierdoModulos", symbol.leftQuiet);
+  hash->Set("margenDerechoModulos", symbol.rightQuiet);
+  if (symbol.bearerBar > 0) hash->Set("barraPortadoraModulos", symbol.bearerBar);
+  hash->Set("mostrarTexto", true);
+  return hash;
+}
+
+// The symbol of a further linear type, or nothing for any other type.
+std::optional<LinearSymbol> FurtherLinear(std::string_view tipo, std::string_view texto) {
+  if (tipo == "UPCA") return BuildUpcA(texto);
+  if (tipo == "UPCE") return BuildUpcE(texto);
+  if (tipo == "ITF14") return BuildItf14(texto);
+  if (tipo == "ITF") return BuildItf(texto);
+  if (tipo == "CODE39" || tipo == "CODE39CHECK") return BuildCode39(texto, tipo == "CODE39CHECK");
+  if (tipo == "EAN13ADDON" || tipo == "EAN8ADDON") return BuildEanWithAddOn(texto, tipo == "EAN13ADDON");
+  return std::nullopt;
 }
 
 Value MatrixHash(std::string_view tipo, std::string_view texto, std::vector<std::string> rows, int margen) {
@@ -107,6 +140,11 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
   if (texto.empty()) return Error(kContenidoVacio);
 
   if (tipo == "CODE128" || tipo == "EAN128") return CrearCode128(texto, tipo == "EAN128");
+
+  if (std::optional<LinearSymbol> symbol = FurtherLinear(tipo, texto)) {
+    if (!symbol->error.empty()) return Error(symbol->error);
+    return LinearHash(tipo, std::move(*symbol));
+  }
 
   if (tipo == "DATAMATRIX") {
     std::vector<std::string> rows = ORVEXDATAMATRIX(texto);

@@ -4,8 +4,10 @@
 //
 // Six symbologies: EAN-13, EAN-8, Code 128, GS1-128 (canonical "EAN128"),
 // Data Matrix and QR Code, and beside them QR Code at every version and a
-// chosen error-correction level ("QRL", "QRM", "QRQ", "QRH"). The builder never
-// throws; a refusal is a hash with an `error` text.
+// chosen error-correction level ("QRL", "QRM", "QRQ", "QRH"), UPC-A, UPC-E,
+// EAN-13 and EAN-8 with add-ons ("EAN13ADDON", "EAN8ADDON"), ITF-14,
+// Interleaved 2 of 5 ("ITF") and Code 39 ("CODE39", "CODE39CHECK"). The builder
+// never throws; a refusal is a hash with an `error` text.
 //
 //   Value hash = TBarcodeUtil::New()->Crear("123456789012", "EAN-13");
 //   // tipo "barcode", barcodeTipo "EAN13", texto "1234567890128", bits (95 modules),
@@ -13,6 +15,7 @@
 //
 // Description hash keys, in insertion order:
 //   linear symbols  tipo, barcodeTipo, texto, bits, margenIzquierdoModulos, margenDerechoModulos, mostrarTexto
+//                   (ITF and ITF14 add barraPortadoraModulos, the bearer bar thickness, before mostrarTexto)
 //   matrix symbols  tipo, barcodeTipo, texto, matriz, margenModulos, mostrarTexto
 //   refusals        tipo, barcodeTipo (""), texto (""), error
 #pragma once
@@ -38,7 +41,8 @@ class TBarcodeUtil : public Object {
   [[nodiscard]] Value Crear(const Value& content, const Value& type) const;
 
   // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", "QRL", "QRM",
-  // "QRQ", "QRH", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
+  // "QRQ", "QRH", "UPCA", "UPCE", "ITF14", "ITF", "CODE39", "CODE39CHECK",
+  // "EAN13ADDON", "EAN8ADDON", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
   // regardless of case ("ean-13", "GS1 128", "QR-Code").
   [[nodiscard]] std::string NormalizarTipo(const Value& type) const;
 

@@ -155,6 +155,8 @@ TEST(QrCode, CapacityEdgesAtVersion40) {
         {cycle("ABC", 4296), QrLevel::L, true},      {cycle("ABC", 4297), QrLevel::L, false},
         {cycle("abc", 2953), QrLevel::L, true},      {cycle("abc", 2954), QrLevel::L, false},
         {cycle("abc", 1273), QrLevel::H, true},      {cycle("abc", 1274), QrLevel::H, false},
+        {std::string(3057, '0'), QrLevel::H, true},  {std::string(3058, '0'), QrLevel::H, false},
+        {cycle("A:", 1852), QrLevel::H, true},       {cycle("A:", 1853), QrLevel::H, false},
         {std::string(100000, '1'), QrLevel::L, false},
     };
     for (const auto& c : cases) {

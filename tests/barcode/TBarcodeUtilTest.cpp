@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "barcode/LinearRender.h"
@@ -56,6 +57,9 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"EAN", ""},               {"Q R", "QR"},
       {"QRM", "QRM"},            {"qr-l", "QRL"},              {"QR Q", "QRQ"},
       {"qrh", "QRH"},            {"QR-Code-M", ""},            {"QRX", ""},
+      {"UPC-A", "UPCA"},         {"upc e", "UPCE"},            {"ITF-14", "ITF14"},
+      {"ITF", "ITF"},            {"Interleaved 2 of 5", "ITF"}, {"Code 39", "CODE39"},
+      {"code39 check", "CODE39CHECK"}, {"EAN-13 add-on", "EAN13ADDON"}, {"EAN8 Addon", "EAN8ADDON"},
   };
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
@@ -102,6 +106,13 @@ TEST(TBarcodeUtil, LinearHashes) {
       {true, "CODE128", "CODE128", "1", 46, 10, 10},
       {"0109501101530003", "EAN-128", "EAN128", "0109501101530003", 134, 10, 10},
       {"01095011015300\x1d" "10AB", "GS1-128", "EAN128", "01095011015300\x1d" "10AB", 178, 10, 10},
+      {"03600029145", "UPC-A", "UPCA", "036000291452", 95, 9, 9},
+      {"03600029145+12", "UPCA", "UPCA", "036000291452+12", 95 + 9 + 20, 9, 5},
+      {"0123456", "UPC-E", "UPCE", "01234565", 51, 9, 7},
+      {"590123412345+86104", "EAN-13 add-on", "EAN13ADDON", "5901234123457+86104", 95 + 7 + 47, 11, 5},
+      {"5901234+12", "EAN8ADDON", "EAN8ADDON", "59012344+12", 67 + 7 + 20, 7, 5},
+      {"CODE 39", "Code 39", "CODE39", "CODE 39", 9 * 16 - 1, 10, 10},
+      {"CODE 39", "Code 39 check", "CODE39CHECK", "CODE 39R", 10 * 16 - 1, 10, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texto);
@@ -112,6 +123,18 @@ TEST(TBarcodeUtil, LinearHashes) {
     EXPECT_EQ(TextAt(hash, "bits").size(), c.modules);
     EXPECT_EQ(At(hash, "margenIzquierdoModulos").Number(), c.left);
     EXPECT_EQ(At(hash, "margenDerechoModulos").Number(), c.right);
+  }
+
+  // Interleaved 2 of 5 adds the thickness of its bearer bars before mostrarTexto.
+  for (const auto& [content, type, texto] : {std::tuple{"1234567890123", "ITF-14", "12345678901231"},
+                                             std::tuple{"12345", "Interleaved 2 of 5", "012345"}}) {
+    SCOPED_TRACE(type);
+    const Value hash = TBarcodeUtil().Crear(content, type);
+    EXPECT_EQ(Keys(hash), (std::vector<std::string>{"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos",
+                                                    "margenDerechoModulos", "barraPortadoraModulos", "mostrarTexto"}));
+    EXPECT_EQ(TextAt(hash, "texto"), texto);
+    EXPECT_EQ(At(hash, "barraPortadoraModulos").Number(), 5);
+    EXPECT_EQ(At(hash, "margenIzquierdoModulos").Number(), 10);
   }
 }
 
@@ -194,6 +217,16 @@ TEST(TBarcodeUtil, Refusals) {
       {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
       {std::string(272, 'a'), "QR", "QR admite hasta 271 bytes en esta version."},
       {"", "QRM", kVacio},
+      {"", "UPCA", kVacio},
+      {"", "CODE39", kVacio},
+      // The EAN types keep refusing anything but their digits; add-ons have their own types.
+      {"5901234123457+12", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"5901234123457", "EAN13ADDON", "El complemento debe contener 2 o 5 digitos."},
+      {"0123456789", "UPCA", "UPC-A debe contener 11 o 12 digitos."},
+      {"0120034", "UPCE", "UPC-E no valido: esos digitos no son la forma abreviada de un UPC-A."},
+      {"12345678901232", "ITF14", "Digito de control ITF-14 no valido."},
+      {"12 34", "ITF", "ITF admite solo digitos."},
+      {"code 39", "CODE39", "CODE39 admite digitos, letras mayusculas, espacio y - . $ / + %."},
       {std::string(2954, 'a'), "QRL", "Contenido QR demasiado largo para su nivel de correccion."},
       {std::string(1274, 'a'), "QRH", "Contenido QR demasiado largo para su nivel de correccion."},
   };
@@ -221,6 +254,10 @@ TEST(TBarcodeUtil, LinearHashesDecode) {
       {"1234567", "EAN8", ZXing::BarcodeFormat::EAN8},
       {"AB12345", "CODE128", ZXing::BarcodeFormat::Code128},
       {"0109501101530003\x1d" "10LOT7", "EAN128", ZXing::BarcodeFormat::Code128},
+      {"03600029145", "UPCA", ZXing::BarcodeFormat::UPCA},
+      {"0123456", "UPCE", ZXing::BarcodeFormat::UPCE},
+      {"1234567890123", "ITF14", ZXing::BarcodeFormat::ITF},
+      {"ABC-123", "CODE39CHECK", ZXing::BarcodeFormat::Code39},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
