@@ -8,6 +8,7 @@
 #include <string>
 
 #include "barcode/Code39.h"
+#include "barcode/DataMatrix.h"
 #include "barcode/DataMatrixMatrix.h"
 #include "barcode/EanAddOn.h"
 #include "barcode/InterleavedTwoOfFive.h"
@@ -270,6 +271,80 @@ void BM_Code128_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Code128_Libzint);
+
+// Data Matrix at every size: the encodation each row names is the one our choice makes, and libdmtx is
+// forced to it and to the same size; libzint (choosing encodation itself, size forced) only where it
+// makes the same choice (digits, ASCII).
+struct DataMatrixCase {
+  const char* name;
+  DmShape shape;
+  int dmtxScheme;
+  int sizeIndex;  // the table index, which is also libdmtx's size number
+  std::string content;
+  int zintSize;   // libzint's size option, or 0 to leave it out
+};
+
+const DataMatrixCase& DataMatrixFull(int index) {
+  static const DataMatrixCase cases[] = {
+      {"52x52 C40", DmShape::Square, DmtxSchemeC40, 14, std::string(300, 'Q'), 0},
+      {"144x144 ASCII digits", DmShape::Square, DmtxSchemeAscii, 23, std::string(3116, '7'), 24},
+      {"16x48 ASCII digits", DmShape::Rectangle, DmtxSchemeAscii, 29, std::string(98, '7'), 30},
+  };
+  return cases[index];
+}
+
+void BM_DataMatrixFull_Corvane(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  const dm_full::DmSize& size = dm_full::s_sizes[c.sizeIndex];
+  if (!SameSymbol(state, static_cast<int>(BuildDataMatrix(c.content, c.shape).size()), size.rows)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildDataMatrix(c.content, c.shape));
+}
+BENCHMARK(BM_DataMatrixFull_Corvane)->DenseRange(0, 2);
+
+void BM_DataMatrixFull_Libdmtx(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  std::string content = c.content;
+  auto encode = [&](bool probe) {
+    DmtxEncode* encode = dmtxEncodeCreate();
+    dmtxEncodeSetProp(encode, DmtxPropScheme, c.dmtxScheme);
+    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, c.sizeIndex);
+    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+    const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
+                                         reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
+    const int height = ok && probe ? encode->image->height : -1;
+    dmtxEncodeDestroy(&encode);
+    return height;
+  };
+  if (!SameSymbol(state, encode(true), dm_full::s_sizes[c.sizeIndex].rows)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(encode(false));
+}
+BENCHMARK(BM_DataMatrixFull_Libdmtx)->DenseRange(0, 2);
+
+void BM_DataMatrixFull_Libzint(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  if (c.zintSize == 0) {
+    state.SkipWithError("libzint chooses another encodation for this content");
+    return;
+  }
+  const int option3 = c.shape == DmShape::Square ? DM_SQUARE : 0;
+  if (!SameSymbol(state, ZintWidth(BARCODE_DATAMATRIX, c.content, 0, c.zintSize, option3, DATA_MODE),
+                  dm_full::s_sizes[c.sizeIndex].cols))
+    return;
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_DATAMATRIX;
+    symbol->option_2 = c.zintSize;
+    symbol->option_3 = option3;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()),
+                                             static_cast<int>(c.content.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_DataMatrixFull_Libzint)->DenseRange(0, 2);
 
 // Further linear symbols, each beside libzint building the same symbol from the same content (check
 // digits computed by both). Code 39: the library draws wide elements 2 modules wide, we draw them 3,

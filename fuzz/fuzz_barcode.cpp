@@ -46,8 +46,12 @@ void CheckMatrix(const corvane::Hash& hash) {
   Require(matriz->IsArray());
   const corvane::Array& rows = *matriz->ArrayRef();
   Require(!rows.empty());
+  // Rectangular Data Matrix rows are wider than their count; every other matrix is square.
+  const bool rectangular = hash.Find("barcodeTipo")->Text() == "DATAMATRIXRECT";
+  const std::size_t width = rows.front().IsText() ? rows.front().Text().size() : 0;
+  Require(rectangular ? width > rows.size() : width == rows.size());
   for (const Value& row : rows) {
-    Require(row.IsText() && row.Text().size() == rows.size() && IsModuleRow(row.Text()));
+    Require(row.IsText() && row.Text().size() == width && IsModuleRow(row.Text()));
   }
   Require(hash.Find("margenModulos")->IsNumber());
 }
@@ -72,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string barcodeTipo = hash.Find("barcodeTipo")->Text();
   if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX" || barcodeTipo == "QRL" || barcodeTipo == "QRM" ||
-      barcodeTipo == "QRQ" || barcodeTipo == "QRH") {
+      barcodeTipo == "QRQ" || barcodeTipo == "QRH" || barcodeTipo == "DATAMATRIXSQUARE" ||
+      barcodeTipo == "DATAMATRIXRECT" || barcodeTipo == "GS1DATAMATRIX") {
     CheckMatrix(hash);
   } else {
     Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128" ||

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barcode/Code39.h"
+#include "barcode/DataMatrix.h"
 #include "barcode/DataMatrixMatrix.h"
 #include "barcode/EanAddOn.h"
 #include "barcode/InterleavedTwoOfFive.h"
@@ -30,6 +31,8 @@ constexpr std::string_view kEan128Contenido = "EAN128 admite ASCII imprimible y 
 constexpr std::string_view kCode128Contenido = "CODE128 admite caracteres ASCII imprimibles.";
 constexpr std::string_view kDataMatrixLargo = "Contenido Data Matrix demasiado largo.";
 constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version.";
+constexpr std::string_view kDataMatrixRectLargo = "Contenido Data Matrix rectangular demasiado largo.";
+constexpr std::string_view kGs1DataMatrixContenido = "GS1 DataMatrix admite ASCII imprimible y separadores GS.";
 constexpr std::string_view kQrNivelLargo = "Contenido QR demasiado largo para su nivel de correccion.";
 
 // Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
@@ -58,6 +61,9 @@ constexpr TipoAlias kTipos[] = {
     {"UPCA", "UPCA"},             {"UPCE", "UPCE"},         {"ITF14", "ITF14"},
     {"ITF", "ITF"},               {"INTERLEAVED2OF5", "ITF"}, {"CODE39", "CODE39"},
     {"CODE39CHECK", "CODE39CHECK"}, {"EAN13ADDON", "EAN13ADDON"}, {"EAN8ADDON", "EAN8ADDON"},
+    // Data Matrix at every size and encodation.
+    {"DATAMATRIXSQUARE", "DATAMATRIXSQUARE"}, {"DATAMATRIXRECT", "DATAMATRIXRECT"},
+    {"GS1DATAMATRIX", "GS1DATAMATRIX"},
 };
 
 // The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
@@ -150,6 +156,20 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
     std::vector<std::string> rows = ORVEXDATAMATRIX(texto);
     if (rows.empty()) return Error(kDataMatrixLargo);
     return MatrixHash("DATAMATRIX", texto, std::move(rows), kDataMatrixMargen);
+  }
+
+  if (tipo == "DATAMATRIXSQUARE" || tipo == "DATAMATRIXRECT") {
+    const bool square = tipo == "DATAMATRIXSQUARE";
+    std::vector<std::string> rows = BuildDataMatrix(texto, square ? DmShape::Square : DmShape::Rectangle);
+    if (rows.empty()) return Error(square ? kDataMatrixLargo : kDataMatrixRectLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
+  }
+  if (tipo == "GS1DATAMATRIX") {
+    for (const char c : texto)
+      if ((c < 32 || c > 126) && c != 29) return Error(kGs1DataMatrixContenido);
+    std::vector<std::string> rows = BuildGs1DataMatrix(texto);
+    if (rows.empty()) return Error(kDataMatrixLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
   }
 
   if (const std::optional<QrLevel> level = FullQrLevel(tipo)) {

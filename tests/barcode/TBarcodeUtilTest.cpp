@@ -60,6 +60,8 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"UPC-A", "UPCA"},         {"upc e", "UPCE"},            {"ITF-14", "ITF14"},
       {"ITF", "ITF"},            {"Interleaved 2 of 5", "ITF"}, {"Code 39", "CODE39"},
       {"code39 check", "CODE39CHECK"}, {"EAN-13 add-on", "EAN13ADDON"}, {"EAN8 Addon", "EAN8ADDON"},
+      {"Data Matrix square", "DATAMATRIXSQUARE"}, {"DataMatrix-Rect", "DATAMATRIXRECT"},
+      {"GS1 DataMatrix", "GS1DATAMATRIX"},
   };
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
@@ -160,6 +162,19 @@ TEST(TBarcodeUtil, MatrixHashes) {
   EXPECT_EQ(At(qr, "matriz").IfArray()->size(), 21u);
   EXPECT_EQ(At(qr, "margenModulos").Number(), 4);
 
+  // Data Matrix beyond 44 x 44, rectangular, and GS1.
+  const Value large = TBarcodeUtil().Crear(std::string(300, 'a'), "Data Matrix square");
+  EXPECT_EQ(Keys(large), kMatrixKeys);
+  EXPECT_EQ(TextAt(large, "barcodeTipo"), "DATAMATRIXSQUARE");
+  EXPECT_EQ(At(large, "matriz").IfArray()->size(), 52u);
+  EXPECT_EQ(At(large, "margenModulos").Number(), 1);
+  const Value rect = TBarcodeUtil().Crear("07 22125", "DataMatrixRect");
+  EXPECT_EQ(TextAt(rect, "barcodeTipo"), "DATAMATRIXRECT");
+  ASSERT_TRUE(At(rect, "matriz").IsArray());
+  EXPECT_EQ(At(rect, "matriz").IfArray()->size(), 8u);
+  EXPECT_EQ(At(rect, "matriz").IfArray()->front().Text().size(), 18u);
+  EXPECT_EQ(TextAt(TBarcodeUtil().Crear("0109501101530003", "GS1-DataMatrix"), "barcodeTipo"), "GS1DATAMATRIX");
+
   // Full QR at level M: the same content needs the same 21 rows, with its own type name.
   const Value qrm = TBarcodeUtil().Crear("HELLO WORLD", "qr-m");
   EXPECT_EQ(Keys(qrm), kMatrixKeys);
@@ -218,6 +233,11 @@ TEST(TBarcodeUtil, Refusals) {
       {std::string(272, 'a'), "QR", "QR admite hasta 271 bytes en esta version."},
       {"", "QRM", kVacio},
       {"", "UPCA", kVacio},
+      {"", "GS1DATAMATRIX", kVacio},
+      {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
+      {std::string(3200, 'a'), "DATAMATRIXSQUARE", "Contenido Data Matrix demasiado largo."},
+      {std::string(100, '\x01'), "DATAMATRIXRECT", "Contenido Data Matrix rectangular demasiado largo."},
+      {"01\t", "GS1DATAMATRIX", "GS1 DataMatrix admite ASCII imprimible y separadores GS."},
       {"", "CODE39", kVacio},
       // The EAN types keep refusing anything but their digits; add-ons have their own types.
       {"5901234123457+12", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},

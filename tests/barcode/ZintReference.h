@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::zint_reference {
 
@@ -30,6 +31,25 @@ inline std::optional<std::string> Row(int symbology, std::string_view content, i
   }
   ZBarcode_Delete(symbol);
   return row;
+}
+
+// Every module row, for a matrix symbol with its size option (and option 3) forced.
+inline std::vector<std::string> Matrix(int symbology, std::string_view content, int option2, int option3 = 0) {
+  zint_symbol* symbol = ZBarcode_Create();
+  symbol->symbology = symbology;
+  symbol->option_2 = option2;
+  symbol->option_3 = option3;
+  std::vector<std::string> rows;
+  if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())) <
+      ZINT_ERROR) {
+    for (int r = 0; r < symbol->rows; ++r) {
+      rows.emplace_back(static_cast<std::size_t>(symbol->width), '0');
+      for (int i = 0; i < symbol->width; ++i)
+        if ((symbol->encoded_data[r][i / 8] >> (i % 8)) & 1) rows.back()[i] = '1';
+    }
+  }
+  ZBarcode_Delete(symbol);
+  return rows;
 }
 
 }  // namespace corvane::zint_reference
