@@ -267,7 +267,7 @@ int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords) 
     const int blocks = size.blocks;
     const int eccPerBlock = size.eccCodewords / blocks;
     const ReedSolomonEncoder encoder(kDataMatrixField, eccPerBlock, 1);
-    std::array<std::uint8_t, 160> blockData{};
+    std::array<std::uint8_t, kMaxDataCodewords> blockData{};  // a block holds up to 175 (120 x 120)
     std::array<std::uint8_t, ReedSolomonEncoder::kMaxDegree> ecc{};
     for (int b = 0; b < blocks; ++b) {
         int length = 0;
@@ -367,6 +367,16 @@ bool frame_dark(int r, int c, int lastRow, int lastCol) {
 
 }  // namespace
 
+bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex, DmEncoded& out) {
+    const DmSize& size = s_sizes[sizeIndex];
+    Stream stream(out.codewords, size.dataCodewords);
+    if (!put_encodation(stream, content, encodation, gs1) || !stream.fits()) return false;
+    stream.pad();
+    out.size = &size;
+    out.length = size.dataCodewords;
+    return true;
+}
+
 bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1, DmEncoded& out) {
     // One pass with all the room of the largest symbol gives the length; the end-of-data rules save
     // at most one codeword when a symbol has little room left, so no size with a capacity below that
@@ -376,16 +386,8 @@ bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bo
     const int atLeast = measure.length() - 1;
     const int first = shape == DmShape::Square ? 0 : kSquareSizes;
     const int last = shape == DmShape::Square ? kSquareSizes : static_cast<int>(s_sizes.size());
-    for (int s = first; s < last; ++s) {
-        const DmSize& size = s_sizes[s];
-        if (size.dataCodewords < atLeast) continue;
-        Stream stream(out.codewords, size.dataCodewords);
-        if (!put_encodation(stream, content, encodation, gs1) || !stream.fits()) continue;
-        stream.pad();
-        out.size = &size;
-        out.length = size.dataCodewords;
-        return true;
-    }
+    for (int s = first; s < last; ++s)
+        if (s_sizes[s].dataCodewords >= atLeast && encode_at(content, encodation, gs1, s, out)) return true;
     return false;
 }
 

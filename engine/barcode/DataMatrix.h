@@ -56,6 +56,10 @@ struct DmEncoded {
 [[nodiscard]] bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1,
                           DmEncoded& out);
 
+// The same for one size (an index of s_sizes): false when the content does not fit it.
+[[nodiscard]] bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
+                             DmEncoded& out);
+
 // The symbol of encoded data codewords.
 [[nodiscard]] std::vector<std::string> draw(const DmEncoded& encoded);
 

@@ -64,11 +64,23 @@ TEST(DataMatrix, AsciiEqualsTheDataMatrixType) {
     }
 }
 
+// Every size of the table, filled to its last data codeword, decodes.
+TEST(DataMatrix, EverySizeDecodes) {
+    for (int s = 0; s < static_cast<int>(s_sizes.size()); ++s) {
+        const DmSize& size = s_sizes[s];
+        SCOPED_TRACE(testing::Message() << size.rows << 'x' << size.cols);
+        const std::string content = cycle("0123456789", 2 * static_cast<std::size_t>(size.dataCodewords));
+        DmEncoded encoded;
+        ASSERT_TRUE(encode_at(content, DmEncodation::Ascii, false, s, encoded));
+        EXPECT_EQ(decode(draw(encoded)), content);
+    }
+}
+
 // Every encodation, at the ends of its runs (whole triplets or groups, one or two bytes over), in
 // square and rectangular symbols, decodes back to the content.
 TEST(DataMatrix, EveryEncodationDecodes) {
     const std::string contents[] = {
-        "A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEFG", "HELLO WORLD 12345", "12", "A1", "ABC-123", "lower case text",
+        "A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEFG", "ABCDEFGHI", "abcdefghi", "HELLO WORLD 12345", "12", "A1", "ABC-123", "lower case text",
         "MIXED Case 09", "CR\r*>X12", "EDIFACT:=?@", std::string("b\xe9yte\x01\x80\xff", 8),
     };
     for (const std::string& content : contents)
@@ -111,6 +123,32 @@ TEST(DataMatrix, ChoiceKeepsSymbolsSmall) {
     // Rectangles hold at most 49 data codewords.
     EXPECT_EQ(BuildDataMatrix(std::string(98, '7'), DmShape::Rectangle).size(), 16u);
     EXPECT_TRUE(BuildDataMatrix(std::string(99, '\x01'), DmShape::Rectangle).empty());
+}
+
+// The size search skips the sizes that the encodation's length rules out; over many contents of
+// every encodation it lands where trying each size in turn does.
+TEST(DataMatrix, SizeSearchEqualsTryingEverySize) {
+    unsigned state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+    const std::string_view alphabets[] = {"ABCDEFGHIJ 0123456789", "abcdefghij 0123", "ABC*>\r 09", "EDI:=?@ABC",
+                                          "0123456789", "\x01\x80\xff\x7fz"};
+    for (int round = 0; round < 3000; ++round) {
+        const std::string_view alphabet = alphabets[round % 6];
+        std::string content(1 + next() % (round % 50 == 0 ? 1600 : 90), ' ');
+        for (char& c : content) c = alphabet[next() % alphabet.size()];
+        for (int e = 0; e < 6; ++e)
+            for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
+                DmEncoded searched, tried;
+                const bool found = encode(content, kEncodations[e], shape, false, searched);
+                int expected = -1;
+                for (int s = shape == DmShape::Square ? 0 : 24; s < (shape == DmShape::Square ? 24 : 30) && expected < 0; ++s)
+                    if (encode_at(content, kEncodations[e], false, s, tried)) expected = s;
+                ASSERT_EQ(found, expected >= 0) << content << ' ' << kNames[e];
+                if (found) {
+                    ASSERT_EQ(searched.size - s_sizes.data(), expected) << content << ' ' << kNames[e];
+                }
+            }
+    }
 }
 
 TEST(DataMatrix, Gs1StartsWithFnc1) {
