@@ -274,7 +274,7 @@ BENCHMARK(BM_Code128_Libzint);
 
 // Data Matrix at every size: the encodation each row names is the one our choice makes, and libdmtx is
 // forced to it and to the same size; libzint (choosing encodation itself, size forced) only where it
-// makes the same choice (digits, ASCII).
+// makes the same choice (digits, ASCII; zintSize 0 where it does not).
 struct DataMatrixCase {
   const char* name;
   DmShape shape;
@@ -326,10 +326,6 @@ BENCHMARK(BM_DataMatrixFull_Libdmtx)->DenseRange(0, 2);
 void BM_DataMatrixFull_Libzint(benchmark::State& state) {
   const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
   state.SetLabel(c.name);
-  if (c.zintSize == 0) {
-    state.SkipWithError("libzint chooses another encodation for this content");
-    return;
-  }
   const int option3 = c.shape == DmShape::Square ? DM_SQUARE : 0;
   if (!SameSymbol(state, ZintWidth(BARCODE_DATAMATRIX, c.content, 0, c.zintSize, option3, DATA_MODE),
                   dm_full::s_sizes[c.sizeIndex].cols))
@@ -344,7 +340,8 @@ void BM_DataMatrixFull_Libzint(benchmark::State& state) {
     ZBarcode_Delete(symbol);
   }
 }
-BENCHMARK(BM_DataMatrixFull_Libzint)->DenseRange(0, 2);
+// Not for the C40 row: given 300 capital letters, libzint chooses another encodation.
+BENCHMARK(BM_DataMatrixFull_Libzint)->Arg(1)->Arg(2);
 
 // Further linear symbols, each beside libzint building the same symbol from the same content (check
 // digits computed by both). Code 39: the library draws wide elements 2 modules wide, we draw them 3,
