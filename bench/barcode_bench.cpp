@@ -7,8 +7,14 @@
 
 #include <string>
 
+#include "barcode/Code39.h"
+#include "barcode/DataMatrix.h"
 #include "barcode/DataMatrixMatrix.h"
+#include "barcode/EanAddOn.h"
+#include "barcode/InterleavedTwoOfFive.h"
 #include "barcode/LinearSymbologies.h"
+#include "barcode/QrCode.h"
+#include "barcode/Upc.h"
 #include "barcode/QrCodeMatrix.h"
 
 namespace corvane::bench {
@@ -101,6 +107,71 @@ void BM_Qr_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Qr_Libzint)->Arg(1)->Arg(5)->Arg(10);
+
+// Full QR Code symbols: a content that every encoder segments the same way (lower-case bytes in one
+// byte segment, or digits in one numeric segment) filling the version at the level.
+struct FullQrCase {
+  int version;
+  QrLevel level;
+  std::string content;
+};
+
+const FullQrCase& FullQr(int index) {
+  static const FullQrCase cases[] = {
+      {5, QrLevel::M, std::string(84, 'q')},
+      {20, QrLevel::Q, std::string(482, 'q')},
+      {40, QrLevel::H, std::string(1273, 'q')},
+      {40, QrLevel::L, std::string(7089, '7')},
+  };
+  return cases[index];
+}
+
+void BM_QrFull_Corvane(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  state.SetLabel("version " + std::to_string(c.version) + " level " + "LMQH"[static_cast<int>(c.level)]);
+  if (!SameSymbol(state, static_cast<int>(BuildQrCode(c.content, c.level).size()), QrSize(c.version))) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildQrCode(c.content, c.level));
+}
+BENCHMARK(BM_QrFull_Corvane)->DenseRange(0, 3);
+
+QRcode* EncodeQrencodeFull(const FullQrCase& c) {
+  const QRecLevel level = static_cast<QRecLevel>(static_cast<int>(c.level));  // same order L, M, Q, H
+  // Digits through the library's own segmentation (one numeric segment); bytes forced to 8-bit mode.
+  if (c.content[0] == '7') return QRcode_encodeString(c.content.c_str(), 0, level, QR_MODE_8, 1);
+  return QRcode_encodeData(static_cast<int>(c.content.size()), reinterpret_cast<const unsigned char*>(c.content.data()),
+                           0, level);
+}
+
+void BM_QrFull_Libqrencode(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  QRcode* probe = EncodeQrencodeFull(c);
+  const int width = probe != nullptr ? probe->width : -1;
+  QRcode_free(probe);
+  if (!SameSymbol(state, width, QrSize(c.version))) return;
+  for (auto _ : state) {
+    QRcode* code = EncodeQrencodeFull(c);
+    benchmark::DoNotOptimize(code);
+    QRcode_free(code);
+  }
+}
+BENCHMARK(BM_QrFull_Libqrencode)->DenseRange(0, 3);
+
+void BM_QrFull_Libzint(benchmark::State& state) {
+  const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
+  const int level = static_cast<int>(c.level) + 1;  // the library counts levels 1 (L) to 4 (H)
+  if (!SameSymbol(state, ZintWidth(BARCODE_QRCODE, c.content, level, c.version, 0, DATA_MODE), QrSize(c.version))) return;
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = level;
+    symbol->option_2 = c.version;
+    symbol->input_mode = DATA_MODE;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()),
+                                             static_cast<int>(c.content.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_QrFull_Libzint)->DenseRange(0, 3);
 
 void BM_DataMatrix_Corvane(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
@@ -200,6 +271,134 @@ void BM_Code128_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Code128_Libzint);
+
+// Data Matrix at every size: the encodation each row names is the one our choice makes, and libdmtx is
+// forced to it and to the same size; libzint (choosing encodation itself, size forced) only where it
+// makes the same choice (digits, ASCII; zintSize 0 where it does not).
+struct DataMatrixCase {
+  const char* name;
+  DmShape shape;
+  int dmtxScheme;
+  int sizeIndex;  // the table index, which is also libdmtx's size number
+  std::string content;
+  int zintSize;   // libzint's size option, or 0 to leave it out
+};
+
+const DataMatrixCase& DataMatrixFull(int index) {
+  static const DataMatrixCase cases[] = {
+      {"52x52 C40", DmShape::Square, DmtxSchemeC40, 14, std::string(300, 'Q'), 0},
+      {"144x144 ASCII digits", DmShape::Square, DmtxSchemeAscii, 23, std::string(3116, '7'), 24},
+      {"16x48 ASCII digits", DmShape::Rectangle, DmtxSchemeAscii, 29, std::string(98, '7'), 30},
+  };
+  return cases[index];
+}
+
+void BM_DataMatrixFull_Corvane(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  const dm_full::DmSize& size = dm_full::s_sizes[c.sizeIndex];
+  if (!SameSymbol(state, static_cast<int>(BuildDataMatrix(c.content, c.shape).size()), size.rows)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildDataMatrix(c.content, c.shape));
+}
+BENCHMARK(BM_DataMatrixFull_Corvane)->DenseRange(0, 2);
+
+void BM_DataMatrixFull_Libdmtx(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  std::string content = c.content;
+  auto encode = [&](bool probe) {
+    DmtxEncode* encode = dmtxEncodeCreate();
+    dmtxEncodeSetProp(encode, DmtxPropScheme, c.dmtxScheme);
+    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, c.sizeIndex);
+    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+    const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
+                                         reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
+    const int height = ok && probe ? encode->image->height : -1;
+    dmtxEncodeDestroy(&encode);
+    return height;
+  };
+  if (!SameSymbol(state, encode(true), dm_full::s_sizes[c.sizeIndex].rows)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(encode(false));
+}
+BENCHMARK(BM_DataMatrixFull_Libdmtx)->DenseRange(0, 2);
+
+void BM_DataMatrixFull_Libzint(benchmark::State& state) {
+  const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  const int option3 = c.shape == DmShape::Square ? DM_SQUARE : 0;
+  if (!SameSymbol(state, ZintWidth(BARCODE_DATAMATRIX, c.content, 0, c.zintSize, option3, DATA_MODE),
+                  dm_full::s_sizes[c.sizeIndex].cols))
+    return;
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_DATAMATRIX;
+    symbol->option_2 = c.zintSize;
+    symbol->option_3 = option3;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()),
+                                             static_cast<int>(c.content.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+// Not for the C40 row: given 300 capital letters, libzint chooses another encodation.
+BENCHMARK(BM_DataMatrixFull_Libzint)->Arg(1)->Arg(2);
+
+// Further linear symbols, each beside libzint building the same symbol from the same content (check
+// digits computed by both). Code 39: the library draws wide elements 2 modules wide, we draw them 3,
+// so the same symbol is 13 modules per character there and 16 here.
+struct LinearCase {
+  const char* name;
+  int zintSymbology;
+  int zintOption2;
+  std::string content;
+  int ourModules;
+  int zintModules;
+};
+
+const LinearCase& Linear(int index) {
+  static const LinearCase cases[] = {
+      {"UPC-A", BARCODE_UPCA, 0, "03600029145", 95, 95},
+      {"UPC-E", BARCODE_UPCE, 0, "0123456", 51, 51},
+      {"EAN-13 + 5", BARCODE_EANX, 0, "590123412345+86104", 149, 149},
+      {"ITF-14", BARCODE_ITF14, 0, "1234567890123", 135, 135},
+      {"Code 39 + check", BARCODE_CODE39, 1, "CORVANE-0123456789", 21 * 16 - 1, 21 * 13 - 1},
+  };
+  return cases[index];
+}
+
+LinearSymbol BuildOurs(int index, const std::string& content) {
+  switch (index) {
+    case 0: return BuildUpcA(content);
+    case 1: return BuildUpcE(content);
+    case 2: return BuildEanWithAddOn(content, true);
+    case 3: return BuildItf14(content);
+    default: return BuildCode39(content, true);
+  }
+}
+
+void BM_Linear_Corvane(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  const LinearCase& c = Linear(index);
+  state.SetLabel(c.name);
+  if (!SameSymbol(state, static_cast<int>(BuildOurs(index, c.content).bits.size()), c.ourModules)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildOurs(index, c.content));
+}
+BENCHMARK(BM_Linear_Corvane)->DenseRange(0, 4);
+
+void BM_Linear_Libzint(benchmark::State& state) {
+  const LinearCase& c = Linear(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  if (!SameSymbol(state, ZintWidth(c.zintSymbology, c.content, 0, c.zintOption2, 0, DATA_MODE), c.zintModules)) return;
+  const int length = static_cast<int>(c.content.size());
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = c.zintSymbology;
+    symbol->option_2 = c.zintOption2;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()), length));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_Linear_Libzint)->DenseRange(0, 4);
 
 }  // namespace
 }  // namespace corvane::bench

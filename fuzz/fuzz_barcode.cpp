@@ -24,8 +24,14 @@ void RequireKeys(const corvane::Hash& hash, std::initializer_list<std::string_vi
 bool IsModuleRow(const std::string& row) { return row.find_first_not_of("01") == std::string::npos; }
 
 void CheckLinear(const corvane::Hash& hash) {
-  RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
-                     "mostrarTexto"});
+  if (hash.Has("barraPortadoraModulos")) {
+    RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
+                       "barraPortadoraModulos", "mostrarTexto"});
+    Require(hash.Find("barraPortadoraModulos")->IsNumber());
+  } else {
+    RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos",
+                       "mostrarTexto"});
+  }
   const Value* bits = hash.Find("bits");
   Require(bits->IsText());
   const std::string& modules = bits->Text();
@@ -40,8 +46,12 @@ void CheckMatrix(const corvane::Hash& hash) {
   Require(matriz->IsArray());
   const corvane::Array& rows = *matriz->ArrayRef();
   Require(!rows.empty());
+  // Rectangular Data Matrix rows are wider than their count; every other matrix is square.
+  const bool rectangular = hash.Find("barcodeTipo")->Text() == "DATAMATRIXRECT";
+  const std::size_t width = rows.front().IsText() ? rows.front().Text().size() : 0;
+  Require(rectangular ? width > rows.size() : width == rows.size());
   for (const Value& row : rows) {
-    Require(row.IsText() && row.Text().size() == rows.size() && IsModuleRow(row.Text()));
+    Require(row.IsText() && row.Text().size() == width && IsModuleRow(row.Text()));
   }
   Require(hash.Find("margenModulos")->IsNumber());
 }
@@ -65,10 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string barcodeTipo = hash.Find("barcodeTipo")->Text();
-  if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX") {
+  if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX" || barcodeTipo == "QRL" || barcodeTipo == "QRM" ||
+      barcodeTipo == "QRQ" || barcodeTipo == "QRH" || barcodeTipo == "DATAMATRIXSQUARE" ||
+      barcodeTipo == "DATAMATRIXRECT" || barcodeTipo == "GS1DATAMATRIX") {
     CheckMatrix(hash);
   } else {
-    Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128");
+    Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128" ||
+            barcodeTipo == "UPCA" || barcodeTipo == "UPCE" || barcodeTipo == "ITF14" || barcodeTipo == "ITF" ||
+            barcodeTipo == "CODE39" || barcodeTipo == "CODE39CHECK" || barcodeTipo == "EAN13ADDON" ||
+            barcodeTipo == "EAN8ADDON");
     CheckLinear(hash);
   }
   return 0;

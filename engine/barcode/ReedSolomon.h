@@ -54,8 +54,9 @@ inline constexpr GaloisField256 kDataMatrixField{301};
 
 class ReedSolomonEncoder {
 public:
-    // Largest error-correction codeword count of any block we build (Data Matrix 44 x 44: 56).
-    static constexpr int kMaxDegree = 56;
+    // Largest error-correction codeword count of any block we build (Data Matrix 48 x 48 and 96 x 96,
+    // and 120 x 120 per block: 68).
+    static constexpr int kMaxDegree = 68;
 
     // Requires 1 <= degree <= kMaxDegree and 0 <= firstRoot <= 255.
     ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot);

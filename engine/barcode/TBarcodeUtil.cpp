@@ -3,12 +3,19 @@
 // DataMatrixMatrix.
 #include "barcode/TBarcodeUtil.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "barcode/Code39.h"
+#include "barcode/DataMatrix.h"
 #include "barcode/DataMatrixMatrix.h"
+#include "barcode/EanAddOn.h"
+#include "barcode/InterleavedTwoOfFive.h"
 #include "barcode/LinearSymbologies.h"
+#include "barcode/QrCode.h"
 #include "barcode/QrCodeMatrix.h"
+#include "barcode/Upc.h"
 
 namespace corvane {
 
@@ -24,6 +31,9 @@ constexpr std::string_view kEan128Contenido = "EAN128 admite ASCII imprimible y 
 constexpr std::string_view kCode128Contenido = "CODE128 admite caracteres ASCII imprimibles.";
 constexpr std::string_view kDataMatrixLargo = "Contenido Data Matrix demasiado largo.";
 constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version.";
+constexpr std::string_view kDataMatrixRectLargo = "Contenido Data Matrix rectangular demasiado largo.";
+constexpr std::string_view kGs1DataMatrixContenido = "GS1 DataMatrix admite ASCII imprimible y separadores GS.";
+constexpr std::string_view kQrNivelLargo = "Contenido QR demasiado largo para su nivel de correccion.";
 
 // Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
 // printed outside the bars.
@@ -44,7 +54,26 @@ constexpr TipoAlias kTipos[] = {
     {"EAN13", "EAN13"},           {"EAN8", "EAN8"},         {"CODE128", "CODE128"},
     {"EAN128", "EAN128"},         {"GS1128", "EAN128"},     {"DATAMATRIX", "DATAMATRIX"},
     {"QR", "QR"},                 {"QRCODE", "QR"},
+    // Full QR Code at a chosen error-correction level.
+    {"QRL", "QRL"},               {"QRM", "QRM"},           {"QRQ", "QRQ"},
+    {"QRH", "QRH"},
+    // Further linear symbologies.
+    {"UPCA", "UPCA"},             {"UPCE", "UPCE"},         {"ITF14", "ITF14"},
+    {"ITF", "ITF"},               {"INTERLEAVED2OF5", "ITF"}, {"CODE39", "CODE39"},
+    {"CODE39CHECK", "CODE39CHECK"}, {"EAN13ADDON", "EAN13ADDON"}, {"EAN8ADDON", "EAN8ADDON"},
+    // Data Matrix at every size and encodation.
+    {"DATAMATRIXSQUARE", "DATAMATRIXSQUARE"}, {"DATAMATRIXRECT", "DATAMATRIXRECT"},
+    {"GS1DATAMATRIX", "GS1DATAMATRIX"},
 };
+
+// The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
+std::optional<QrLevel> FullQrLevel(std::string_view tipo) {
+  if (tipo == "QRL") return QrLevel::L;
+  if (tipo == "QRM") return QrLevel::M;
+  if (tipo == "QRQ") return QrLevel::Q;
+  if (tipo == "QRH") return QrLevel::H;
+  return std::nullopt;
+}
 
 Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int margenIzquierdo,
                  int margenDerecho) {
@@ -57,6 +86,31 @@ Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int
   hash->Set("margenDerechoModulos", margenDerecho);
   hash->Set("mostrarTexto", true);
   return hash;
+}
+
+// A linear symbol of the further symbologies; those with bearer bars say how thick they are.
+Value LinearHash(std::string_view tipo, LinearSymbol symbol) {
+  HashPtr hash = Hash::Make();
+  hash->Set("tipo", "barcode");
+  hash->Set("barcodeTipo", tipo);
+  hash->Set("texto", std::move(symbol.texto));
+  hash->Set("bits", std::move(symbol.bits));
+  hash->Set("margenIzquierdoModulos", symbol.leftQuiet);
+  hash->Set("margenDerechoModulos", symbol.rightQuiet);
+  if (symbol.bearerBar > 0) hash->Set("barraPortadoraModulos", symbol.bearerBar);
+  hash->Set("mostrarTexto", true);
+  return hash;
+}
+
+// The symbol of a further linear type, or nothing for any other type.
+std::optional<LinearSymbol> FurtherLinear(std::string_view tipo, std::string_view texto) {
+  if (tipo == "UPCA") return BuildUpcA(texto);
+  if (tipo == "UPCE") return BuildUpcE(texto);
+  if (tipo == "ITF14") return BuildItf14(texto);
+  if (tipo == "ITF") return BuildItf(texto);
+  if (tipo == "CODE39" || tipo == "CODE39CHECK") return BuildCode39(texto, tipo == "CODE39CHECK");
+  if (tipo == "EAN13ADDON" || tipo == "EAN8ADDON") return BuildEanWithAddOn(texto, tipo == "EAN13ADDON");
+  return std::nullopt;
 }
 
 Value MatrixHash(std::string_view tipo, std::string_view texto, std::vector<std::string> rows, int margen) {
@@ -93,10 +147,35 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
 
   if (tipo == "CODE128" || tipo == "EAN128") return CrearCode128(texto, tipo == "EAN128");
 
+  if (std::optional<LinearSymbol> symbol = FurtherLinear(tipo, texto)) {
+    if (!symbol->error.empty()) return Error(symbol->error);
+    return LinearHash(tipo, std::move(*symbol));
+  }
+
   if (tipo == "DATAMATRIX") {
     std::vector<std::string> rows = ORVEXDATAMATRIX(texto);
     if (rows.empty()) return Error(kDataMatrixLargo);
     return MatrixHash("DATAMATRIX", texto, std::move(rows), kDataMatrixMargen);
+  }
+
+  if (tipo == "DATAMATRIXSQUARE" || tipo == "DATAMATRIXRECT") {
+    const bool square = tipo == "DATAMATRIXSQUARE";
+    std::vector<std::string> rows = BuildDataMatrix(texto, square ? DmShape::Square : DmShape::Rectangle);
+    if (rows.empty()) return Error(square ? kDataMatrixLargo : kDataMatrixRectLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
+  }
+  if (tipo == "GS1DATAMATRIX") {
+    for (const char c : texto)
+      if ((c < 32 || c > 126) && c != 29) return Error(kGs1DataMatrixContenido);
+    std::vector<std::string> rows = BuildGs1DataMatrix(texto);
+    if (rows.empty()) return Error(kDataMatrixLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
+  }
+
+  if (const std::optional<QrLevel> level = FullQrLevel(tipo)) {
+    std::vector<std::string> rows = BuildQrCode(texto, *level);
+    if (rows.empty()) return Error(kQrNivelLargo);
+    return MatrixHash(tipo, texto, std::move(rows), kQrMargen);
   }
 
   std::vector<std::string> rows = ORVEXQRMATRIX(texto);

@@ -3,8 +3,13 @@
 // into the barcode description hash that report-layout code draws.
 //
 // Six symbologies: EAN-13, EAN-8, Code 128, GS1-128 (canonical "EAN128"),
-// Data Matrix and QR Code. The builder never throws; a refusal is a hash with
-// an `error` text.
+// Data Matrix and QR Code, and beside them QR Code at every version and a
+// chosen error-correction level ("QRL", "QRM", "QRQ", "QRH"), UPC-A, UPC-E,
+// EAN-13 and EAN-8 with add-ons ("EAN13ADDON", "EAN8ADDON"), ITF-14,
+// Interleaved 2 of 5 ("ITF"), Code 39 ("CODE39", "CODE39CHECK"), and Data Matrix
+// at every size and encodation ("DATAMATRIXSQUARE", "DATAMATRIXRECT",
+// "GS1DATAMATRIX"). The builder never throws; a refusal is a hash with an
+// `error` text. Rectangular symbols' rows are wider than their count.
 //
 //   Value hash = TBarcodeUtil::New()->Crear("123456789012", "EAN-13");
 //   // tipo "barcode", barcodeTipo "EAN13", texto "1234567890128", bits (95 modules),
@@ -12,6 +17,7 @@
 //
 // Description hash keys, in insertion order:
 //   linear symbols  tipo, barcodeTipo, texto, bits, margenIzquierdoModulos, margenDerechoModulos, mostrarTexto
+//                   (ITF and ITF14 add barraPortadoraModulos, the bearer bar thickness, before mostrarTexto)
 //   matrix symbols  tipo, barcodeTipo, texto, matriz, margenModulos, mostrarTexto
 //   refusals        tipo, barcodeTipo (""), texto (""), error
 #pragma once
@@ -36,8 +42,10 @@ class TBarcodeUtil : public Object {
   // are read through their text form.
   [[nodiscard]] Value Crear(const Value& content, const Value& type) const;
 
-  // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", or "" for a name
-  // that is not supported. Only ASCII letters and digits of the name count,
+  // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", "QRL", "QRM",
+  // "QRQ", "QRH", "UPCA", "UPCE", "ITF14", "ITF", "CODE39", "CODE39CHECK",
+  // "EAN13ADDON", "EAN8ADDON", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
+  // "GS1DATAMATRIX", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
   // regardless of case ("ean-13", "GS1 128", "QR-Code").
   [[nodiscard]] std::string NormalizarTipo(const Value& type) const;
 

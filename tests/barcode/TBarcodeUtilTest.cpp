@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "barcode/LinearRender.h"
@@ -54,6 +55,13 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"PDF417", ""},            {"", ""},                     {Value(), ""},
       {true, ""},                {Value(13), ""},              {"EAN 13 X", ""},
       {"EAN", ""},               {"Q R", "QR"},
+      {"QRM", "QRM"},            {"qr-l", "QRL"},              {"QR Q", "QRQ"},
+      {"qrh", "QRH"},            {"QR-Code-M", ""},            {"QRX", ""},
+      {"UPC-A", "UPCA"},         {"upc e", "UPCE"},            {"ITF-14", "ITF14"},
+      {"ITF", "ITF"},            {"Interleaved 2 of 5", "ITF"}, {"Code 39", "CODE39"},
+      {"code39 check", "CODE39CHECK"}, {"EAN-13 add-on", "EAN13ADDON"}, {"EAN8 Addon", "EAN8ADDON"},
+      {"Data Matrix square", "DATAMATRIXSQUARE"}, {"DataMatrix-Rect", "DATAMATRIXRECT"},
+      {"GS1 DataMatrix", "GS1DATAMATRIX"},
   };
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
@@ -100,6 +108,13 @@ TEST(TBarcodeUtil, LinearHashes) {
       {true, "CODE128", "CODE128", "1", 46, 10, 10},
       {"0109501101530003", "EAN-128", "EAN128", "0109501101530003", 134, 10, 10},
       {"01095011015300\x1d" "10AB", "GS1-128", "EAN128", "01095011015300\x1d" "10AB", 178, 10, 10},
+      {"03600029145", "UPC-A", "UPCA", "036000291452", 95, 9, 9},
+      {"03600029145+12", "UPCA", "UPCA", "036000291452+12", 95 + 9 + 20, 9, 5},
+      {"0123456", "UPC-E", "UPCE", "01234565", 51, 9, 7},
+      {"590123412345+86104", "EAN-13 add-on", "EAN13ADDON", "5901234123457+86104", 95 + 7 + 47, 11, 5},
+      {"5901234+12", "EAN8ADDON", "EAN8ADDON", "59012344+12", 67 + 7 + 20, 7, 5},
+      {"CODE 39", "Code 39", "CODE39", "CODE 39", 9 * 16 - 1, 10, 10},
+      {"CODE 39", "Code 39 check", "CODE39CHECK", "CODE 39R", 10 * 16 - 1, 10, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texto);
@@ -110,6 +125,18 @@ TEST(TBarcodeUtil, LinearHashes) {
     EXPECT_EQ(TextAt(hash, "bits").size(), c.modules);
     EXPECT_EQ(At(hash, "margenIzquierdoModulos").Number(), c.left);
     EXPECT_EQ(At(hash, "margenDerechoModulos").Number(), c.right);
+  }
+
+  // Interleaved 2 of 5 adds the thickness of its bearer bars before mostrarTexto.
+  for (const auto& [content, type, texto] : {std::tuple{"1234567890123", "ITF-14", "12345678901231"},
+                                             std::tuple{"12345", "Interleaved 2 of 5", "012345"}}) {
+    SCOPED_TRACE(type);
+    const Value hash = TBarcodeUtil().Crear(content, type);
+    EXPECT_EQ(Keys(hash), (std::vector<std::string>{"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos",
+                                                    "margenDerechoModulos", "barraPortadoraModulos", "mostrarTexto"}));
+    EXPECT_EQ(TextAt(hash, "texto"), texto);
+    EXPECT_EQ(At(hash, "barraPortadoraModulos").Number(), 5);
+    EXPECT_EQ(At(hash, "margenIzquierdoModulos").Number(), 10);
   }
 }
 
@@ -134,6 +161,28 @@ TEST(TBarcodeUtil, MatrixHashes) {
   ASSERT_TRUE(At(qr, "matriz").IsArray());
   EXPECT_EQ(At(qr, "matriz").IfArray()->size(), 21u);
   EXPECT_EQ(At(qr, "margenModulos").Number(), 4);
+
+  // Data Matrix beyond 44 x 44, rectangular, and GS1.
+  const Value large = TBarcodeUtil().Crear(std::string(300, 'a'), "Data Matrix square");
+  EXPECT_EQ(Keys(large), kMatrixKeys);
+  EXPECT_EQ(TextAt(large, "barcodeTipo"), "DATAMATRIXSQUARE");
+  EXPECT_EQ(At(large, "matriz").IfArray()->size(), 52u);
+  EXPECT_EQ(At(large, "margenModulos").Number(), 1);
+  const Value rect = TBarcodeUtil().Crear("07 22125", "DataMatrixRect");
+  EXPECT_EQ(TextAt(rect, "barcodeTipo"), "DATAMATRIXRECT");
+  ASSERT_TRUE(At(rect, "matriz").IsArray());
+  EXPECT_EQ(At(rect, "matriz").IfArray()->size(), 8u);
+  EXPECT_EQ(At(rect, "matriz").IfArray()->front().Text().size(), 18u);
+  EXPECT_EQ(TextAt(TBarcodeUtil().Crear("0109501101530003", "GS1-DataMatrix"), "barcodeTipo"), "GS1DATAMATRIX");
+
+  // Full QR at level M: the same content needs the same 21 rows, with its own type name.
+  const Value qrm = TBarcodeUtil().Crear("HELLO WORLD", "qr-m");
+  EXPECT_EQ(Keys(qrm), kMatrixKeys);
+  EXPECT_EQ(TextAt(qrm, "barcodeTipo"), "QRM");
+  EXPECT_EQ(TextAt(qrm, "texto"), "HELLO WORLD");
+  ASSERT_TRUE(At(qrm, "matriz").IsArray());
+  EXPECT_EQ(At(qrm, "matriz").IfArray()->size(), 21u);
+  EXPECT_EQ(At(qrm, "margenModulos").Number(), 4);
 
   // Size limits: QR holds 271 bytes; the 44 x 44 Data Matrix 144 codewords
   // (one per letter in ASCII encodation).
@@ -182,6 +231,24 @@ TEST(TBarcodeUtil, Refusals) {
       {"01\t", "GS1-128", "EAN128 admite ASCII imprimible y separadores GS."},
       {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
       {std::string(272, 'a'), "QR", "QR admite hasta 271 bytes en esta version."},
+      {"", "QRM", kVacio},
+      {"", "UPCA", kVacio},
+      {"", "GS1DATAMATRIX", kVacio},
+      {std::string(145, 'a'), "DATAMATRIX", "Contenido Data Matrix demasiado largo."},
+      {std::string(3200, 'a'), "DATAMATRIXSQUARE", "Contenido Data Matrix demasiado largo."},
+      {std::string(100, '\x01'), "DATAMATRIXRECT", "Contenido Data Matrix rectangular demasiado largo."},
+      {"01\t", "GS1DATAMATRIX", "GS1 DataMatrix admite ASCII imprimible y separadores GS."},
+      {"", "CODE39", kVacio},
+      // The EAN types keep refusing anything but their digits; add-ons have their own types.
+      {"5901234123457+12", "EAN13", "EAN-13 debe contener 12 o 13 digitos."},
+      {"5901234123457", "EAN13ADDON", "El complemento debe contener 2 o 5 digitos."},
+      {"0123456789", "UPCA", "UPC-A debe contener 11 o 12 digitos."},
+      {"0120034", "UPCE", "UPC-E no valido: esos digitos no son la forma abreviada de un UPC-A."},
+      {"12345678901232", "ITF14", "Digito de control ITF-14 no valido."},
+      {"12 34", "ITF", "ITF admite solo digitos."},
+      {"code 39", "CODE39", "CODE39 admite digitos, letras mayusculas, espacio y - . $ / + %."},
+      {std::string(2954, 'a'), "QRL", "Contenido QR demasiado largo para su nivel de correccion."},
+      {std::string(1274, 'a'), "QRH", "Contenido QR demasiado largo para su nivel de correccion."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "content \"" << ValorAString(c.content).substr(0, 20) << "\" type \""
@@ -207,6 +274,10 @@ TEST(TBarcodeUtil, LinearHashesDecode) {
       {"1234567", "EAN8", ZXing::BarcodeFormat::EAN8},
       {"AB12345", "CODE128", ZXing::BarcodeFormat::Code128},
       {"0109501101530003\x1d" "10LOT7", "EAN128", ZXing::BarcodeFormat::Code128},
+      {"03600029145", "UPCA", ZXing::BarcodeFormat::UPCA},
+      {"0123456", "UPCE", ZXing::BarcodeFormat::UPCE},
+      {"1234567890123", "ITF14", ZXing::BarcodeFormat::ITF},
+      {"ABC-123", "CODE39CHECK", ZXing::BarcodeFormat::Code39},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);

@@ -1,0 +1,67 @@
+// Data Matrix ECC 200 (ISO/IEC 16022:2006) at every size, square or rectangular, and GS1 DataMatrix.
+//
+// Built: the 24 square sizes (10 x 10 to 144 x 144) and the 6 rectangular ones (8 x 18 to 16 x 48),
+// Reed-Solomon blocks interleaved as the symbol attribute table gives them; ASCII, C40, Text, X12,
+// EDIFACT and Base 256 encodation, each with the standard's end-of-data rules. The content is encoded
+// in ASCII and in each other encodation that can hold all of it (one latch at the start), and the one
+// that fits the smallest symbol is kept (ties in that order). GS1 DataMatrix: FNC1 first, ASCII
+// encodation, the group separator byte (29) written as FNC1; content as for GS1-128 (printable ASCII
+// and group separators). Not built: switching encodation in mid-content, macros, structured append,
+// ECI, reader programming, the DMRE sizes.
+//
+//   std::vector<std::string> rows = corvane::BuildDataMatrix("Corvane", corvane::DmShape::Square);
+//   // rows.size() == 14: the row count, each text as wide as the symbol; empty when nothing fits
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+enum class DmShape : std::uint8_t { Square, Rectangle };
+
+[[nodiscard]] std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape);
+// GS1 DataMatrix (square); empty when the content holds a byte outside 32-126 other than 29, or
+// does not fit 144 x 144.
+[[nodiscard]] std::vector<std::string> BuildGs1DataMatrix(std::string_view content);
+
+namespace dm_full {
+
+// One row of the standard's ECC 200 symbol attribute table (Table 7).
+struct DmSize {
+    int rows, cols;              // modules, finder and clock patterns included
+    int regionRows, regionCols;  // data modules of one data region
+    int dataCodewords, eccCodewords;
+    int blocks;                  // interleaved Reed-Solomon blocks
+    [[nodiscard]] constexpr int regionsDown() const { return rows / (regionRows + 2); }
+    [[nodiscard]] constexpr int regionsAcross() const { return cols / (regionCols + 2); }
+    [[nodiscard]] constexpr bool square() const { return rows == cols; }
+};
+extern const std::array<DmSize, 30> s_sizes;  // 24 square, then 6 rectangular, each in increasing size
+
+enum class DmEncodation : std::uint8_t { Ascii, C40, Text, X12, Edifact, Base256 };
+
+inline constexpr int kMaxDataCodewords = 1558;
+
+// The data codewords (padding included) of `content` in one encodation for the smallest size of
+// `shape` that holds it; false when the encodation cannot hold the content or nothing fits.
+struct DmEncoded {
+    const DmSize* size = nullptr;
+    int length = 0;
+    std::array<std::uint8_t, kMaxDataCodewords> codewords{};
+};
+[[nodiscard]] bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1,
+                          DmEncoded& out);
+
+// The same for one size (an index of s_sizes): false when the content does not fit it.
+[[nodiscard]] bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
+                             DmEncoded& out);
+
+// The symbol of encoded data codewords.
+[[nodiscard]] std::vector<std::string> draw(const DmEncoded& encoded);
+
+}  // namespace dm_full
+}  // namespace corvane
