@@ -32,6 +32,15 @@ Value PairArray(const std::vector<ArithmeticPart>& pairs) {
   return Value::NewArray(std::move(elements));
 }
 
+// Letters, digits, "_", "." and "$" only, with no blank around them and no logical operator among them.
+bool IsPlainName(std::string_view text) {
+  if (text.empty() || !TEvaluadorFormulas::IsIdentifier(text) || text.size() != TrimView(text).size()) return false;
+  if (text.find('.') == std::string_view::npos) return true;
+  const std::string upper = UpperAscii(text);
+  return upper.find(".OR.") == std::string::npos && upper.find(".AND.") == std::string::npos &&
+         !upper.starts_with(".NOT.");
+}
+
 bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
   return text.size() >= upperPrefix.size() && UpperAscii(text.substr(0, upperPrefix.size())) == upperPrefix;
 }
@@ -96,6 +105,12 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
   auto classify = [&]() {
     if (EsLiteralTextoCompleto(text) || EsNumericoTexto(text)) {
       node->tipo = Tipo::Literal;
+      return;
+    }
+    // A name is an operand: none of the tests below can apply to it. Only the logical operators are spelled
+    // with the bytes of names (A.OR.B is split), so a name holding one takes the full route.
+    if (IsPlainName(text)) {
+      node->tipo = Tipo::Argumento;
       return;
     }
 

@@ -67,6 +67,13 @@ TEST(PlanFormula, PrecedenceTable) {
        "and{partes=[<.not. isNULL(OMEMQUERY.cantidad)> <OMEMQUERY.cantidad==0>]}"},
       {"NOT a .OR. b", "or{partes=[<NOT a> <b>]}"},
       {"NOT(x)", "funcion{funcion=<NOT> argumentos=[<x>] clave=<NOT>}"},
+      // Names are operands unless a logical operator is spelled inside them.
+      {"OMEMQUERY.cantidad", "argumento{}"},
+      {"A.or.B", "or{partes=[<A> <B>]}"},
+      {"A.AND.B.and.C", "and{partes=[<A> <B> <C>]}"},
+      {".NOT.A", "not{expresion=<A>}"},
+      {"A.NOTB", "argumento{}"},
+      {".T.", "argumento{}"},
       // NOT comes before comparison; comparison before "+".
       {"TOTAL + 1 > 2", "comparacion{left=<TOTAL + 1> operator=<>> right=<2>}"},
       {"x < y < z", "comparacion{left=<x> operator=<<> right=<y < z>}"},
