@@ -28,6 +28,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/HostSettings.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -50,6 +51,11 @@ class TFuncFormulas : public Object {
   HashPtr hFunciones;  // upper-case key -> display name, the 42 names
   std::unordered_map<std::string, TransformMaskPlan> hTransformPlanCache;
   bool lCreated = false;
+
+  // ---- Host settings ------------------------------------------------------------------------------------------
+  // The clock of Date(), Now() and Hour() and the file policy of LoadFile and cv_MemoRead, for this library (and
+  // so for the engine that holds it) alone. The defaults are the process's clock and reach.
+  HostSettings host;
 
   // How many calls so far read the clock or a file: their answers depend on more than their arguments.
   [[nodiscard]] std::uint64_t OutsideReads() const { return outsideReads_; }
