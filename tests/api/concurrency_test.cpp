@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "corvane/corvane.hpp"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeErrorPolicy.h"
@@ -104,6 +106,37 @@ void RunOneEngine(int index, const fs::path& folder, ThreadOutcome& outcome) {
   engine->End();
 }
 
+// The same through the host API: a Record refilled per row, held Formulas, a host function, a Symbol.
+void RunOneHostEngine(int index, const fs::path& folder, ThreadOutcome& outcome) {
+  Engine engine;
+  const int day = 10 + index;
+  engine.set_clock([day] { return LocalTime{{2026, 6, day}, 0}; });
+  engine.set_files_root(folder.string());
+  int handled = 0;
+  const Action actions[] = {Action::Handler, Action::ErrorValue, Action::Throw};
+  engine.on_runtime_error({actions[index % 3], [&handled](const RuntimeError&) { ++handled; }});
+  engine.define("Twice", 1, [](std::span<const Value> a) { return Value::Number(NumberOf(a[0]) * 2); });
+  Record row({"QTY", "PRICE"});
+  const Formula amount = engine.compile("Twice(QTY * PRICE)");
+  const Formula today = engine.compile("DToS(Date()) + LoadFile(\"a.txt\")");
+  const Formula fault = engine.compile("NULL() > NULL()");
+  const std::string expectedToday = "202606" + std::to_string(day) + "thread " + std::to_string(index);
+  int faults = 0;
+  for (int record = 0; record < kRecords; ++record) {
+    row.set(0, Value(record)).set(1, Value(3));
+    outcome.Expect(amount.evaluate(row).value().Number() == record * 6, "host function");
+    outcome.Expect(today.evaluate(row).text() == expectedToday, "clock and files");
+    try {
+      faults += fault.evaluate(row).ok() ? 0 : 1;
+    } catch (const RuntimeError&) {
+      ++faults;
+    }
+    if (record % 20 == 0) outcome.Expect(engine.barcode("corvane", "DataMatrix").ok(), "Symbol");
+  }
+  outcome.Expect(faults == kRecords, "faults");
+  outcome.Expect(handled == (actions[index % 3] == Action::Handler ? kRecords : 0), "host handler calls");
+}
+
 TEST(Concurrency, OneEnginePerThreadSharesNothing) {
   std::string pattern = (fs::temp_directory_path() / "corvane-threads-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -125,16 +158,19 @@ TEST(Concurrency, OneEnginePerThreadSharesNothing) {
       std::this_thread::yield();
     }
   });
-  std::vector<ThreadOutcome> outcomes(kThreads);
+  std::vector<ThreadOutcome> outcomes(2 * kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back(RunOneEngine, i, root / std::to_string(i), std::ref(outcomes[i]));
+    threads.emplace_back([&, i] {
+      RunOneEngine(i, root / std::to_string(i), outcomes[i]);
+      RunOneHostEngine(i, root / std::to_string(i), outcomes[kThreads + i]);
+    });
   }
   for (std::thread& t : threads) t.join();
   done = true;
   meddler.join();
-  for (int i = 0; i < kThreads; ++i) {
-    EXPECT_EQ(outcomes[i].mismatches, 0) << "thread " << i << ": " << outcomes[i].firstMismatch;
+  for (int i = 0; i < 2 * kThreads; ++i) {
+    EXPECT_EQ(outcomes[i].mismatches, 0) << "thread " << i % kThreads << ": " << outcomes[i].firstMismatch;
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);
