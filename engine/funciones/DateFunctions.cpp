@@ -82,7 +82,7 @@ Value TFuncFormulas::DateDifference(const Value& left, const Value& right) {
 
 Value TFuncFormulas::Date() {
   ++outsideReads_;
-  const CivilDate today = CurrentLocalTime().date;
+  const CivilDate today = host.Now().date;
   return Value(FormatearFechaVisible(DateValue{JulianDayFromCivil(today.year, today.month, today.day)}));
 }
 
@@ -107,7 +107,7 @@ Value TFuncFormulas::Dow(const Value& x) {
 Value TFuncFormulas::Hour(const Value& x) {
   if (x.IsNil() || (x.IsText() && IsBlank(x.Text()))) {
     ++outsideReads_;
-    return Value(CurrentLocalTime().Hour());
+    return Value(host.Now().Hour());
   }
   // Whole hours since midnight, counted exactly on the milliseconds rather than through a day fraction.
   if (x.IsTimestamp()) return Value(static_cast<int>(x.Timestamp().millisecond / 3'600'000));

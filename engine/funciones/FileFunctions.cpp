@@ -2,8 +2,13 @@
 //
 // Report templates keep their text files with the project, often under a "public" folder, and write paths
 // with "/" whatever the platform; the path resolution below tries the places such a path may mean.
+//
+// Every search and read goes through the library's file policy (platform/FilePolicy.h): under a confining
+// policy the candidates are resolved beneath the policy's folder, and with no file access every path names
+// a missing file. A file larger than the cap on built texts is read as unreadable: it answers "".
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "funciones/TFuncFormulas.h"
 #include "platform/FileSystem.h"
@@ -27,7 +32,7 @@ namespace {
 // The path of an existing regular file that a formula's path names, or "". Candidates, in order: the path
 // itself, the path inside "public", and, for a path that already begins with "public/" in any letter case,
 // the rest of it inside "public". Relative candidates are taken from the working directory only.
-[[nodiscard]] std::string ResolverRutaFichero(std::string_view path) {
+[[nodiscard]] std::string ResolverRutaFichero(std::string_view path, const FilePolicy& policy) {
   const std::string p = Trim(path);
   if (p.empty()) return {};
   const std::string publicFolder = std::string("public") + kPathSeparator;
@@ -36,7 +41,7 @@ namespace {
   for (const std::string& candidate : candidates) {
     if (candidate.empty()) continue;
     std::string converted = WithPlatformSeparators(candidate);
-    if (IsRegularFile(converted)) return converted;
+    if (IsRegularFile(converted, policy)) return converted;
   }
   return {};
 }
@@ -45,11 +50,20 @@ namespace {
 
 Value TFuncFormulas::LoadFile(const Value& path, const Value& fallback) {
   ++outsideReads_;
-  const std::string resolved = ResolverRutaFichero(ValorAString(path));
-  // The file may have gone between the search and now.
-  if (resolved.empty() || !IsRegularFile(resolved)) return Value(ValorAString(fallback));
+  const std::string resolved = ResolverRutaFichero(ValorAString(path), host.files);
+  if (resolved.empty()) return Value(ValorAString(fallback));
+  // The read checks again what it opened: the file may have gone, or been replaced, since the search.
+  FileRead read = ReadRegularFile(resolved, host.files, kMaxTextBytes);
+  switch (read.status) {
+    case FileRead::Status::Read:
+      return Value(std::move(read.content));
+    case FileRead::Status::NotAFile:
+      return Value(ValorAString(fallback));
+    case FileRead::Status::Unreadable:
+      break;
+  }
   // A file that exists but cannot be read answers "" rather than the fallback: the fallback means "absent".
-  return Value(ReadWholeFile(resolved).value_or(std::string()));
+  return Value("");
 }
 
 Value TFuncFormulas::cv_MemoRead(const Value& path) { return LoadFile(path, Value("")); }

@@ -1,17 +1,30 @@
 // Life cycle of the function library, its catalogue of names and Ejecutar, which dispatches a call by its
 // upper-case name and supplies the fixed defaults of missing arguments.
 #include <array>
+#include <cctype>
+#include <stdexcept>
 #include <string>
+#include <vector>
 #include <unordered_map>
 #include <utility>
 
 #include "funciones/TFuncFormulas.h"
+#include "platform/RuntimeError.h"
 
 namespace corvane {
 namespace {
 
 using Args = std::span<const Value>;
 using Dispatcher = Value (*)(TFuncFormulas&, Args);
+}  // namespace
+
+// A row of the dispatch table: a library function, or a host function of this library.
+struct TFuncFormulas::DispatchEntry {
+  Dispatcher library = nullptr;
+  const TFuncFormulas::HostEntry* host = nullptr;
+};
+
+namespace {
 
 // The catalogue: the upper-case key a formula reaches and the name messages show.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kCatalogue{{
@@ -115,13 +128,21 @@ const std::unordered_map<std::string_view, Dispatcher>& DispatchTable() {
 
 // The key for a name as received: trimmed as AllTrim trims and upper-cased (a to z only). Callers normally
 // pass the key itself, so the exact lookup comes first and the normalised text is built only when it misses.
-Dispatcher FindDispatcher(std::string_view name) {
-  const auto& table = DispatchTable();
-  if (auto it = table.find(name); it != table.end()) return it->second;
+template <class Table>
+auto FindByKey(const Table& table, std::string_view name) -> decltype(&table.begin()->second) {
+  if (auto it = table.find(name); it != table.end()) return &it->second;
   const std::string key = UpperAscii(TrimView(name));
   if (key == name) return nullptr;
   auto it = table.find(key);
-  return it == table.end() ? nullptr : it->second;
+  return it == table.end() ? nullptr : &it->second;
+}
+
+[[nodiscard]] bool IsIdentifierName(std::string_view name) {
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name.front())) || name.front() == '_')) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
 }
 
 Value NotImplemented(std::string_view name) {
@@ -140,6 +161,7 @@ std::shared_ptr<TFuncFormulas> TFuncFormulas::New() { return std::make_shared<TF
 TFuncFormulas& TFuncFormulas::Init() {
   hFunciones = Hash::Make();
   for (const auto& [key, display] : kCatalogue) hFunciones->Set(key, Value(display));
+  for (const auto& [key, entry] : hostFunctions_) hFunciones->Set(key, Value(entry.display));
   hTransformPlanCache.clear();
   lCreated = false;
   return *this;
@@ -165,8 +187,49 @@ Value TFuncFormulas::Ejecutar(const Value& name, const Value& args) {
 }
 
 Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value> args) {
-  if (Dispatcher dispatch = FindDispatcher(name)) return dispatch(*this, args);
-  return NotImplemented(name);
+  if (!mergedTable_) {
+    if (const Dispatcher* dispatch = FindByKey(DispatchTable(), name)) return (*dispatch)(*this, args);
+    return NotImplemented(name);
+  }
+  const DispatchEntry* entry = FindByKey(*mergedTable_, name);
+  if (entry == nullptr) return NotImplemented(name);
+  return entry->library != nullptr ? entry->library(*this, args) : CallHost(*entry->host, args);
+}
+
+// ---- Host functions ---------------------------------------------------------------------------------------------
+
+bool TFuncFormulas::IsLibraryFunction(std::string_view key) { return DispatchTable().contains(key); }
+
+bool TFuncFormulas::IsHostFunction(std::string_view key) const { return hostFunctions_.contains(std::string(key)); }
+
+void TFuncFormulas::DefineHostFunction(std::string_view name, std::size_t arity, HostFunction function) {
+  const std::string display(TrimView(name));
+  if (!IsIdentifierName(display)) throw std::invalid_argument("host function name is no identifier: " + display);
+  const std::string key = UpperAscii(display);
+  if (IsLibraryFunction(key)) throw std::invalid_argument("host function would replace library function " + key);
+  if (!function) throw std::invalid_argument("host function " + key + " has no callable");
+  hostFunctions_[key] = HostEntry{display, arity, std::move(function)};
+  if (hFunciones) hFunciones->Set(key, Value(display));
+
+  auto merged = std::make_shared<DispatchMap>();
+  merged->reserve(DispatchTable().size() + hostFunctions_.size());
+  for (const auto& [k, dispatch] : DispatchTable()) merged->emplace(k, DispatchEntry{dispatch, nullptr});
+  for (const auto& [k, entry] : hostFunctions_) merged->emplace(std::string_view(k), DispatchEntry{nullptr, &entry});
+  mergedTable_ = std::move(merged);
+}
+
+Value TFuncFormulas::CallHost(const HostEntry& entry, std::span<const Value> args) {
+  try {
+    if (args.size() >= entry.arity) return entry.function(args.first(entry.arity));
+    // Fewer arguments than the arity: the missing ones are nil.
+    std::vector<Value> padded(args.begin(), args.end());
+    padded.resize(entry.arity);
+    return entry.function(padded);
+  } catch (const RuntimeError&) {
+    throw;
+  } catch (...) {
+    return Value("[Funcion " + entry.display + " no valida]");
+  }
 }
 
 }  // namespace corvane

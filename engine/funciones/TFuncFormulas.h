@@ -23,12 +23,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/HostSettings.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -51,6 +53,23 @@ class TFuncFormulas : public Object {
   HashPtr hFunciones;  // upper-case key -> display name, the 42 names
   std::unordered_map<std::string, TransformMaskPlan> hTransformPlanCache;
   bool lCreated = false;
+
+  // ---- Host settings ------------------------------------------------------------------------------------------
+  // The clock of Date(), Now() and Hour() and the file policy of LoadFile and cv_MemoRead, for this library (and
+  // so for the engine that holds it) alone. The defaults are the process's clock and reach.
+  HostSettings host;
+
+  // Functions the host adds. Each receives exactly `arity` values (nil for a missing one; extra arguments are
+  // ignored, as for the library's own functions) and dispatches through Ejecutar with one table lookup, as a
+  // library function does. The 42 names above cannot be replaced: defining one of them throws
+  // std::invalid_argument, as does a name that is not an identifier. Defining a host name again replaces it.
+  // A callable that throws (other than a RuntimeError) answers "[Funcion <Name> no valida]". The display
+  // name is added to hFunciones after the 42, so tools that describe functions list it.
+  using HostFunction = std::function<Value(std::span<const Value>)>;
+  void DefineHostFunction(std::string_view name, std::size_t arity, HostFunction function);
+  [[nodiscard]] bool IsHostFunction(std::string_view key) const;
+  // True for the 42 keys of the library itself.
+  [[nodiscard]] static bool IsLibraryFunction(std::string_view key);
 
   // How many calls so far read the clock or a file: their answers depend on more than their arguments.
   [[nodiscard]] std::uint64_t OutsideReads() const { return outsideReads_; }
@@ -127,7 +146,20 @@ class TFuncFormulas : public Object {
   }
 
  private:
+  struct HostEntry {
+    std::string display;
+    std::size_t arity = 0;
+    HostFunction function;
+  };
+  struct DispatchEntry;
+  using DispatchMap = std::unordered_map<std::string_view, DispatchEntry>;
+  [[nodiscard]] const DispatchEntry* FindEntry(std::string_view name) const;
+  Value CallHost(const HostEntry& entry, std::span<const Value> args);
+
   std::uint64_t outsideReads_ = 0;
+  std::unordered_map<std::string, HostEntry> hostFunctions_;  // upper-case key -> function (nodes never move)
+  // Once a host function exists: the library's table and the host's in one map, so one lookup serves both.
+  std::shared_ptr<const DispatchMap> mergedTable_;
 };
 
 }  // namespace corvane

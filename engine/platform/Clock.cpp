@@ -2,15 +2,22 @@
 
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 namespace corvane {
 
 namespace {
 
+// The process-wide source, for tests that fix the moment of every engine at once. Engines that carry their own
+// clock (HostSettings) never read it; the lock keeps those that do from racing with a test installing one.
 ClockSource& InstalledSource() {
   static ClockSource source;
   return source;
+}
+std::mutex& SourceLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 LocalTime SystemLocalTime() {
@@ -36,16 +43,27 @@ LocalTime SystemLocalTime() {
 }  // namespace
 
 LocalTime CurrentLocalTime() {
-  const ClockSource& source = InstalledSource();
+  ClockSource source;
+  {
+    const std::lock_guard<std::mutex> hold(SourceLock());
+    source = InstalledSource();
+  }
   return source ? source() : SystemLocalTime();
 }
 
-void SetClockForTesting(ClockSource source) { InstalledSource() = std::move(source); }
-
-ScopedClockOverride::ScopedClockOverride(ClockSource source) : previous_(std::move(InstalledSource())) {
+void SetClockForTesting(ClockSource source) {
+  const std::lock_guard<std::mutex> hold(SourceLock());
   InstalledSource() = std::move(source);
 }
 
-ScopedClockOverride::~ScopedClockOverride() { InstalledSource() = std::move(previous_); }
+ScopedClockOverride::ScopedClockOverride(ClockSource source) {
+  const std::lock_guard<std::mutex> hold(SourceLock());
+  previous_ = std::exchange(InstalledSource(), std::move(source));
+}
+
+ScopedClockOverride::~ScopedClockOverride() {
+  const std::lock_guard<std::mutex> hold(SourceLock());
+  InstalledSource() = std::move(previous_);
+}
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // The local clock: today's date and the time of day, read by Date(), Now() and Hour().
 //
-// The clock is replaceable so that tests can fix the moment they run at:
+// Each function library reads its own clock when its host sets one (HostSettings::clock); otherwise this
+// process-wide clock, which tests can fix for every engine at once:
 //
 //   ScopedClockOverride fixed([] { return LocalTime{{2026, 6, 29}, 14 * 3'600'000 + 30 * 60'000}; });
 //   library.Date();  // "29/06/26"

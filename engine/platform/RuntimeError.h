@@ -3,7 +3,9 @@
 // Formula failures are error values; the one fault that unwinds is an ordering comparison of values that
 // have no order (two nils, arrays, hashes or objects). Such a fault is raised through RaiseRuntimeError: when
 // a host has installed a handler (the acceptance runner's console handler), the handler receives it and
-// ends the process; otherwise it is thrown as a RuntimeError exception for the host to catch.
+// ends the process; otherwise it is thrown as a RuntimeError exception for the host to catch. A host that wants
+// one engine to behave otherwise, without touching the process, evaluates under a per-engine policy
+// (platform/RuntimeErrorPolicy.h).
 #pragma once
 
 #include <stdexcept>

@@ -1,41 +1,62 @@
-// Embedding the engine: evaluate a formula with variables, then evaluate a conditional total per record
-// through a held plan and its simple accumulator.
+// Embedding the engine through <corvane/corvane.hpp>: a record loop with held formulas, a host function and
+// a barcode drawn by the program itself.
+#include <corvane/corvane.hpp>
+
 #include <cstdio>
-
-#include "evaluador/TEvaluadorFormulas.h"
-
-using corvane::Value;
+#include <span>
+#include <string>
 
 int main() {
-  auto engine = corvane::TEvaluadorFormulas::New();
-  engine->Create();
+  std::printf("corvane %s\n", std::string(corvane::version()).c_str());
+  corvane::Engine engine;
 
-  Value vars = Value::NewHash();
-  vars.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
-  vars.HashRef()->Set("CLIENTE", Value("Dulces Tarvino"));
-  const Value label = engine->EvaluarFormula("IF(TOTAL > 1000, \"VIP\", \"Normal\")", vars);
-  std::printf("label: %s\n", corvane::ValorAString(label).c_str());
+  // A function of the host, called by formulas like any library function.
+  engine.define("Discount", 2, [](std::span<const corvane::Value> args) {
+    const double rate = corvane::NumberOf(args[1]) / 100.0;
+    return corvane::Value::Number(corvane::NumberOf(args[0]) * (1.0 - rate), 2);
+  });
 
-  // A conditional total: compile once, evaluate per record.
-  const Value plan = engine->CompileFormulaPlan("IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)");
-  const Value accumulator = engine->CompileSimpleAccumulatorPlan(plan);
-  const double records[][2] = {{21, 100.5}, {10, 50}, {21, 25.25}};
-  double viaPlan = 0;
-  double viaAccumulator = 0;
-  for (const auto& record : records) {
-    Value row = Value::NewHash();
-    row.HashRef()->Set("OMEMQUERY.IVA", Value::Number(record[0]));
-    row.HashRef()->Set("OMEMQUERY.BASE", Value::Number(record[1], 2));
-    const Value planned = engine->EvaluateFormulaPlan(plan, row);
-    if (planned.IsNumber()) viaPlan += planned.Number();
-    const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, row);
-    if (holds || !engine->SimpleAccumulatorFalseIsZero(accumulator)) {
-      const Value v = engine->EvaluateSimpleAccumulatorValue(accumulator, holds, row);
-      if (v.IsNumber()) viaAccumulator += v.Number();
+  // Analysed once; arithmetic has no plan, so the Formula keeps the engine's compiled form instead.
+  corvane::Record row({"QTY", "PRICE", "CUSTOMER", "DISCOUNT"});
+  const std::size_t qty = row.index("QTY"), price = row.index("PRICE");
+  const std::size_t customer = row.index("CUSTOMER"), discount = row.index("DISCOUNT");
+  const corvane::Formula amount = engine.compile("Discount(QTY * PRICE, DISCOUNT)");
+  const corvane::Formula label = engine.compile("IF(QTY * PRICE > 100, Upper(CUSTOMER), CUSTOMER)");
+
+  struct Line {
+    int qty;
+    double price;
+    const char* customer;
+    int discount;
+  };
+  const Line lines[] = {{3, 19.95, "Dulces Tarvino", 0}, {12, 9.5, "Ferreteria Olmo", 10}, {1, 250, "Vesmora", 5}};
+  double total = 0;
+  for (const Line& line : lines) {
+    row.set(qty, line.qty).set(price, corvane::Value::Number(line.price, 2));
+    row.set(customer, line.customer).set(discount, line.discount);
+    const corvane::Result a = amount.evaluate(row);
+    const corvane::Result l = label.evaluate(row);
+    if (!a.ok() || !l.ok()) {
+      std::fprintf(stderr, "error: %s%s\n", a.error().c_str(), l.error().c_str());
+      return 1;
     }
+    std::printf("%-16s %10s\n", l.text().c_str(), a.text().c_str());
+    total += a.value().Number();
   }
-  std::printf("total via plan: %.2f, via accumulator: %.2f\n", viaPlan, viaAccumulator);
-  engine->End();
-  const bool ok = corvane::ValorAString(label) == "VIP" && viaPlan == 125.75 && viaAccumulator == 125.75;
-  return ok ? 0 : 1;
+  std::printf("%-16s %10.2f\n", "total", total);
+
+  // A QR Code, drawn with two characters per module, quiet zone included.
+  const corvane::Symbol qr = engine.barcode("https://example.com/invoice/2026-0042", "QR");
+  if (!qr.ok()) return 1;
+  const int quiet = qr.quietTop;
+  for (int y = -quiet; y < static_cast<int>(qr.height()) + quiet; ++y) {
+    std::string line;
+    for (int x = -quiet; x < static_cast<int>(qr.width()) + quiet; ++x) {
+      const bool inside = y >= 0 && x >= 0 && y < static_cast<int>(qr.height()) && x < static_cast<int>(qr.width());
+      line += inside && qr.modules[y][x] ? "##" : "  ";
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  // 3 * 19.95 + 12 * 9.5 * 0.9 + 250 * 0.95
+  return total > 399.94 && total < 399.96 ? 0 : 1;
 }

@@ -185,13 +185,18 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     BarcodeOptions barcodeOptions;
     ExplainOptions explainOptions;
     AddEvalCommand(app, evalOptions);
+    std::string filesRoot;
+    app.get_subcommand("eval")
+        ->add_option("--files-root", filesRoot,
+                     "LoadFile and cv_MemoRead read only files beneath this folder (no '..', no link out, no /proc)")
+        ->option_text("DIR");
     AddBarcodeCommand(app, barcodeOptions);
     AddExplainCommand(app, explainOptions);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
     if (app.got_subcommand("barcode")) return RunBarcode(barcodeOptions, in, out, err);
     if (app.got_subcommand("explain")) return RunExplain(explainOptions, in, out, err);
     evalOptions.progress = progressAllowed;
-    return RunEval(evalOptions, in, out, err);
+    return RunEval(evalOptions, filesRoot, in, out, err);
   } catch (const std::exception& e) {
     err << "corvane: internal error: " << e.what() << '\n';
     return kExitRuntimeError;

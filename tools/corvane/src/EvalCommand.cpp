@@ -1,6 +1,7 @@
 #include "EvalCommand.h"
 
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 #include "platform/ConsoleErrorBlock.h"
@@ -10,6 +11,7 @@
 #include "RecordsRun.h"
 #include "Utf8.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeError.h"
 
 namespace corvane_tool {
@@ -27,6 +29,7 @@ class FormulaEngine final : public EvalEngine {
     return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
   }
   [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
+  corvane::FilePolicy& Files() { return engine_->oFuncFormulas->host.files; }
 
  private:
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
@@ -114,6 +117,24 @@ std::string ReadableResultLine(const std::string& formula, const Value& value, c
 
 int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   return RunEval(options, MakeFormulaEngine, in, out, err);
+}
+
+int RunEval(const EvalOptions& options, const std::string& filesRoot, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+  if (filesRoot.empty()) return RunEval(options, MakeFormulaEngine, in, out, err);
+  corvane::FilePolicy confined;
+  try {
+    confined = corvane::FilePolicy::Beneath(filesRoot);
+  } catch (const std::system_error& e) {
+    err << "corvane eval: --files-root: " << SanitizeUtf8(e.what()) << '\n';
+    return kExitUsage;
+  }
+  const auto makeConfined = [&confined]() -> std::unique_ptr<EvalEngine> {
+    auto engine = std::make_unique<FormulaEngine>();
+    engine->Files() = confined;
+    return engine;
+  };
+  return RunEval(options, makeConfined, in, out, err);
 }
 
 int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,

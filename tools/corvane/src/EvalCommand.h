@@ -64,6 +64,10 @@ class EvalEngine {
 // Runs the command on a new formula engine. `in` serves the file named "-"; results go to `out`, messages
 // and the console error block to `err`. Answers the exit code.
 [[nodiscard]] int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+// The same with LoadFile and cv_MemoRead confined beneath `filesRoot` (--files-root); "" keeps the working
+// directory's reach.
+[[nodiscard]] int RunEval(const EvalOptions& options, const std::string& filesRoot, std::istream& in, std::ostream& out,
+                          std::ostream& err);
 // The same on the given engine, which the input files configure. The engine factory is called only once the
 // input files have been read, so a bad file leaves no engine behind.
 [[nodiscard]] int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
