@@ -89,10 +89,12 @@ struct CompiledPlan final : HashAttachment {
 // The heap a whole compiled formula holds, the attachment itself included.
 [[nodiscard]] std::size_t CompiledPlanHeapBytes(const CompiledPlan& plan);
 
-// Builds the compiled form of a formula text without plan. With `usePlans` false no part uses a plan: that is
-// the direct walk, the reference that plans and compiled forms are compared against.
-[[nodiscard]] std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine, std::string_view text,
-                                                                    bool usePlans);
+// Builds the compiled form of a formula text without plan. `text` lies inside `source`, which the form keeps:
+// its nodes point into it long after the caller's text is gone. With `usePlans` false no part uses a plan:
+// that is the direct walk, the reference that plans and compiled forms are compared against.
+[[nodiscard]] std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine,
+                                                                    std::shared_ptr<const std::string> source,
+                                                                    std::string_view text, bool usePlans);
 
 // Runs a compiled form against a variable hash (the variables must be a hash).
 [[nodiscard]] Value RunCompiled(TEvaluadorFormulas& engine, const CompiledPlan& plan, const Value& variables);

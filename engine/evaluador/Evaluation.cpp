@@ -77,7 +77,9 @@ Value TEvaluadorFormulas::EvaluateFormulaText(std::string_view source, const Val
 Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& variables) {
   if (!plansEnabled_) {
     // The direct walk: compiled afresh without any plan, the reference the other routes are compared with.
-    const std::shared_ptr<const CompiledPlan> walk = BuildCompiledForm(*this, text, false);
+    auto [holder, held] = HoldText(text);
+    const FormulaCaches::TextPin pin(formulaCaches_, holder);
+    const std::shared_ptr<const CompiledPlan> walk = BuildCompiledForm(*this, holder, held, false);
     return RunCompiled(*this, *walk, variables);
   }
   FormulaCaches::PlanSlot& slot = CachedPlanEntry(text);

@@ -175,9 +175,12 @@ class FormBuilder {
 
 }  // namespace
 
-std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine, std::string_view text,
+std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine,
+                                                      std::shared_ptr<const std::string> source, std::string_view text,
                                                       bool usePlans) {
   auto form = std::make_shared<CompiledPlan>();
+  form->source = std::move(source);
+  form->text = text;
   form->root = FormBuilder(engine, usePlans).Walk(text, 0);
   return form;
 }

@@ -88,7 +88,9 @@ const Value& FormulaCaches::PlanSlot::PlanValue() const {
 std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
                                                                              std::string_view strippedText) {
   if (slot.form != nullptr) return std::static_pointer_cast<const CompiledPlan>(slot.form);
-  std::shared_ptr<const CompiledPlan> form = BuildCompiledForm(*this, strippedText, true);
+  auto [holder, held] = HoldText(strippedText);
+  const FormulaCaches::TextPin pin(formulaCaches_, holder);
+  std::shared_ptr<const CompiledPlan> form = BuildCompiledForm(*this, holder, held, true);
   // Building met the caches again and may have evicted the entry: it is looked up afresh.
   if (FormulaCaches::PlanSlot* again = formulaCaches_.FindPlanSlot(strippedText); again != nullptr) {
     formulaCaches_.AttachForm(*again, form, CompiledPlanHeapBytes(*form));

@@ -234,12 +234,16 @@ Value PlanHashOf(const std::shared_ptr<const CompiledPlan>& plan) {
   return hash;
 }
 
+// The plan's nodes point into the held copy of the text, never into the caller's.
 std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::BuildCompiledPlan(std::string_view text) {
-  std::optional<CompiledNode> root = PlanBuilder(*this).Build(text, 0);
+  auto [holder, held] = HoldText(text);
+  const FormulaCaches::TextPin pin(formulaCaches_, holder);
+  std::optional<CompiledNode> root = PlanBuilder(*this).Build(held, 0);
   if (!root) return nullptr;
   auto compiled = std::make_shared<CompiledPlan>();
   compiled->root = std::move(*root);
-  std::tie(compiled->source, compiled->text) = HoldText(text);
+  compiled->source = std::move(holder);
+  compiled->text = held;
   return compiled;
 }
 

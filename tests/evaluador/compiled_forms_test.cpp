@@ -203,5 +203,22 @@ TEST(CompiledForms, FormulasWithoutPlanAreCompiledOnceAndStillHaveNoPlan) {
   EXPECT_FALSE(engine->hExecutablePlanCache.at("TOTAL*2-1").Logical());
 }
 
+// A compiled form outlives the text it was made from: the caller's text (here each Value's own copy) is gone
+// when the form runs again, so the form must point into the engine's copy. Under the address sanitizer a
+// view into the caller's text fails at once.
+TEST(CompiledForms, KeepTheirOwnCopyOfTheFormulaText) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value vars = Vars({{"VAR.X", Value("20")}, {"A", Value(3)}});
+  for (const char* formula : {"@X", "IF(A, 1)", "(@X)", "A * 2"}) {
+    SCOPED_TRACE(formula);
+    const Value first = engine->EvaluarFormula(Value(std::string(formula)), vars);
+    std::string overwrite(std::string(formula).size(), '#');  // likely to take the freed block
+    const Value again = engine->EvaluarFormula(Value(std::string(formula)), vars);
+    EXPECT_TRUE(SameValue(first, again));
+    EXPECT_FALSE(overwrite.empty());
+  }
+}
+
 }  // namespace
 }  // namespace corvane
