@@ -21,7 +21,8 @@ constexpr const char* kEvalDescription = "Evaluate formulas on one engine and pr
 constexpr const char* kEvalFooter = R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
 --options is applied with SetOpciones, then --state with SetEstadoEjecucion; every
 formula is evaluated (EvaluarFormula, or EvaluarCondicion with --condition) with the
-variables of --vars, so the last error and the caches carry over from one to the next.
+variables of --vars, so the caches carry over from one to the next. The last error is
+cleared (ResetLastError) before every formula: each result reports its own error.
 
 Input files (--vars, --options, --state) hold a JSON object at top level;
 '-' reads the file from standard input (at most one of the three). JSON maps to values:
@@ -39,7 +40,8 @@ Output: one readable line per formula, or with --json one JSON object per line:
   V: the value as JSON (null, true/false, number, string, date "YYYY-MM-DD" or "",
      timestamp "YYYY-MM-DDTHH:MM:SS.mmm", array, object in key order; an object value is null).
   D: the number's decimal count (numbers only). T: the text form. S: the display text.
-  E: the engine's last error after that formula. Bytes that are not UTF-8 print as U+FFFD.
+  E: the error recorded while that formula was evaluated ("" when none).
+  Bytes that are not UTF-8 print as U+FFFD.
 With --condition each formula is a condition and the value is the hash {lVisible, cMotivo}.
 
 Exit codes:
@@ -48,7 +50,11 @@ Exit codes:
      error block is on standard error and the results printed before it stay
   2  bad usage, an input file that cannot be read or is not valid JSON (the message
      names the file and, for JSON, the line and column), a malformed record line
-     (named by its line number), or results that could not be written
+     (named by its line number; every record before it is still printed), a records
+     file without records, or results that could not be written
+  4  with --strict: every formula was evaluated, but some result is an error value
+     (a bracketed error text the formula recorded, a circular reference, a refused
+     barcode or an invalid condition); standard error names each formula and record
 
 Report run (--records FILE.jsonl; '-' reads standard input):
   each non-blank line of FILE is one detail record, a JSON object mapped as above.
@@ -70,7 +76,10 @@ Report run (--records FILE.jsonl; '-' reads standard input):
   detail-record array holds them all: about 980 bytes per record of 10 fields and
   4,340 bytes per record of 21 fields (peak RSS over 1,000,000 records, measured).
 
-A formula that begins with '-' must follow '--':  corvane eval --json -- '-5 + 3')";
+Formulas come as arguments, from --formulas FILE ('-' reads standard input; one formula
+per line, blank lines skipped; no length limit, unlike the command line), or both: the
+arguments first. A formula that begins with '-' must follow '--':
+  corvane eval --json -- '-5 + 3')";
 
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
@@ -80,11 +89,16 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
+  eval->add_flag("--strict", options.strict,
+                 "exit with code 4 when any result is an error value, naming the formulas and records");
   eval->add_option("--records", options.recordsFile,
                    "JSON Lines file of records, streamed: play a report run, one result line per record; "
                    "every record stays in memory, about 980 bytes per record of 10 fields (measured)")
       ->option_text("FILE");
-  eval->add_option("FORMULA", options.formulas, "formula text; one result per formula")->required();
+  eval->add_option("--formulas", options.formulasFile,
+                   "file of formulas, one per non-blank line, evaluated after those given as arguments")
+      ->option_text("FILE");
+  eval->add_option("FORMULA", options.formulas, "formula text; one result per formula");
   eval->footer(kEvalFooter);
 }
 
@@ -168,7 +182,8 @@ Exit codes of every command:
   0  done
   1  a runtime error ended the run (an ordering comparison of values without order)
   2  bad usage, input that cannot be read or is invalid, output that cannot be written
-  3  explain listed likely mistakes)";
+  3  explain listed likely mistakes
+  4  eval --strict: some result is an error value)";
 
 }  // namespace
 

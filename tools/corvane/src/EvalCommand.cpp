@@ -1,13 +1,16 @@
 #include "EvalCommand.h"
 
+#include <iterator>
 #include <ostream>
 #include <utility>
 
 #include "platform/ConsoleErrorBlock.h"
+#include "ErrorHints.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "RecordLines.h"
 #include "RecordsRun.h"
+#include "ResultErrors.h"
 #include "Utf8.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
@@ -27,6 +30,7 @@ class FormulaEngine final : public EvalEngine {
     return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
   }
   [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
+  void ResetLastError() override { engine_->ResetLastError(); }
 
  private:
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
@@ -47,12 +51,14 @@ class ThrowingRuntimeErrors {
 
 bool UsageProblem(const EvalOptions& options, std::ostream& err) {
   const int fromStandardInput = int(options.varsFile == "-") + int(options.optionsFile == "-") +
-                                int(options.stateFile == "-") + int(options.recordsFile == "-");
+                                int(options.stateFile == "-") + int(options.recordsFile == "-") +
+                                int(options.formulasFile == "-");
   if (fromStandardInput > 1) {
-    err << "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n";
+    err << "corvane eval: only one of --vars, --options, --state, --records and --formulas may read the standard "
+           "input ('-')\n";
     return true;
   }
-  if (options.formulas.empty()) {
+  if (options.formulas.empty() && options.formulasFile.empty()) {
     err << "corvane eval: no formula given\n";
     return true;
   }
@@ -106,9 +112,11 @@ std::string ReadableValue(const Value& value) {
 
 std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
 
-std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError) {
+std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError,
+                               const std::string& hint) {
   std::string line = PrintableText(formula) + " => " + ReadableValue(value);
   if (!lastError.empty()) line += "; last error: " + PrintableText(lastError);
+  if (!hint.empty()) line += "; hint: " + PrintableText(hint);
   return line;
 }
 
@@ -116,9 +124,48 @@ int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std
   return RunEval(options, MakeFormulaEngine, in, out, err);
 }
 
-int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
+std::vector<std::string> FormulaLines(std::string_view text) {
+  std::vector<std::string> formulas;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!IsBlankLine(line)) formulas.emplace_back(line);
+  }
+  return formulas;
+}
+
+namespace {
+
+// The formulas of the command line followed by those of the formulas file.
+bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err) {
+  options = given;
+  if (given.formulasFile.empty()) return true;
+  const FileReadResult file = ReadInputFile(given.formulasFile, in);
+  const std::string name = given.formulasFile == "-" ? std::string("formulas file (standard input)")
+                                                     : "formulas file '" + given.formulasFile + "'";
+  if (!file.ok) {
+    err << "corvane eval: cannot read " << SanitizeUtf8(name) << ": " << file.message << '\n';
+    return false;
+  }
+  std::vector<std::string> read = FormulaLines(file.bytes);
+  if (read.empty()) {
+    err << "corvane eval: " << SanitizeUtf8(name) << " holds no formulas\n";
+    return false;
+  }
+  options.formulas.insert(options.formulas.end(), std::make_move_iterator(read.begin()),
+                          std::make_move_iterator(read.end()));
+  return true;
+}
+
+}  // namespace
+
+int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
             std::istream& in, std::ostream& out, std::ostream& err) {
-  if (UsageProblem(options, err)) return kExitUsage;
+  if (UsageProblem(given, err)) return kExitUsage;
+  EvalOptions options;
+  if (!GatherFormulas(given, in, options, err)) return kExitUsage;
   EvalInputs inputs;
   if (!LoadInput("variables file", options.varsFile, in, inputs.variables, err) ||
       !LoadInput("options file", options.optionsFile, in, inputs.opciones, err) ||
@@ -137,6 +184,11 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
           << '\n';
       return kExitUsage;
     }
+    if (records->count() == 0) {
+      err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile))
+          << " holds no records (it is empty or has only blank lines)\n";
+      return kExitUsage;
+    }
   }
 
   const ThrowingRuntimeErrors throwing;
@@ -147,8 +199,11 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
 
+  StrictReport failures;
+  ErrorHints hints;
   for (const std::string& formula : options.formulas) {
     Value result;
+    engine->ResetLastError();
     try {
       result = engine->Evaluate(Value(formula), inputs.variables, options.condition);
     } catch (const corvane::RuntimeError& error) {
@@ -158,14 +213,24 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
       return kExitRuntimeError;
     }
     const std::string lastError = engine->LastError();
+    std::string hint;
+    if (IsErrorResult(result, lastError)) {
+      const std::string errorText = ErrorResultText(result, lastError);
+      failures.Add("", formula, errorText);
+      if (!options.json) hint = hints.For(formula, errorText, inputs.variables);
+    }
     out << (options.json ? FormulaResultJson(formula, result, lastError)
-                         : ReadableResultLine(formula, result, lastError))
+                         : ReadableResultLine(formula, result, lastError, hint))
         << '\n';
   }
   // A full disk must not pass for a complete run.
   if (!out.flush()) {
     err << "corvane eval: cannot write the results\n";
     return kExitUsage;
+  }
+  if (options.strict && failures.count() > 0) {
+    failures.Print(err);
+    return kExitErrorResults;
   }
   return kExitOk;
 }

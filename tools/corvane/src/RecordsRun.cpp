@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ErrorHints.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "ProgressBar.h"
+#include "ResultErrors.h"
 #include "Utf8.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
@@ -67,37 +69,47 @@ class RecordsReport {
     opciones.HashRef()->Set("aRegistrosDetalleRuntime", records_);
     engine_.SetOpciones(opciones);
     ProgressBar progress(err_, options_.progress, total_);
-    if (total_ > 0 && !ReadRecord(0)) return kExitUsage;
+    if (total_ > 0 && !ReadRecord(0)) return ReportInputProblem(progress);
     for (std::size_t i = 0; i < total_; ++i) {
-      // Record i+1 is record i's next record, so it is read first.
-      if (i + 1 < total_ && !ReadRecord(i + 1)) {
-        progress.Finish();
-        return kExitUsage;
-      }
+      // Record i+1 is record i's next record, so it is read first. When it cannot be read, record i is still
+      // evaluated, as the last record the run has, before the problem ends the run.
+      const bool nextRead = i + 1 >= total_ || ReadRecord(i + 1);
       if (const int code = EvaluateRecord(i); code != kExitOk) {
         progress.Finish();
         return code;
       }
+      if (!nextRead) return ReportInputProblem(progress);
       progress.Update(i + 1);
     }
     progress.Finish();
+    if (options_.strict && failures_.count() > 0) {
+      failures_.Print(err_);
+      return kExitErrorResults;
+    }
     return kExitOk;
   }
 
  private:
+  int ReportInputProblem(ProgressBar& progress) {
+    progress.Finish();
+    err_ << inputProblem_;
+    return kExitUsage;
+  }
+
+  // Reads and parses the next record; on failure the message waits in inputProblem_.
   bool ReadRecord(std::size_t index) {
     RecordLines::Line line;
+    const std::string name = SanitizeUtf8(std::string(recordsName_));
     if (!lines_.Next(line)) {
-      err_ << "corvane eval: " << (lines_.Failed() ? "cannot read " : "")
-           << SanitizeUtf8(std::string(recordsName_))
-           << (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)")
-           << '\n';
+      inputProblem_ = "corvane eval: " + std::string(lines_.Failed() ? "cannot read " : "") + name +
+                      (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)") +
+                      "\n";
       return false;
     }
     JsonParseResult parsed = parser_.Parse(line.text);
     if (!parsed.ok) {
-      err_ << "corvane eval: " << SanitizeUtf8(std::string(recordsName_)) << ": line " << line.number << ", column "
-           << parsed.column << ": " << SanitizeUtf8(parsed.message) << '\n';
+      inputProblem_ = "corvane eval: " + name + ": line " + std::to_string(line.number) + ", column " +
+                      std::to_string(parsed.column) + ": " + SanitizeUtf8(parsed.message) + "\n";
       return false;
     }
     records_.ArrayRef()->push_back(std::move(parsed.value));
@@ -130,7 +142,7 @@ class RecordsReport {
     output_.append(")\n");
   }
 
-  void AppendResult(std::size_t f, const Value& result, const std::string& lastError) {
+  void AppendResult(std::size_t f, const Value& result, const std::string& lastError, const std::string& hint) {
     const RunFormula& formula = formulas_[f];
     if (options_.json) {
       if (f > 0) output_.push_back(',');
@@ -139,6 +151,7 @@ class RecordsReport {
     }
     output_.append(formula.printed).append(ReadableValue(result));
     if (!lastError.empty()) output_.append("; last error: ").append(PrintableText(lastError));
+    if (!hint.empty()) output_.append("; hint: ").append(PrintableText(hint));
     output_.push_back('\n');
   }
 
@@ -152,6 +165,7 @@ class RecordsReport {
     AppendRecordHeader(index);
     for (std::size_t f = 0; f < formulas_.size(); ++f) {
       Value result;
+      engine_.ResetLastError();  // each result reports the error of its own evaluation
       try {
         result = engine_.Evaluate(formulas_[f].text, variables, options_.condition);
       } catch (const corvane::RuntimeError& error) {
@@ -160,7 +174,16 @@ class RecordsReport {
         err_.flush();
         return kExitRuntimeError;
       }
-      AppendResult(f, result, engine_.LastError());
+      const std::string& lastError = engine_.LastError();
+      std::string hint;
+      if (IsErrorResult(result, lastError)) {
+        const std::string errorText = ErrorResultText(result, lastError);
+        failures_.Add("record " + std::to_string(index + 1) + " (line " +
+                          std::to_string(lineNumbers_[index % lineNumbers_.size()]) + ")",
+                      options_.formulas[f], errorText);
+        if (!options_.json) hint = hints_.For(options_.formulas[f], errorText, variables);
+      }
+      AppendResult(f, result, lastError, hint);
     }
     if (options_.json) output_.append("]}\n");
     // Flushed per record: a later malformed line or runtime error keeps everything printed so far.
@@ -185,6 +208,9 @@ class RecordsReport {
   Value state_;
   std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
   std::string output_;  // one record's output, its room kept from record to record
+  std::string inputProblem_;  // why the record read last could not be read
+  StrictReport failures_;
+  ErrorHints hints_;
 };
 
 }  // namespace
