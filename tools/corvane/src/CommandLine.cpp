@@ -140,16 +140,21 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
 
 constexpr const char* kExplainFooter = R"(Shows how the engine reads FORMULA:
   - the classification tree, level by level: each part with its role, its line and
-    column in the formula, and its kind (literal, argumento (a leaf), not, or, and,
-    comparacion, suma, aritmetica, funcion), the route of every call (a choice, a
-    report-context function, a library function, or an unknown name);
+    column in the formula, and its kind (literal, leaf, negation, or, and, comparison,
+    sum or concatenation, arithmetic, call; --json gives the engine's own node names),
+    the route of every call (a choice, a report-context function, a library function,
+    or an unknown name);
   - whether the formula has a compiled plan, and if not, the part that prevents one;
   - for an IF plan, whether it reduces to a simple accumulator (and why not);
   - the likely mistakes, each with line and column: a function name that neither the
     engine nor the library answers, a single "=" where "==" was probably meant, an
     unclosed quote or parenthesis, an LL.Color name outside the constant table, an
     operand that can only give the invalid-expression error, an IF, IIF or Cond
-    without three arguments; with --vars, names and "@" references the sample lacks.
+    without three arguments; with --vars, names and "@" references the sample lacks;
+    a function given fewer arguments than it needs or more than it takes (the rest are
+    ignored); a number with a decimal comma (1,5 reads as 1); a quotient that feeds a
+    product or a further quotient at two decimals (1000 * (5.5 / 100) gives 60); a Sum
+    or GroupChanged over an expression without any variable.
 The walk stops at 40 levels or 400 parts, so huge formulas are explained quickly.
 
 Exit codes:

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "EvalCommand.h"
+#include "ExplainLint.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "Utf8.h"
@@ -24,9 +25,26 @@ std::string PositionJson(const std::string& formula, std::size_t offset) {
   return "\"line\":" + std::to_string(p.line) + ",\"column\":" + std::to_string(p.column);
 }
 
+// The kind of a classified part in plain English; the engine's own names appear under --json only.
+std::string_view KindName(corvane::ClassificationNode::Tipo tipo) {
+  using Tipo = corvane::ClassificationNode::Tipo;
+  switch (tipo) {
+    case Tipo::Literal: return "literal";
+    case Tipo::Argumento: return "leaf";
+    case Tipo::Not: return "negation";
+    case Tipo::Or: return "or";
+    case Tipo::And: return "and";
+    case Tipo::Comparacion: return "comparison";
+    case Tipo::Suma: return "sum or concatenation";
+    case Tipo::Aritmetica: return "arithmetic";
+    case Tipo::Funcion: return "call";
+  }
+  return "part";
+}
+
 void TreeText(const std::string& formula, const ExplainNode& node, int depth, std::string& out) {
   out += std::string(std::size_t(2 + 2 * depth), ' ') + node.role + " [" + PositionText(formula, node.offset) + "] " +
-         std::string(corvane::ClassificationNode::TipoName(node.node->tipo)) + ": ";
+         std::string(KindName(node.node->tipo)) + ": ";
   out += node.leaf.empty() ? node.detail : node.leaf;
   out += "\n" + std::string(std::size_t(4 + 2 * depth), ' ') + PrintableText(node.text) + "\n";
   if (node.cut) out += std::string(std::size_t(4 + 2 * depth), ' ') + "(not explained further: the tree is too deep or too large)\n";
@@ -116,7 +134,8 @@ int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& ou
   }
   auto engine = corvane::TEvaluadorFormulas::New();
   engine->Create();
-  const FormulaExplanation e = ExplainFormula(*engine, options.formula, variables.IsHash() ? &variables : nullptr);
+  FormulaExplanation e = ExplainFormula(*engine, options.formula, variables.IsHash() ? &variables : nullptr);
+  LintExplanation(e);
   out << (options.json ? ExplanationJson(e) + "\n" : ExplanationText(e));
   if (!out.flush()) {
     err << "corvane explain: cannot write the explanation\n";
