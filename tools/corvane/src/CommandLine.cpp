@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -34,7 +35,10 @@ Input files (--vars, --options, --state) hold a JSON object at top level;
   {"$timestamp": "YYYY-MM-DDTHH:MM:SS[.mmm]"} -> timestamp;
   any other object -> hash, keys in file order.
 
-Output: one readable line per formula, or with --json one JSON object per line:
+Output: one readable line per formula (a hint in plain English beside each error
+value), with --csv a header row of the formulas and a row of results (text forms,
+true/false, ISO dates, JSON for arrays and hashes), or with --json one JSON object per
+line:
   {"formula": F, "kind": K, "value": V, "decimals": D, "text": T, "display": S, "lastError": E}
   K: nil, logical, number, text, date, timestamp, array, hash or object.
   V: the value as JSON (null, true/false, number, string, date "YYYY-MM-DD" or "",
@@ -56,8 +60,13 @@ Exit codes:
      (a bracketed error text the formula recorded, a circular reference, a refused
      barcode or an invalid condition); standard error names each formula and record
 
-Report run (--records FILE.jsonl; '-' reads standard input):
+Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   each non-blank line of FILE is one detail record, a JSON object mapped as above.
+  A CSV file (named *.csv, or --records-format csv) has a header row naming the
+  variables; each later row is a record. Unquoted cells written as numbers become
+  numbers with their written decimals (1000.00 -> 2); --date-columns A,B reads those
+  columns as dates (YYYY-MM-DD, or empty); every other cell, and every quoted cell, is
+  a text. A quoted cell may hold commas and doubled quotes but not a line break.
   One engine serves the whole run: the options (--options, if given) get every record
   as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
   nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
@@ -89,6 +98,22 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
+  eval->add_flag("--csv", options.csv,
+                 "print CSV: a header of the formulas (after 'record' in a run), then one row of results");
+  eval->add_option("--records-format", options.recordsFormat,
+                   "jsonl or csv; by default csv for a records file named *.csv, else jsonl")
+      ->option_text("FORMAT");
+  eval->add_option_function<std::string>(
+          "--date-columns",
+          [&options](const std::string& names) {
+            for (std::size_t start = 0; start <= names.size();) {
+              const std::size_t end = std::min(names.find(',', start), names.size());
+              if (end > start) options.dateColumns.push_back(names.substr(start, end - start));
+              start = end + 1;
+            }
+          },
+          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
+      ->option_text("NAMES");
   eval->add_flag("--strict", options.strict,
                  "exit with code 4 when any result is an error value, naming the formulas and records");
   eval->add_option("--records", options.recordsFile,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/ConsoleErrorBlock.h"
+#include "CsvRecords.h"
 #include "ErrorHints.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
@@ -58,6 +59,14 @@ bool UsageProblem(const EvalOptions& options, std::ostream& err) {
            "input ('-')\n";
     return true;
   }
+  if (options.json && options.csv) {
+    err << "corvane eval: --json and --csv cannot be combined\n";
+    return true;
+  }
+  if (!options.recordsFormat.empty() && options.recordsFormat != "jsonl" && options.recordsFormat != "csv") {
+    err << "corvane eval: --records-format is jsonl or csv\n";
+    return true;
+  }
   if (options.formulas.empty() && options.formulasFile.empty()) {
     err << "corvane eval: no formula given\n";
     return true;
@@ -92,6 +101,30 @@ std::string PrintableText(const std::string& formula) {
     out.push_back(quoted[i]);
   }
   return out;
+}
+
+std::string CsvValue(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Nil:
+    case Kind::Object: return "";
+    case Kind::Logical: return value.Logical() ? "true" : "false";
+    case Kind::Date: return value.Date().Empty() ? "" : IsoDate(value.Date());
+    case Kind::Timestamp: return value.Timestamp().Empty() ? "" : IsoTimestamp(value.Timestamp());
+    case Kind::Array:
+    case Kind::Hash: return ValueToJson(value);
+    case Kind::Number:
+    case Kind::Text: return corvane::ValorAString(value);
+  }
+  return "";
+}
+
+std::string CsvRow(const std::vector<std::string>& cells) {
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row.push_back(',');
+    row += CsvField(SanitizeUtf8(cells[i]));
+  }
+  return row;
 }
 
 std::string ReadableValue(const Value& value) {
@@ -161,6 +194,34 @@ bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& opt
 
 }  // namespace
 
+bool IsCsvRecords(const EvalOptions& options) {
+  if (!options.recordsFormat.empty()) return options.recordsFormat == "csv";
+  const std::string& path = options.recordsFile;
+  return path.size() >= 4 && corvane::UpperAscii(path.substr(path.size() - 4)) == ".CSV";
+}
+
+// The parser of the records' lines; a CSV file's header line is read here, so the records are the lines
+// after it.
+bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::unique_ptr<RecordParser>& parser,
+                      std::size_t& count, std::ostream& err) {
+  count = lines.count();
+  if (!IsCsvRecords(options)) {
+    parser = std::make_unique<JsonRecordParser>();
+    return true;
+  }
+  RecordLines::Line header;
+  if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
+  JsonParseResult problem;
+  parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem);
+  if (parser == nullptr) {
+    err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
+        << ", column " << problem.column << ": " << SanitizeUtf8(problem.message) << '\n';
+    return false;
+  }
+  count -= 1;
+  return true;
+}
+
 int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
             std::istream& in, std::ostream& out, std::ostream& err) {
   if (UsageProblem(given, err)) return kExitUsage;
@@ -176,6 +237,8 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
   // The records file is opened and its records counted now, so that an unreadable file leaves no engine
   // behind; it is parsed as the run goes.
   std::unique_ptr<RecordLines> records;
+  std::unique_ptr<RecordParser> recordParser;
+  std::size_t recordCount = 0;
   if (!options.recordsFile.empty()) {
     std::string problem;
     records = RecordLines::Open(options.recordsFile, in, problem);
@@ -184,9 +247,11 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
           << '\n';
       return kExitUsage;
     }
-    if (records->count() == 0) {
+    if (!MakeRecordParser(options, *records, recordParser, recordCount, err)) return kExitUsage;
+    if (recordCount == 0) {
       err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile))
-          << " holds no records (it is empty or has only blank lines)\n";
+          << " holds no records (it is empty or has only blank lines" << (IsCsvRecords(options) ? " or a header" : "")
+          << ")\n";
       return kExitUsage;
     }
   }
@@ -194,13 +259,16 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
   const ThrowingRuntimeErrors throwing;
   std::unique_ptr<EvalEngine> engine = makeEngine();
   if (records != nullptr) {
-    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, *engine, out, err);
+    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, recordCount, *recordParser,
+                      *engine, out, err);
   }
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
 
   StrictReport failures;
   ErrorHints hints;
+  std::vector<std::string> csvCells;
+  if (options.csv) out << CsvRow(options.formulas) << '\n';
   for (const std::string& formula : options.formulas) {
     Value result;
     engine->ResetLastError();
@@ -217,12 +285,17 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     if (IsErrorResult(result, lastError)) {
       const std::string errorText = ErrorResultText(result, lastError);
       failures.Add("", formula, errorText);
-      if (!options.json) hint = hints.For(formula, errorText, inputs.variables);
+      if (!options.json && !options.csv) hint = hints.For(formula, errorText, inputs.variables);
+    }
+    if (options.csv) {
+      csvCells.push_back(CsvValue(result));
+      continue;
     }
     out << (options.json ? FormulaResultJson(formula, result, lastError)
                          : ReadableResultLine(formula, result, lastError, hint))
         << '\n';
   }
+  if (options.csv) out << CsvRow(csvCells) << '\n';
   // A full disk must not pass for a complete run.
   if (!out.flush()) {
     err << "corvane eval: cannot write the results\n";

@@ -42,6 +42,9 @@ struct EvalOptions {
   bool progress = false;    // the error stream is a terminal: a records run may draw a progress bar there
   bool strict = false;      // exit with kExitErrorResults when any result is an error value, naming them
   std::string formulasFile{};  // "" when not given; else one formula per non-blank line, after `formulas`
+  bool csv = false;            // results as CSV: a header of the formulas, then one row per evaluation
+  std::string recordsFormat{};  // "jsonl" or "csv"; "" decides by the records file's name (".csv")
+  std::vector<std::string> dateColumns{};  // CSV records: columns read as dates (YYYY-MM-DD)
 };
 
 // The input files, read before anything is evaluated.
@@ -79,6 +82,12 @@ class EvalEngine {
 
 // The formulas of a formulas file: one per line, a final "\r" dropped, blank lines skipped.
 [[nodiscard]] std::vector<std::string> FormulaLines(std::string_view text);
+
+// The value as one CSV cell (unquoted): the text form of texts and numbers, true/false, ISO dates and
+// timestamps, arrays and hashes as JSON, "" for nil.
+[[nodiscard]] std::string CsvValue(const corvane::Value& value);
+// A row of CSV fields, without its line end.
+[[nodiscard]] std::string CsvRow(const std::vector<std::string>& cells);
 
 // The value as one readable phrase: `number 2.50`, `text "VIP"`, `date 2026-06-29`.
 [[nodiscard]] std::string ReadableValue(const corvane::Value& value);

@@ -48,6 +48,8 @@ bool ParseIsoDay(std::string_view text, std::int64_t& julianDay) {
   return true;
 }
 
+}  // namespace
+
 bool ParseIsoDate(std::string_view text, corvane::DateValue& date) {
   if (text.empty()) {
     date = {};
@@ -55,6 +57,8 @@ bool ParseIsoDate(std::string_view text, corvane::DateValue& date) {
   }
   return text.size() == 10 && ParseIsoDay(text, date.julianDay);
 }
+
+namespace {
 
 // "YYYY-MM-DDTHH:MM:SS" with an optional ".mmm".
 bool ParseIsoTimestamp(std::string_view text, corvane::TimestampValue& stamp) {

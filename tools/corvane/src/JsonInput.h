@@ -68,6 +68,9 @@ class JsonObjectParser {
   std::unique_ptr<Impl> impl_;
 };
 
+// "YYYY-MM-DD", a valid day of the years 1 to 9999, or "" for the empty date.
+[[nodiscard]] bool ParseIsoDate(std::string_view text, corvane::DateValue& date);
+
 // Reading a whole input file; "-" names the standard input.
 struct FileReadResult {
   bool ok = false;

@@ -45,12 +45,14 @@ std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
 class RecordsReport {
  public:
   RecordsReport(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err)
+                RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
+                std::ostream& err)
       : options_(options),
         inputs_(inputs),
         recordsName_(recordsName),
         lines_(lines),
-        total_(lines.count()),
+        total_(count),
+        parser_(parser),
         formulas_(RunFormulas(options)),
         engine_(engine),
         out_(out),
@@ -68,6 +70,11 @@ class RecordsReport {
     Value opciones = corvane::HashMerge(inputs_.opciones, Value());
     opciones.HashRef()->Set("aRegistrosDetalleRuntime", records_);
     engine_.SetOpciones(opciones);
+    if (options_.csv) {
+      std::vector<std::string> header{"record"};
+      header.insert(header.end(), options_.formulas.begin(), options_.formulas.end());
+      out_ << CsvRow(header) << '\n';
+    }
     ProgressBar progress(err_, options_.progress, total_);
     if (total_ > 0 && !ReadRecord(0)) return ReportInputProblem(progress);
     for (std::size_t i = 0; i < total_; ++i) {
@@ -127,6 +134,10 @@ class RecordsReport {
   }
 
   void AppendRecordHeader(std::size_t index) {
+    if (options_.csv) {
+      AppendNumber(output_, index + 1);
+      return;
+    }
     if (options_.json) {
       output_.append("{\"record\":");
       AppendNumber(output_, index + 1);
@@ -144,6 +155,11 @@ class RecordsReport {
 
   void AppendResult(std::size_t f, const Value& result, const std::string& lastError, const std::string& hint) {
     const RunFormula& formula = formulas_[f];
+    if (options_.csv) {
+      output_.push_back(',');
+      output_.append(CsvField(SanitizeUtf8(CsvValue(result))));
+      return;
+    }
     if (options_.json) {
       if (f > 0) output_.push_back(',');
       AppendFormulaResultJson(output_, formula.printed, result, lastError);
@@ -181,11 +197,12 @@ class RecordsReport {
         failures_.Add("record " + std::to_string(index + 1) + " (line " +
                           std::to_string(lineNumbers_[index % lineNumbers_.size()]) + ")",
                       options_.formulas[f], errorText);
-        if (!options_.json) hint = hints_.For(options_.formulas[f], errorText, variables);
+        if (!options_.json && !options_.csv) hint = hints_.For(options_.formulas[f], errorText, variables);
       }
       AppendResult(f, result, lastError, hint);
     }
     if (options_.json) output_.append("]}\n");
+    if (options_.csv) output_.push_back('\n');
     // Flushed per record: a later malformed line or runtime error keeps everything printed so far.
     if (!out_.write(output_.data(), static_cast<std::streamsize>(output_.size())).flush()) {
       err_ << "corvane eval: cannot write the results\n";
@@ -199,11 +216,11 @@ class RecordsReport {
   std::string_view recordsName_;
   RecordLines& lines_;
   std::size_t total_;
+  RecordParser& parser_;
   std::vector<RunFormula> formulas_;
   EvalEngine& engine_;
   std::ostream& out_;
   std::ostream& err_;
-  JsonObjectParser parser_;
   Value records_ = Value::NewArray();
   Value state_;
   std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
@@ -216,8 +233,9 @@ class RecordsReport {
 }  // namespace
 
 int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-               RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err) {
-  return RecordsReport(options, inputs, recordsName, lines, engine, out, err).Run();
+               RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
+               std::ostream& err) {
+  return RecordsReport(options, inputs, recordsName, lines, count, parser, engine, out, err).Run();
 }
 
 }  // namespace corvane_tool
