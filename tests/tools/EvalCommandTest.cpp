@@ -205,8 +205,8 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   const std::string array = WriteTempFile("eval_array.json", "[1]");
   const Case cases[] = {
       {"two standard inputs", {"-", "-", "", false, false, {"A"}, "", false}, "{}",
-       "corvane eval: only one of --vars, --options, --state, --records and --formulas may read the standard input "
-       "('-')\n"},
+       "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+       "standard input ('-')\n"},
       {"no formula", {"", "", "", false, false, {}, "", false}, "", "corvane eval: no formula given\n"},
       {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false}, "",
        "corvane eval: cannot read options file '/nonexistent/o.json': No such file or directory\n"},
@@ -339,8 +339,8 @@ TEST(CommandLine, FormulasFromAFileOrStandardInput) {
       {{"eval", "--formulas", "/nonexistent/f.txt"}, "",
        "corvane eval: cannot read formulas file '/nonexistent/f.txt': No such file or directory\n"},
       {{"eval", "--formulas", "-", "--vars", "-"}, "",
-       "corvane eval: only one of --vars, --options, --state, --records and --formulas may read the standard input "
-       "('-')\n"},
+       "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+       "standard input ('-')\n"},
   };
   for (const Case& c : problems) {
     SCOPED_TRACE(c.message);

@@ -85,6 +85,11 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   detail-record array holds them all: about 980 bytes per record of 10 fields and
   4,340 bytes per record of 21 fields (peak RSS over 1,000,000 records, measured).
 
+A template file (--template FILE) holds the named formulas of one report as a JSON
+object, name -> formula text: names beginning with VAR. or SUM. are formula variables
+and join the variables (over --vars); every other name is a field whose formula is
+evaluated, in file order, after the other formulas, and printed with its name.
+
 Formulas come as arguments, from --formulas FILE ('-' reads standard input; one formula
 per line, blank lines skipped; no length limit, unlike the command line), or both: the
 arguments first. A formula that begins with '-' must follow '--':
@@ -98,6 +103,10 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
+  eval->add_option("--template", options.templateFile,
+                   "JSON object of a report's named formulas: VAR./SUM. names join the variables, the others are "
+                   "evaluated in file order")
+      ->option_text("FILE");
   eval->add_flag("--csv", options.csv,
                  "print CSV: a header of the formulas (after 'record' in a run), then one row of results");
   eval->add_option("--records-format", options.recordsFormat,
@@ -192,7 +201,10 @@ void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
   explain->add_flag("--json", options.json, "print the explanation as one JSON document");
   explain->add_option("--vars", options.varsFile, "JSON object of sample variables: list the names it lacks")
       ->option_text("FILE");
-  explain->add_option("FORMULA", options.formula, "the formula text")->required();
+  explain->add_option("--template", options.templateFile,
+                      "JSON object of a report's named formulas: explain each of them")
+      ->option_text("FILE");
+  explain->add_option("FORMULA", options.formula, "the formula text");
   explain->footer(kExplainFooter);
 }
 

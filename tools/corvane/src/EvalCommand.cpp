@@ -7,6 +7,7 @@
 #include "platform/ConsoleErrorBlock.h"
 #include "CsvRecords.h"
 #include "ErrorHints.h"
+#include "TemplateFile.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "RecordLines.h"
@@ -53,10 +54,10 @@ class ThrowingRuntimeErrors {
 bool UsageProblem(const EvalOptions& options, std::ostream& err) {
   const int fromStandardInput = int(options.varsFile == "-") + int(options.optionsFile == "-") +
                                 int(options.stateFile == "-") + int(options.recordsFile == "-") +
-                                int(options.formulasFile == "-");
+                                int(options.formulasFile == "-") + int(options.templateFile == "-");
   if (fromStandardInput > 1) {
-    err << "corvane eval: only one of --vars, --options, --state, --records and --formulas may read the standard "
-           "input ('-')\n";
+    err << "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+           "standard input ('-')\n";
     return true;
   }
   if (options.json && options.csv) {
@@ -67,7 +68,7 @@ bool UsageProblem(const EvalOptions& options, std::ostream& err) {
     err << "corvane eval: --records-format is jsonl or csv\n";
     return true;
   }
-  if (options.formulas.empty() && options.formulasFile.empty()) {
+  if (options.formulas.empty() && options.formulasFile.empty() && options.templateFile.empty()) {
     err << "corvane eval: no formula given\n";
     return true;
   }
@@ -116,6 +117,14 @@ std::string CsvValue(const Value& value) {
     case Kind::Text: return corvane::ValorAString(value);
   }
   return "";
+}
+
+std::vector<std::string> ColumnNames(const EvalOptions& options) {
+  std::vector<std::string> names = options.formulas;
+  for (std::size_t i = 0; i < names.size() && i < options.labels.size(); ++i) {
+    if (!options.labels[i].empty()) names[i] = options.labels[i];
+  }
+  return names;
 }
 
 std::string CsvRow(const std::vector<std::string>& cells) {
@@ -171,9 +180,33 @@ std::vector<std::string> FormulaLines(std::string_view text) {
 
 namespace {
 
-// The formulas of the command line followed by those of the formulas file.
-bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err) {
+bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err);
+
+// The formulas of the command line, then those of the formulas file, then the template's fields; the
+// template's formula variables join the variables.
+bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& options, EvalInputs& inputs,
+                    std::ostream& err) {
   options = given;
+  if (!AddFormulasFile(given, in, options, err)) return false;
+  options.labels.assign(options.formulas.size(), "");
+  if (given.templateFile.empty()) return true;
+  TemplateFormulas formulas;
+  std::string message;
+  if (!LoadTemplateFile(given.templateFile, in, formulas, message)) {
+    err << "corvane eval: " << SanitizeUtf8(message) << '\n';
+    return false;
+  }
+  inputs.variables = corvane::HashMerge(inputs.variables, formulas.formulaVariables);
+  options.formulas.insert(options.formulas.end(), formulas.fieldFormulas.begin(), formulas.fieldFormulas.end());
+  options.labels.insert(options.labels.end(), formulas.fieldNames.begin(), formulas.fieldNames.end());
+  if (options.formulas.empty()) {
+    err << "corvane eval: the template has formula variables only; give the formulas to evaluate\n";
+    return false;
+  }
+  return true;
+}
+
+bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err) {
   if (given.formulasFile.empty()) return true;
   const FileReadResult file = ReadInputFile(given.formulasFile, in);
   const std::string name = given.formulasFile == "-" ? std::string("formulas file (standard input)")
@@ -225,14 +258,14 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
 int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
             std::istream& in, std::ostream& out, std::ostream& err) {
   if (UsageProblem(given, err)) return kExitUsage;
-  EvalOptions options;
-  if (!GatherFormulas(given, in, options, err)) return kExitUsage;
   EvalInputs inputs;
-  if (!LoadInput("variables file", options.varsFile, in, inputs.variables, err) ||
-      !LoadInput("options file", options.optionsFile, in, inputs.opciones, err) ||
-      !LoadInput("state file", options.stateFile, in, inputs.estado, err)) {
+  if (!LoadInput("variables file", given.varsFile, in, inputs.variables, err) ||
+      !LoadInput("options file", given.optionsFile, in, inputs.opciones, err) ||
+      !LoadInput("state file", given.stateFile, in, inputs.estado, err)) {
     return kExitUsage;
   }
+  EvalOptions options;
+  if (!GatherFormulas(given, in, options, inputs, err)) return kExitUsage;
 
   // The records file is opened and its records counted now, so that an unreadable file leaves no engine
   // behind; it is parsed as the run goes.
@@ -268,8 +301,9 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
   StrictReport failures;
   ErrorHints hints;
   std::vector<std::string> csvCells;
-  if (options.csv) out << CsvRow(options.formulas) << '\n';
-  for (const std::string& formula : options.formulas) {
+  if (options.csv) out << CsvRow(ColumnNames(options)) << '\n';
+  for (std::size_t index = 0; index < options.formulas.size(); ++index) {
+    const std::string& formula = options.formulas[index];
     Value result;
     engine->ResetLastError();
     try {
@@ -291,8 +325,10 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
       csvCells.push_back(CsvValue(result));
       continue;
     }
+    const std::string& label = options.labels[index];
     out << (options.json ? FormulaResultJson(formula, result, lastError)
-                         : ReadableResultLine(formula, result, lastError, hint))
+                         : (label.empty() ? "" : PrintableText(label) + ": ") +
+                               ReadableResultLine(formula, result, lastError, hint))
         << '\n';
   }
   if (options.csv) out << CsvRow(csvCells) << '\n';

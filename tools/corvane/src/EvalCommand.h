@@ -45,6 +45,8 @@ struct EvalOptions {
   bool csv = false;            // results as CSV: a header of the formulas, then one row per evaluation
   std::string recordsFormat{};  // "jsonl" or "csv"; "" decides by the records file's name (".csv")
   std::vector<std::string> dateColumns{};  // CSV records: columns read as dates (YYYY-MM-DD)
+  std::string templateFile{};  // "" when not given; else named formulas (TemplateFile.h), evaluated after the rest
+  std::vector<std::string> labels{};  // per formula: the template field's name, or "" (filled by the command)
 };
 
 // The input files, read before anything is evaluated.
@@ -86,6 +88,8 @@ class EvalEngine {
 // The value as one CSV cell (unquoted): the text form of texts and numbers, true/false, ISO dates and
 // timestamps, arrays and hashes as JSON, "" for nil.
 [[nodiscard]] std::string CsvValue(const corvane::Value& value);
+// The column name of each formula: its template field's name, or the formula itself.
+[[nodiscard]] std::vector<std::string> ColumnNames(const EvalOptions& options);
 // A row of CSV fields, without its line end.
 [[nodiscard]] std::string CsvRow(const std::vector<std::string>& cells);
 

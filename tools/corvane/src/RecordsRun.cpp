@@ -36,8 +36,12 @@ struct RunFormula {
 std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
   std::vector<RunFormula> formulas;
   formulas.reserve(options.formulas.size());
-  for (const std::string& formula : options.formulas) {
-    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + PrintableText(formula) + " => "});
+  for (std::size_t i = 0; i < options.formulas.size(); ++i) {
+    const std::string& formula = options.formulas[i];
+    const std::string label = i < options.labels.size() && !options.labels[i].empty()
+                                  ? PrintableText(options.labels[i]) + ": "
+                                  : std::string();
+    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + label + PrintableText(formula) + " => "});
   }
   return formulas;
 }
@@ -72,7 +76,8 @@ class RecordsReport {
     engine_.SetOpciones(opciones);
     if (options_.csv) {
       std::vector<std::string> header{"record"};
-      header.insert(header.end(), options_.formulas.begin(), options_.formulas.end());
+      const std::vector<std::string> columns = ColumnNames(options_);
+      header.insert(header.end(), columns.begin(), columns.end());
       out_ << CsvRow(header) << '\n';
     }
     ProgressBar progress(err_, options_.progress, total_);
@@ -176,7 +181,7 @@ class RecordsReport {
     engine_.SetEstadoEjecucion(state_);
     const Value& record = (*records_.ArrayRef())[index];
     const Value variables =
-        options_.varsFile.empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
+        inputs_.variables.HashRef()->empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
     output_.clear();
     AppendRecordHeader(index);
     for (std::size_t f = 0; f < formulas_.size(); ++f) {
