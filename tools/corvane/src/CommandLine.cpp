@@ -143,9 +143,17 @@ Types (letters and digits of the name count, any case):
   EAN13 (EAN-13), EAN8 (EAN-8), CODE128 (Code 128), EAN128 or GS1128 (GS1-128),
   DATAMATRIX (Data Matrix), QR or QRCODE (QR Code).
 
+GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each
+AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
+length data with the GS separator (FNC1); without --gs1 the content is taken raw.
+
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
-  --png F       8-bit grey PNG, --scale pixels per module (default 4)
+                (EAN-13 and EAN-8 in their digit layout with extended guard bars)
+  --png F       PNG, --scale pixels per module (default 4), with the same text in a 5x7
+                bitmap font (a text with other than digits, capitals, blank and -./()+:*$%
+                is left out of the PNG); 8-bit grey, or RGB with --fg/--bg colours
+  --height N, --fg #rrggbb, --bg #rrggbb, --no-text shape the drawing
   --terminal    Unicode half blocks, black on white, on standard output
 '-' as the --svg or --png file writes to standard output; '-' as --content-file reads
 standard input. The content file is taken byte for byte (a final line break is content).
@@ -169,6 +177,12 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--png", options.pngFile, "write a PNG image")->option_text("FILE");
   barcode->add_flag("--terminal", options.terminal, "draw on the terminal");
   barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
+  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+      ->option_text("N");
+  barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")->option_text("COLOUR");
+  barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
+  barcode->add_flag("--no-text", options.noText, "leave out the human-readable text");
+  barcode->add_flag("--gs1", options.gs1, "the content is GS1 element strings in brackets: (01)09501101530003(10)AB1");
   barcode->footer(kBarcodeFooter);
 }
 

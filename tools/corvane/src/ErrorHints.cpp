@@ -220,7 +220,6 @@ std::string BarcodeHint(const std::string& errorText, const std::string& content
     return "GS1-128 takes printable ASCII and GS (character 29) separators; for the bracketed form "
            "(01)...(10)... use 'corvane barcode --gs1'";
   }
-  if (errorText == "Contenido de codigo de barras vacio.") return "the content is empty";
   if (errorText == "Funcion Barcode no valida") return "Barcode takes 2 arguments (content, type)";
   return "";
 }
