@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "BarcodeBatch.h"
 #include "BarcodeDrawing.h"
 #include "ErrorHints.h"
 #include "EvalCommand.h"
@@ -47,7 +48,45 @@ bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostrea
 
 }  // namespace
 
+bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& given,
+                 const std::string& format, std::string& bytes, std::string& problem) {
+  DrawStyle style;
+  style.barModules = options.height;
+  style.text = !options.noText;
+  if (!NormalizeColour(options.fg, style.ink) || !NormalizeColour(options.bg, style.paper)) {
+    problem = "--fg and --bg take a colour as #rrggbb";
+    return false;
+  }
+  std::string content = given;
+  if (options.gs1) {
+    const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
+    if (!gs1.ok) {
+      problem = "GS1 content, character " + std::to_string(gs1.offset + 1) + ": " + gs1.message;
+      return false;
+    }
+    content = gs1.content;
+  }
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type));
+  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  if (!symbol) {
+    if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) problem += " (hint: " + hint + ")";
+    return false;
+  }
+  if (format == "svg") {
+    bytes = SymbolSvg(*symbol, options.scale, style);
+    return true;
+  }
+  const long long pixels = (long long)SymbolWidthModules(*symbol) * SymbolHeightModules(*symbol, style) *
+                           options.scale * options.scale;
+  if (pixels > kMaxBarcodePixels) {
+    problem = "the PNG would have " + std::to_string(pixels) + " pixels; use a smaller --scale or svg";
+    return false;
+  }
+  return EncodePng(SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink, style.paper);
+}
+
 int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (!options.batchFile.empty()) return RunBarcodeBatch(options, in, err);
   if (UsageProblem(options, err)) return kExitUsage;
   std::string content = options.content;
   if (!options.contentFile.empty()) {

@@ -29,6 +29,10 @@ struct BarcodeOptions {
   std::string bg = "#ffffff";
   bool noText = false;      // leave out the human-readable text
   bool gs1 = false;         // the content is GS1 element strings in brackets: (01)...(10)...
+  std::string batchFile{};  // "" for one symbol; else a JSONL or CSV file of symbols (BarcodeBatch.h)
+  std::string outDir{};     // the batch's output folder
+  std::string format{"svg"};  // the batch's drawings: svg or png
+  bool progress = false;    // the error stream is a terminal: a batch may draw a progress bar there
 };
 
 inline constexpr int kMinBarHeight = 5;
@@ -39,5 +43,10 @@ inline constexpr int kMaxBarcodeScale = 64;
 inline constexpr long long kMaxBarcodePixels = 64LL * 1024 * 1024;
 
 [[nodiscard]] int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// One symbol drawn as --svg or --png would draw it ("svg" or "png" in `format`): the file's bytes, or false
+// with the refusal (and its hint) in `problem`. `content` is taken raw or, with options.gs1, bracketed.
+[[nodiscard]] bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& content,
+                               const std::string& format, std::string& bytes, std::string& problem);
 
 }  // namespace corvane_tool

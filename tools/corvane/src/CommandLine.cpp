@@ -147,6 +147,14 @@ GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' che
 AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
 length data with the GS separator (FNC1); without --gs1 the content is taken raw.
 
+Batch: --batch FILE --out-dir DIR [--format svg|png] draws many symbols in one process.
+FILE is JSON Lines ({"content": "400638133393", "type": "EAN13", "file": "label-1"} per
+line) or CSV with a header row (content, type, file) when named *.csv. "type" defaults to
+--type, "file" (a plain name: letters, digits, '.', '-', '_') to the line number
+(000001); the drawing options apply to every symbol. Refused records are named by line on
+standard error and the batch goes on (exit code 2 at the end). A progress bar appears on
+standard error when it is a terminal.
+
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
                 (EAN-13 and EAN-8 in their digit layout with extended guard bars)
@@ -166,9 +174,15 @@ Exit codes:
 
 void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   CLI::App* barcode = app.add_subcommand("barcode", "Build a barcode as Barcode() does and draw it");
-  barcode->add_option("--type", options.type, "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix")
-      ->option_text("TYPE")
-      ->required();
+  barcode->add_option("--type", options.type,
+                      "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix (in a batch: for records "
+                      "without a type)")
+      ->option_text("TYPE");
+  barcode->add_option("--batch", options.batchFile,
+                      "JSON Lines or CSV file of symbols (content, type, file), drawn in one process")
+      ->option_text("FILE");
+  barcode->add_option("--out-dir", options.outDir, "the batch's output folder (made if missing)")->option_text("DIR");
+  barcode->add_option("--format", options.format, "the batch's drawings: svg (default) or png")->option_text("FORMAT");
   barcode->add_option("--content", options.content, "the content text")
       ->option_text("TEXT")
       ->each([&options](const std::string&) { options.contentGiven = true; });  // "" is a content too
@@ -246,7 +260,7 @@ Exit codes of every command:
 const char* ToolVersion() { return CORVANE_VERSION; }
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
-                   bool progressAllowed) {
+                   bool progressAllowed, bool errorStreamIsTerminal) {
   try {
     CLI::App app("corvane: command-line tool for report-formula authors", "corvane");
     app.set_version_flag("--version", std::string("corvane ") + ToolVersion());
@@ -259,7 +273,14 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     AddBarcodeCommand(app, barcodeOptions);
     AddExplainCommand(app, explainOptions);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
-    if (app.got_subcommand("barcode")) return RunBarcode(barcodeOptions, in, out, err);
+    if (app.got_subcommand("barcode")) {
+      barcodeOptions.progress = errorStreamIsTerminal;
+      if (barcodeOptions.type.empty() && barcodeOptions.batchFile.empty()) {
+        err << "corvane barcode: --type is required\n";
+        return kExitUsage;
+      }
+      return RunBarcode(barcodeOptions, in, out, err);
+    }
     if (app.got_subcommand("explain")) return RunExplain(explainOptions, in, out, err);
     evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, in, out, err);
