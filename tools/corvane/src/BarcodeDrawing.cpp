@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +121,12 @@ bool Dark(const BarcodeSymbol& symbol, const Layout& layout, int moduleRow, int 
          symbol.rows[row][column] == '1';
 }
 
+void AppendInt(std::string& out, int value) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
 std::string Number(double value) {
   const int whole = int(value);
   return std::to_string(whole) + (value - whole > 0.25 ? ".5" : "");
@@ -193,7 +200,9 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
   const Layout layout = LayoutOf(symbol, style);
   const int width = SymbolWidthModules(symbol);
   const int height = HeightOf(symbol, layout);
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string svg;
+  svg.reserve(1024 + 24 * symbol.rows.size() * symbol.rows.front().size() / 2);
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width * scale) +
          "\" height=\"" + std::to_string(height * scale) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
          std::to_string(height) + "\" shape-rendering=\"crispEdges\">\n";
@@ -213,8 +222,19 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
       while (end < row.size() && row[end] == '1' && (!symbol.linear || BarRows(symbol, layout, int(end)) == runHeight)) {
         ++end;
       }
-      svg += "M" + std::to_string(symbol.quietLeft + int(c)) + "," + std::to_string(symbol.quietVertical + r) +
-             "h" + std::to_string(end - c) + "v" + std::to_string(runHeight) + "h-" + std::to_string(end - c) + "z";
+      // Appended in place: a QR symbol has a thousand runs, and a batch draws many symbols.
+      const int runWidth = int(end - c);
+      svg.push_back('M');
+      AppendInt(svg, symbol.quietLeft + int(c));
+      svg.push_back(',');
+      AppendInt(svg, symbol.quietVertical + r);
+      svg.push_back('h');
+      AppendInt(svg, runWidth);
+      svg.push_back('v');
+      AppendInt(svg, runHeight);
+      svg.append("h-");
+      AppendInt(svg, runWidth);
+      svg.push_back('z');
       c = end;
     }
   }

@@ -34,6 +34,8 @@ Input files (--vars, --options, --state) hold a JSON object at top level;
   {"$date": "YYYY-MM-DD"} or {"$date": ""} -> date (empty date for "");
   {"$timestamp": "YYYY-MM-DDTHH:MM:SS[.mmm]"} -> timestamp;
   any other object -> hash, keys in file order.
+A string is always a text, even "2026-03-04": write {"$date": "2026-03-04"} for a date.
+"$date" or "$timestamp" repeated in one object is an error.
 
 Output: one readable line per formula (a hint in plain English beside each error
 value), with --csv a header row of the formulas and a row of results (text forms,

@@ -1,6 +1,7 @@
 #include "ErrorHints.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "FormulaExplanation.h"
@@ -14,8 +15,11 @@ using corvane::ClassificationNode;
 using corvane::Value;
 using Tipo = ClassificationNode::Tipo;
 
-// An explain walk that stops here is deep enough to find what a hint needs.
+// Names listed in one hint; the rest are counted.
 constexpr std::size_t kMaxListed = 5;
+// A suggestion for a missing name compares it with at most this many variable names of at most this length.
+constexpr std::size_t kMaxCompared = 1000;
+constexpr std::size_t kMaxComparedLength = 64;
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -62,7 +66,7 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
-      const bool same = corvane::UpperAscii(std::string(1, a[i - 1])) == corvane::UpperAscii(std::string(1, b[j - 1]));
+      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
       diagonal = above;
     }
@@ -72,12 +76,12 @@ std::size_t Distance(std::string_view a, std::string_view b) {
 
 // The closest variable name to a missing one, when it is close enough to be a typing slip.
 std::string ClosestVariable(const Value& variables, const std::string& name) {
-  if (!variables.IsHash() || name.size() > 200) return "";
+  if (!variables.IsHash() || name.size() > kMaxComparedLength) return "";
   std::string best;
   std::size_t bestDistance = std::max<std::size_t>(2, name.size() / 4) + 1;
   std::size_t looked = 0;
   for (const auto& [key, value] : *variables.HashRef()) {
-    if (++looked > 10000) break;  // bound the work on huge samples
+    if (++looked > kMaxCompared) break;  // bound the work on huge samples
     if (key.size() > name.size() + bestDistance || name.size() > key.size() + bestDistance) continue;
     const std::size_t d = Distance(name, key);
     if (d < bestDistance) {
@@ -241,7 +245,13 @@ std::string ErrorHints::For(const std::string& formula, const std::string& error
   std::string inner;
   if (Inside(errorText, "[Expresion no valida: ", inner)) return MissingNamesHint(FactsOf(formula), variables, inner);
   if (Inside(errorText, "[Variable no encontrada: ", inner)) {
-    const std::string closest = ClosestVariable(variables, inner);
+    // The records of a run share their names, so a suggestion is worked out once per missing name.
+    auto cached = suggestions_.find(inner);
+    if (cached == suggestions_.end()) {
+      if (suggestions_.size() > 1000) suggestions_.clear();
+      cached = suggestions_.emplace(inner, ClosestVariable(variables, inner)).first;
+    }
+    const std::string& closest = cached->second;
     std::string hint = "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
     if (!closest.empty()) hint += "; did you mean " + closest + "?";
     return hint;

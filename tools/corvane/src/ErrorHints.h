@@ -50,6 +50,8 @@ class ErrorHints {
 
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
   std::map<std::string, FormulaFacts> facts_;
+  std::map<std::string, std::string> suggestions_;  // missing variable name -> the closest name, or ""
+
 };
 
 // The hint for a barcode refusal, knowing the content and the type that were asked for.
