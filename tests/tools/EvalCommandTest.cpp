@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -56,6 +57,10 @@ class ScriptedEngine : public EvalEngine {
     return answer.value;
   }
   [[nodiscard]] const std::string& LastError() const override { return lastError_; }
+  void ResetLastError() override {
+    calls.push_back("ResetLastError");
+    lastError_.clear();
+  }
 
  private:
   std::string lastError_;
@@ -79,6 +84,7 @@ Outcome RunWith(const EvalOptions& options, ScriptedEngine& engine, const std::s
           void SetEstadoEjecucion(const Value& v) override { e_.SetEstadoEjecucion(v); }
           Value Evaluate(const Value& f, const Value& v, bool c) override { return e_.Evaluate(f, v, c); }
           [[nodiscard]] const std::string& LastError() const override { return e_.LastError(); }
+          void ResetLastError() override { e_.ResetLastError(); }
           ScriptedEngine& e_;
         };
         return std::make_unique<Handle>(engine);
@@ -107,8 +113,8 @@ TEST(EvalCommand, ConfiguresOneEngineThenEvaluatesInOrderWithTheVariables) {
 
   EXPECT_EQ(run.code, kExitOk);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(engine.calls,
-            (std::vector<std::string>{"SetOpciones", "SetEstadoEjecucion", "formula A", "formula B", "formula C"}));
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetOpciones", "SetEstadoEjecucion", "ResetLastError", "formula A",
+                                                    "ResetLastError", "formula B", "ResetLastError", "formula C"}));
   EXPECT_EQ(ValueToJson(engine.opciones), R"({"cProjectPath":"/p"})");
   EXPECT_EQ(ValueToJson(engine.estado), R"({"nPaginaActual":3})");
   ASSERT_EQ(engine.variablesSeen.size(), 3u);
@@ -116,10 +122,10 @@ TEST(EvalCommand, ConfiguresOneEngineThenEvaluatesInOrderWithTheVariables) {
   EXPECT_EQ(engine.variablesSeen[0].HashRef()->Find("TOTAL")->Decimals(), 2);
   EXPECT_EQ(engine.variablesSeen[2].HashRef(), engine.variablesSeen[0].HashRef());  // one hash for every formula
 
-  // The last error carries over: C succeeds but still reports B's error.
+  // Each result reports its own error: C succeeds after B failed and reports none.
   EXPECT_EQ(run.out, FormulaResultJson("A", Value::Number(2.5, 2), "") + "\n" +
                          FormulaResultJson("B", Value("[Variable no encontrada: B]"), "[Variable no encontrada: B]") +
-                         "\n" + FormulaResultJson("C", Value(true), "[Variable no encontrada: B]") + "\n");
+                         "\n" + FormulaResultJson("C", Value(true), "") + "\n");
 }
 
 TEST(EvalCommand, WithoutFilesTheEngineKeepsItsDefaultsAndVariablesAreEmpty) {
@@ -129,7 +135,7 @@ TEST(EvalCommand, WithoutFilesTheEngineKeepsItsDefaultsAndVariablesAreEmpty) {
   options.formulas = {"X > 1"};
   const Outcome run = RunWith(options, engine);
   EXPECT_EQ(run.code, kExitOk);
-  EXPECT_EQ(engine.calls, (std::vector<std::string>{"condition X > 1"}));
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ResetLastError", "condition X > 1"}));
   ASSERT_TRUE(engine.variablesSeen[0].IsHash());
   EXPECT_TRUE(engine.variablesSeen[0].HashRef()->empty());
 }
@@ -171,7 +177,7 @@ TEST(EvalCommand, RuntimeErrorKeepsEarlierOutputAndEndsWithTheErrorBlock) {
   EXPECT_EQ(run.code, kExitRuntimeError);
   EXPECT_EQ(run.out, "A => number 1\n");
   EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
-  EXPECT_EQ(engine.calls.size(), 2u);  // nothing after the fault is evaluated
+  EXPECT_EQ(engine.calls.size(), 4u);  // nothing after the fault is evaluated
 }
 
 [[noreturn]] void AbortingHandler(const corvane::RuntimeError&) { std::abort(); }
@@ -199,12 +205,13 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   const std::string array = WriteTempFile("eval_array.json", "[1]");
   const Case cases[] = {
       {"two standard inputs", {"-", "-", "", false, false, {"A"}, "", false}, "{}",
-       "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n"},
+       "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+       "standard input ('-')\n"},
       {"no formula", {"", "", "", false, false, {}, "", false}, "", "corvane eval: no formula given\n"},
       {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false}, "",
        "corvane eval: cannot read options file '/nonexistent/o.json': No such file or directory\n"},
       {"truncated JSON", {"", "", bad, false, false, {"A"}, "", false}, "",
-       "corvane eval: state file '" + bad + "': line 4, column 1: unexpected end of input: expected ',' or ']'\n"},
+       "corvane eval: state file '" + bad + "': line 4, column 1: syntax error while parsing array - unexpected end of input; expected ']'\n"},
       {"not an object", {array, "", "", false, false, {"A"}, "", false}, "",
        "corvane eval: variables file '" + array +
            "': line 1, column 1: expected a JSON object of names and values at top level\n"},
@@ -235,6 +242,48 @@ TEST(EvalCommand, UnwritableResultsAreNoSuccess) {
   EXPECT_EQ(err.str(), "corvane eval: cannot write the results\n");
 }
 
+TEST(EvalCommand, StrictExitsFourNamingTheFailedFormulas) {
+  const Value refused = Value::NewHash();
+  refused.HashRef()->Set("tipo", Value("barcode"));
+  refused.HashRef()->Set("error", Value("Digito de control EAN-13 no valido."));
+  struct Case {
+    const char* name;
+    ScriptedEngine::Answer answer;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"recorded error value", {Value("[Variable no encontrada: X]"), "[Variable no encontrada: X]"}, true},
+      {"bracketed literal without an error", {Value("[x]"), ""}, false},
+      {"circular reference, never recorded", {Value("[Referencia circular: VAR.A]"), ""}, true},
+      {"refused barcode", {refused, ""}, true},
+      {"plain value", {Value(1), ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedEngine engine;
+    engine.answers["F"] = c.answer;
+    engine.answers["OK"] = {Value(2), ""};
+    EvalOptions options;
+    options.strict = true;
+    options.formulas = {"OK", "F", "OK"};
+    const Outcome run = RunWith(options, engine);
+    EXPECT_EQ(run.code, c.failed ? kExitErrorResults : kExitOk);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // every formula still printed
+    if (c.failed) {
+      EXPECT_EQ(run.err.rfind("corvane eval: --strict: 1 result is an error value:\n  F => ", 0), 0u) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+
+  // Without --strict the same failures exit 0.
+  ScriptedEngine engine;
+  engine.answers["F"] = cases[0].answer;
+  EvalOptions options;
+  options.formulas = {"F"};
+  EXPECT_EQ(RunWith(options, engine).code, kExitOk);
+}
+
 // ---- The command line ---------------------------------------------------------------------------------------
 
 TEST(CommandLine, HelpAndVersion) {
@@ -259,6 +308,45 @@ TEST(CommandLine, BadUsageExitsTwo) {
     EXPECT_EQ(run.code, kExitUsage);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
+  }
+}
+
+TEST(CommandLine, FormulasFromAFileOrStandardInput) {
+  // A formula longer than any argument list the system accepts.
+  const std::string longFormula = "\"" + std::string(200 * 1024, 'x') + "\"";
+  const std::string file = WriteTempFile("formulas.txt", "\"a\"\r\n\n  \n" + longFormula + "\n\"b\"");
+  ScriptedEngine engine;
+  EvalOptions options;
+  options.formulas = {"\"first\""};
+  options.formulasFile = file;
+  const Outcome run = RunWith(options, engine);
+  EXPECT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ResetLastError", "formula \"first\"", "ResetLastError",
+                                                    "formula \"a\"", "ResetLastError", "formula " + longFormula,
+                                                    "ResetLastError", "formula \"b\""}));
+
+  const Outcome piped = RunCli({"eval", "--formulas", "-"}, "1 + 1\n");
+  EXPECT_EQ(piped.code, kExitOk) << piped.err;
+  EXPECT_EQ(piped.out.rfind("1 + 1 => ", 0), 0u);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  };
+  const Case problems[] = {
+      {{"eval", "--formulas", "-"}, "\n \n", "corvane eval: formulas file (standard input) holds no formulas\n"},
+      {{"eval", "--formulas", "/nonexistent/f.txt"}, "",
+       "corvane eval: cannot read formulas file '/nonexistent/f.txt': No such file or directory\n"},
+      {{"eval", "--formulas", "-", "--vars", "-"}, "",
+       "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+       "standard input ('-')\n"},
+  };
+  for (const Case& c : problems) {
+    SCOPED_TRACE(c.message);
+    const Outcome bad = RunCli(c.args, c.input);
+    EXPECT_EQ(bad.code, kExitUsage);
+    EXPECT_EQ(bad.err, c.message);
   }
 }
 
@@ -288,7 +376,7 @@ TEST(EndToEnd, JsonLinesForEachFormula) {
             R"("lastError":""})");
 }
 
-TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
+TEST(EndToEnd, VariablesOptionsStateAndOwnLastError) {
   const std::string vars = WriteTempFile("e2e_vars.json", R"({"TOTAL": 1234.56, "CLIENTE": "ACME"})");
   const std::string state = WriteTempFile("e2e_state.json", R"({"nPaginaActual": 3})");
   const std::string options = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
@@ -304,7 +392,8 @@ TEST(EndToEnd, VariablesOptionsStateAndCarriedLastError) {
   EXPECT_EQ(lines[0]["text"], "1234.56");
   EXPECT_EQ(lines[1]["value"], "[Variable no encontrada: NOPE]");
   EXPECT_EQ(lines[2]["value"], "ACME");
-  EXPECT_EQ(lines[2]["lastError"], "[Variable no encontrada: NOPE]");
+  EXPECT_EQ(lines[1]["lastError"], "[Variable no encontrada: NOPE]");
+  EXPECT_EQ(lines[2]["lastError"], "");  // NOPE's error stays with NOPE
   // Page and ProjectPath read the state and the options.
   EXPECT_EQ(lines[3]["value"], 3);
   EXPECT_EQ(lines[4]["value"], "/reports/");
@@ -334,7 +423,9 @@ TEST(EndToEnd, InvalidVariablesFileExitsTwo) {
   const Outcome run = RunCli({"eval", "--vars", "-", "\"a\""}, "{\"a\": 1,\n}");
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "corvane eval: variables file (standard input): line 2, column 1: expected a member name in double quotes\n");
+  EXPECT_EQ(run.err,
+            "corvane eval: variables file (standard input): line 2, column 1: syntax error while parsing object key - "
+            "unexpected '}'; expected string literal\n");
 }
 
 }  // namespace

@@ -106,28 +106,28 @@ TEST(JsonInput, ReportsFaultsWithLineAndColumn) {
   };
   const Case cases[] = {
       {"", 1, 1, "unexpected end of input"},
-      {"{\"a\": 1,}", 1, 9, "expected a member name"},
-      {"{\"a\": 1\n  \"b\": 2}", 2, 3, "expected ',' or '}'"},
+      {"{\"a\": 1,}", 1, 9, "unexpected '}'; expected string literal"},
+      {"{\"a\": 1\n  \"b\": 2}", 2, 3, "unexpected string literal; expected '}'"},
       {"{\"a\" 1}", 1, 6, "expected ':'"},
       {"[1, 2", 1, 6, "unexpected end of input"},
-      {"[1 2]", 1, 4, "expected ',' or ']'"},
-      {"{\"a\": tru}", 1, 7, "unexpected character 't'"},
-      {"{\"a\": 01}", 1, 8, "leading zero"},
-      {"{\"a\": 1.}", 1, 9, "digit after '.'"},
-      {"{\"a\": .5}", 1, 7, "unexpected character '.'"},
-      {"{\"a\": +1}", 1, 7, "unexpected character '+'"},
-      {"{\"a\": 1e}", 1, 9, "exponent"},
-      {"{\"a\": 1e400}", 1, 7, "out of range"},
+      {"[1 2]", 1, 4, "expected ']'"},
+      {"{\"a\": tru}", 1, 7, "invalid literal"},
+      {"{\"a\": 01}", 1, 7, "unexpected number literal"},
+      {"{\"a\": 1.}", 1, 7, "expected digit after '.'"},
+      {"{\"a\": .5}", 1, 7, "invalid literal"},
+      {"{\"a\": +1}", 1, 7, "invalid literal"},
+      {"{\"a\": 1e}", 1, 7, "exponent"},
+      {"{\"a\": 1e400}", 1, 7, "number overflow"},
       {"{\"a\": \"x\ty\"}", 1, 9, "control character"},
-      {"{\"a\": \"\\q\"}", 1, 9, "invalid escape"},
-      {"{\"a\": \"\\u12G4\"}", 1, 12, "hexadecimal"},
-      {"{\"a\": \"\\ud800\"}", 1, 8, "surrogate"},
-      {"{\"a\": \"\\udc00\"}", 1, 8, "surrogate"},
-      {"{\"a\": \"\xC3\"}", 1, 8, "invalid UTF-8"},
-      {"{\"a\": \"\xC0\xAF\"}", 1, 8, "invalid UTF-8"},
-      {"{\"a\": \"abc", 1, 11, "unterminated string"},
-      {"{\"\xC3\xA9\xC3\xA9\": x}", 1, 8, "unexpected character 'x'"},  // columns count characters
-      {"{} {}", 1, 4, "after the JSON value"},
+      {"{\"a\": \"\\q\"}", 1, 9, "forbidden character after backslash"},
+      {"{\"a\": \"\\u12G4\"}", 1, 12, "4 hex digits"},
+      {"{\"a\": \"\\ud800\"}", 1, 14, "surrogate"},
+      {"{\"a\": \"\\udc00\"}", 1, 13, "surrogate"},
+      {"{\"a\": \"\xC3\"}", 1, 9, "ill-formed UTF-8"},
+      {"{\"a\": \"\xC0\xAF\"}", 1, 8, "ill-formed UTF-8"},
+      {"{\"a\": \"abc", 1, 11, "missing closing quote"},
+      {"{\"\xC3\xA9\xC3\xA9\": x}", 1, 8, "invalid literal"},  // columns count characters
+      {"{} {}", 1, 4, "expected end of input"},
       {"{\"d\": {\"$date\": \"2026-02-30\"}}", 1, 17, "invalid $date"},
       {"{\"d\": {\"$date\": \"2026-6-29\"}}", 1, 17, "invalid $date"},
       {"{\"d\": {\"$date\": \"0000-01-01\"}}", 1, 17, "invalid $date"},
@@ -135,6 +135,9 @@ TEST(JsonInput, ReportsFaultsWithLineAndColumn) {
       {"{\"d\":\n {\"$timestamp\": \"2026-06-29T24:00:00\"}}", 2, 17, "invalid $timestamp"},
       {"{\"d\": {\"$timestamp\": \"2026-06-29T10:00:00.5\"}}", 1, 22, "invalid $timestamp"},
       {"{\"d\": {\"$timestamp\": \"2026-06-29 10:00:00\"}}", 1, 22, "invalid $timestamp"},
+      // A repeated tag would leave the date it stands for to whichever came last.
+      {"{\"$date\": \"2024-01-01\", \"$date\": \"garbage\"}", 1, 25, "duplicate key \"$date\""},
+      {"{\"d\": {\"$timestamp\": \"\", \"x\": 1, \"$timestamp\": \"\"}}", 1, 34, "duplicate key \"$timestamp\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -229,7 +232,8 @@ TEST(JsonInput, LoadsFilesAndStandardInputNamingTheFileInErrors) {
   std::istringstream stdinText("{\n  \"a\": 1,\n  \"b\" 2\n}");
   const JsonFileResult bad = LoadJsonObjectFile("options file", "-", stdinText);
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.message, "options file (standard input): line 3, column 7: expected ':' after the member name");
+  EXPECT_EQ(bad.message, "options file (standard input): line 3, column 7: syntax error while parsing object separator - "
+                         "unexpected number literal; expected ':'");
 
   const std::string path = ::testing::TempDir() + "corvane_json_input_test.json";
   std::ofstream(path, std::ios::binary) << R"({"TOTAL": 1234.56})";

@@ -78,26 +78,30 @@ TEST(RecordsRun, ReadableBlocksPerRecord) {
   EXPECT_EQ(run.out,
             "record 1 of 2 (line 1)\n"
             "  Recno() => number 1\n"
-            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]\n"
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: no "
+            "variable is named NOPE (names match exactly, then ignoring case and outer blanks)\n"
             "record 2 of 2 (line 2)\n"
-            // The engine's last error is never cleared between evaluations, records included.
-            "  Recno() => number 2; last error: [Variable no encontrada: NOPE]\n"
-            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]\n");
+            // Each result reports its own error only: NOPE's does not reach the next record's Recno().
+            "  Recno() => number 2\n"
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: no "
+            "variable is named NOPE (names match exactly, then ignoring case and outer blanks)\n");
 }
 
 TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {
   struct Case {
     const char* input;
-    std::string printed;  // records 1 .. k-2 are printed when line k is malformed (k-1 needs k as its next)
+    std::string printed;  // every record before the malformed line is printed
     const char* message;
   };
   const Case cases[] = {
-      {"{\"A\": 1}\n{\"A\": 2}\n\n{\"A\": \n{\"A\": 4}\n", "1\n",
-       "corvane eval: records file (standard input): line 4, column 7: unexpected end of input: expected a value\n"},
+      {"{\"A\": 1}\n{\"A\": 2}\n\n{\"A\": \n{\"A\": 4}\n", "1\n2\n",
+       "corvane eval: records file (standard input): line 4, column 7: syntax error while parsing value - unexpected end "
+       "of input; expected '[', '{', or a literal\n"},
       {"[1]\n", "", "corvane eval: records file (standard input): line 1, column 1: expected a JSON object of names "
                     "and values at top level\n"},
-      {"{\"A\": 1}\n{\"A\": 2} x\n", "",
-       "corvane eval: records file (standard input): line 2, column 10: unexpected content after the JSON value\n"},
+      {"{\"A\": 1}\n{\"A\": 2} x\n", "1\n",
+       "corvane eval: records file (standard input): line 2, column 10: syntax error while parsing value - invalid "
+       "literal\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -111,6 +115,25 @@ TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {
     EXPECT_EQ(values, c.printed);
     EXPECT_EQ(run.err, c.message);
   }
+}
+
+TEST(RecordsRun, RecordsFileWithoutRecordsSaysSo) {
+  for (const char* input : {"", "\n  \r\n"}) {
+    const Outcome run = RunCli({"eval", "--records", "-", "A"}, input);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "corvane eval: records file (standard input) holds no records (it is empty or has only blank lines)\n");
+  }
+}
+
+TEST(RecordsRun, StrictNamesTheRecordsOfFailedResults) {
+  const Outcome run = RunCli({"eval", "--strict", "--records", "-", "Recno()", "DISCOUNT"},
+                             "{\"DISCOUNT\": 1}\n\n{\"A\": 2}\n{\"A\": 3}\n");
+  EXPECT_EQ(run.code, kExitErrorResults);
+  EXPECT_EQ(run.err,
+            "corvane eval: --strict: 2 results are error values:\n"
+            "  record 2 (line 3): DISCOUNT => [Variable no encontrada: DISCOUNT]\n"
+            "  record 3 (line 4): DISCOUNT => [Variable no encontrada: DISCOUNT]\n");
 }
 
 // A stream that cannot be rewound, as a pipe on the standard input.
@@ -185,8 +208,11 @@ TEST(RecordsRun, StreamsAFileWithCrLfBlankLinesAndNoFinalLineEnd) {
       WriteTempFile("records_bad.jsonl", "{\"A\": 1}\r\n\r\n{\"A\": 2}\r\n{\"A\": 3}\r\n{\"A\": é}");
   const Outcome bad = RunCli({"eval", "--records", malformed, "A"});
   EXPECT_EQ(bad.code, 2);
-  EXPECT_EQ(bad.out, "record 1 of 4 (line 1)\n  A => number 1\nrecord 2 of 4 (line 3)\n  A => number 2\n");
-  EXPECT_EQ(bad.err, "corvane eval: records file '" + malformed + "': line 5, column 7: unexpected byte 0xC3\n");
+  EXPECT_EQ(bad.out,
+            "record 1 of 4 (line 1)\n  A => number 1\nrecord 2 of 4 (line 3)\n  A => number 2\n"
+            "record 3 of 4 (line 4)\n  A => number 3\n");
+  EXPECT_EQ(bad.err, "corvane eval: records file '" + malformed +
+                         "': line 5, column 7: syntax error while parsing value - invalid literal\n");
 }
 
 TEST(RecordsRun, ReadsAStandardInputThatCannotBeRewound) {
@@ -224,13 +250,6 @@ TEST(RecordsRun, RuntimeErrorKeepsEarlierRecordsAndExitsOne) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(JsonLines(run.out).size(), 1u);
   EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
-}
-
-TEST(RecordsRun, EmptyFilePrintsNothing) {
-  const Outcome run = RunCli({"eval", "--records", "-", "A"}, "\n  \n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
 }
 
 TEST(RecordsRun, HelpSaysWhatEachRecordCosts) {

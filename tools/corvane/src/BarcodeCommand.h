@@ -3,7 +3,9 @@
 //   corvane barcode --type TYPE (--content TEXT | --content-file F) (--svg F | --png F | --terminal) [--scale N]
 //
 // The request goes to TBarcodeUtil::Crear with the content text and the type name, exactly as Barcode(content,
-// type) passes them. A refusal prints the hash's error text and exits 2. "-" as the --svg or --png file writes
+// type) passes them. A refusal prints the hash's error text, with a hint in plain English, and exits 2. With
+// --gs1 the content is written in the bracketed GS1 syntax and becomes the GS1-128 builder's content
+// (Gs1ElementStrings.h); the raw form (AIs and data run together, GS separators) stays available without it. "-" as the --svg or --png file writes
 // to the standard output; "-" as --content-file reads the standard input. The content file is taken byte for
 // byte (a trailing line break is part of the content).
 #pragma once
@@ -22,12 +24,29 @@ struct BarcodeOptions {
   std::string pngFile;
   bool terminal = false;
   int scale = 4;            // pixels (PNG) or user units (SVG) per module
+  int height = 50;          // bar height of linear symbols, in modules
+  std::string fg = "#000000";
+  std::string bg = "#ffffff";
+  bool noText = false;      // leave out the human-readable text
+  bool gs1 = false;         // the content is GS1 element strings in brackets: (01)...(10)...
+  std::string batchFile{};  // "" for one symbol; else a JSONL or CSV file of symbols (BarcodeBatch.h)
+  std::string outDir{};     // the batch's output folder
+  std::string format{"svg"};  // the batch's drawings: svg or png
+  bool progress = false;    // the error stream is a terminal: a batch may draw a progress bar there
 };
+
+inline constexpr int kMinBarHeight = 5;
+inline constexpr int kMaxBarHeight = 500;
 
 inline constexpr int kMaxBarcodeScale = 64;
 // A drawing beyond this many pixels is refused rather than allocated (very long Code 128 contents).
 inline constexpr long long kMaxBarcodePixels = 64LL * 1024 * 1024;
 
 [[nodiscard]] int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// One symbol drawn as --svg or --png would draw it ("svg" or "png" in `format`): the file's bytes, or false
+// with the refusal (and its hint) in `problem`. `content` is taken raw or, with options.gs1, bracketed.
+[[nodiscard]] bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& content,
+                               const std::string& format, std::string& bytes, std::string& problem);
 
 }  // namespace corvane_tool

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -21,7 +22,8 @@ constexpr const char* kEvalDescription = "Evaluate formulas on one engine and pr
 constexpr const char* kEvalFooter = R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
 --options is applied with SetOpciones, then --state with SetEstadoEjecucion; every
 formula is evaluated (EvaluarFormula, or EvaluarCondicion with --condition) with the
-variables of --vars, so the last error and the caches carry over from one to the next.
+variables of --vars, so the caches carry over from one to the next. The last error is
+cleared (ResetLastError) before every formula: each result reports its own error.
 
 Input files (--vars, --options, --state) hold a JSON object at top level;
 '-' reads the file from standard input (at most one of the three). JSON maps to values:
@@ -32,14 +34,20 @@ Input files (--vars, --options, --state) hold a JSON object at top level;
   {"$date": "YYYY-MM-DD"} or {"$date": ""} -> date (empty date for "");
   {"$timestamp": "YYYY-MM-DDTHH:MM:SS[.mmm]"} -> timestamp;
   any other object -> hash, keys in file order.
+A string is always a text, even "2026-03-04": write {"$date": "2026-03-04"} for a date.
+"$date" or "$timestamp" repeated in one object is an error.
 
-Output: one readable line per formula, or with --json one JSON object per line:
+Output: one readable line per formula (a hint in plain English beside each error
+value), with --csv a header row of the formulas and a row of results (text forms,
+true/false, ISO dates, JSON for arrays and hashes), or with --json one JSON object per
+line:
   {"formula": F, "kind": K, "value": V, "decimals": D, "text": T, "display": S, "lastError": E}
   K: nil, logical, number, text, date, timestamp, array, hash or object.
   V: the value as JSON (null, true/false, number, string, date "YYYY-MM-DD" or "",
      timestamp "YYYY-MM-DDTHH:MM:SS.mmm", array, object in key order; an object value is null).
   D: the number's decimal count (numbers only). T: the text form. S: the display text.
-  E: the engine's last error after that formula. Bytes that are not UTF-8 print as U+FFFD.
+  E: the error recorded while that formula was evaluated ("" when none).
+  Bytes that are not UTF-8 print as U+FFFD.
 With --condition each formula is a condition and the value is the hash {lVisible, cMotivo}.
 
 Exit codes:
@@ -48,10 +56,19 @@ Exit codes:
      error block is on standard error and the results printed before it stay
   2  bad usage, an input file that cannot be read or is not valid JSON (the message
      names the file and, for JSON, the line and column), a malformed record line
-     (named by its line number), or results that could not be written
+     (named by its line number; every record before it is still printed), a records
+     file without records, or results that could not be written
+  4  with --strict: every formula was evaluated, but some result is an error value
+     (a bracketed error text the formula recorded, a circular reference, a refused
+     barcode or an invalid condition); standard error names each formula and record
 
-Report run (--records FILE.jsonl; '-' reads standard input):
+Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   each non-blank line of FILE is one detail record, a JSON object mapped as above.
+  A CSV file (named *.csv, or --records-format csv) has a header row naming the
+  variables; each later row is a record. Unquoted cells written as numbers become
+  numbers with their written decimals (1000.00 -> 2); --date-columns A,B reads those
+  columns as dates (YYYY-MM-DD, or empty); every other cell, and every quoted cell, is
+  a text. A quoted cell may hold commas and doubled quotes but not a line break.
   One engine serves the whole run: the options (--options, if given) get every record
   as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
   nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
@@ -70,7 +87,15 @@ Report run (--records FILE.jsonl; '-' reads standard input):
   detail-record array holds them all: about 980 bytes per record of 10 fields and
   4,340 bytes per record of 21 fields (peak RSS over 1,000,000 records, measured).
 
-A formula that begins with '-' must follow '--':  corvane eval --json -- '-5 + 3')";
+A template file (--template FILE) holds the named formulas of one report as a JSON
+object, name -> formula text: names beginning with VAR. or SUM. are formula variables
+and join the variables (over --vars); every other name is a field whose formula is
+evaluated, in file order, after the other formulas, and printed with its name.
+
+Formulas come as arguments, from --formulas FILE ('-' reads standard input; one formula
+per line, blank lines skipped; no length limit, unlike the command line), or both: the
+arguments first. A formula that begins with '-' must follow '--':
+  corvane eval --json -- '-5 + 3')";
 
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
@@ -80,11 +105,36 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
+  eval->add_option("--template", options.templateFile,
+                   "JSON object of a report's named formulas: VAR./SUM. names join the variables, the others are "
+                   "evaluated in file order")
+      ->option_text("FILE");
+  eval->add_flag("--csv", options.csv,
+                 "print CSV: a header of the formulas (after 'record' in a run), then one row of results");
+  eval->add_option("--records-format", options.recordsFormat,
+                   "jsonl or csv; by default csv for a records file named *.csv, else jsonl")
+      ->option_text("FORMAT");
+  eval->add_option_function<std::string>(
+          "--date-columns",
+          [&options](const std::string& names) {
+            for (std::size_t start = 0; start <= names.size();) {
+              const std::size_t end = std::min(names.find(',', start), names.size());
+              if (end > start) options.dateColumns.push_back(names.substr(start, end - start));
+              start = end + 1;
+            }
+          },
+          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
+      ->option_text("NAMES");
+  eval->add_flag("--strict", options.strict,
+                 "exit with code 4 when any result is an error value, naming the formulas and records");
   eval->add_option("--records", options.recordsFile,
                    "JSON Lines file of records, streamed: play a report run, one result line per record; "
                    "every record stays in memory, about 980 bytes per record of 10 fields (measured)")
       ->option_text("FILE");
-  eval->add_option("FORMULA", options.formulas, "formula text; one result per formula")->required();
+  eval->add_option("--formulas", options.formulasFile,
+                   "file of formulas, one per non-blank line, evaluated after those given as arguments")
+      ->option_text("FILE");
+  eval->add_option("FORMULA", options.formulas, "formula text; one result per formula");
   eval->footer(kEvalFooter);
 }
 
@@ -95,9 +145,25 @@ Types (letters and digits of the name count, any case):
   EAN13 (EAN-13), EAN8 (EAN-8), CODE128 (Code 128), EAN128 or GS1128 (GS1-128),
   DATAMATRIX (Data Matrix), QR or QRCODE (QR Code).
 
+GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each
+AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
+length data with the GS separator (FNC1); without --gs1 the content is taken raw.
+
+Batch: --batch FILE --out-dir DIR [--format svg|png] draws many symbols in one process.
+FILE is JSON Lines ({"content": "400638133393", "type": "EAN13", "file": "label-1"} per
+line) or CSV with a header row (content, type, file) when named *.csv. "type" defaults to
+--type, "file" (a plain name: letters, digits, '.', '-', '_') to the line number
+(000001); the drawing options apply to every symbol. Refused records are named by line on
+standard error and the batch goes on (exit code 2 at the end). A progress bar appears on
+standard error when it is a terminal.
+
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
-  --png F       8-bit grey PNG, --scale pixels per module (default 4)
+                (EAN-13 and EAN-8 in their digit layout with extended guard bars)
+  --png F       PNG, --scale pixels per module (default 4), with the same text in a 5x7
+                bitmap font (a text with other than digits, capitals, blank and -./()+:*$%
+                is left out of the PNG); 8-bit grey, or RGB with --fg/--bg colours
+  --height N, --fg #rrggbb, --bg #rrggbb, --no-text shape the drawing
   --terminal    Unicode half blocks, black on white, on standard output
 '-' as the --svg or --png file writes to standard output; '-' as --content-file reads
 standard input. The content file is taken byte for byte (a final line break is content).
@@ -110,9 +176,15 @@ Exit codes:
 
 void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   CLI::App* barcode = app.add_subcommand("barcode", "Build a barcode as Barcode() does and draw it");
-  barcode->add_option("--type", options.type, "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix")
-      ->option_text("TYPE")
-      ->required();
+  barcode->add_option("--type", options.type,
+                      "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix (in a batch: for records "
+                      "without a type)")
+      ->option_text("TYPE");
+  barcode->add_option("--batch", options.batchFile,
+                      "JSON Lines or CSV file of symbols (content, type, file), drawn in one process")
+      ->option_text("FILE");
+  barcode->add_option("--out-dir", options.outDir, "the batch's output folder (made if missing)")->option_text("DIR");
+  barcode->add_option("--format", options.format, "the batch's drawings: svg (default) or png")->option_text("FORMAT");
   barcode->add_option("--content", options.content, "the content text")
       ->option_text("TEXT")
       ->each([&options](const std::string&) { options.contentGiven = true; });  // "" is a content too
@@ -121,21 +193,32 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--png", options.pngFile, "write a PNG image")->option_text("FILE");
   barcode->add_flag("--terminal", options.terminal, "draw on the terminal");
   barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
+  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+      ->option_text("N");
+  barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")->option_text("COLOUR");
+  barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
+  barcode->add_flag("--no-text", options.noText, "leave out the human-readable text");
+  barcode->add_flag("--gs1", options.gs1, "the content is GS1 element strings in brackets: (01)09501101530003(10)AB1");
   barcode->footer(kBarcodeFooter);
 }
 
 constexpr const char* kExplainFooter = R"(Shows how the engine reads FORMULA:
   - the classification tree, level by level: each part with its role, its line and
-    column in the formula, and its kind (literal, argumento (a leaf), not, or, and,
-    comparacion, suma, aritmetica, funcion), the route of every call (a choice, a
-    report-context function, a library function, or an unknown name);
+    column in the formula, and its kind (literal, leaf, negation, or, and, comparison,
+    sum or concatenation, arithmetic, call; --json gives the engine's own node names),
+    the route of every call (a choice, a report-context function, a library function,
+    or an unknown name);
   - whether the formula has a compiled plan, and if not, the part that prevents one;
   - for an IF plan, whether it reduces to a simple accumulator (and why not);
   - the likely mistakes, each with line and column: a function name that neither the
     engine nor the library answers, a single "=" where "==" was probably meant, an
     unclosed quote or parenthesis, an LL.Color name outside the constant table, an
     operand that can only give the invalid-expression error, an IF, IIF or Cond
-    without three arguments; with --vars, names and "@" references the sample lacks.
+    without three arguments; with --vars, names and "@" references the sample lacks;
+    a function given fewer arguments than it needs or more than it takes (the rest are
+    ignored); a number with a decimal comma (1,5 reads as 1); a quotient that feeds a
+    product or a further quotient at two decimals (1000 * (5.5 / 100) gives 60); a Sum
+    or GroupChanged over an expression without any variable.
 The walk stops at 40 levels or 400 parts, so huge formulas are explained quickly.
 
 Exit codes:
@@ -148,7 +231,10 @@ void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
   explain->add_flag("--json", options.json, "print the explanation as one JSON document");
   explain->add_option("--vars", options.varsFile, "JSON object of sample variables: list the names it lacks")
       ->option_text("FILE");
-  explain->add_option("FORMULA", options.formula, "the formula text")->required();
+  explain->add_option("--template", options.templateFile,
+                      "JSON object of a report's named formulas: explain each of them")
+      ->option_text("FILE");
+  explain->add_option("FORMULA", options.formula, "the formula text");
   explain->footer(kExplainFooter);
 }
 
@@ -168,14 +254,15 @@ Exit codes of every command:
   0  done
   1  a runtime error ended the run (an ordering comparison of values without order)
   2  bad usage, input that cannot be read or is invalid, output that cannot be written
-  3  explain listed likely mistakes)";
+  3  explain listed likely mistakes
+  4  eval --strict: some result is an error value)";
 
 }  // namespace
 
 const char* ToolVersion() { return CORVANE_VERSION; }
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
-                   bool progressAllowed) {
+                   bool progressAllowed, bool errorStreamIsTerminal) {
   try {
     CLI::App app("corvane: command-line tool for report-formula authors", "corvane");
     app.set_version_flag("--version", std::string("corvane ") + ToolVersion());
@@ -193,7 +280,14 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     AddBarcodeCommand(app, barcodeOptions);
     AddExplainCommand(app, explainOptions);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
-    if (app.got_subcommand("barcode")) return RunBarcode(barcodeOptions, in, out, err);
+    if (app.got_subcommand("barcode")) {
+      barcodeOptions.progress = errorStreamIsTerminal;
+      if (barcodeOptions.type.empty() && barcodeOptions.batchFile.empty()) {
+        err << "corvane barcode: --type is required\n";
+        return kExitUsage;
+      }
+      return RunBarcode(barcodeOptions, in, out, err);
+    }
     if (app.got_subcommand("explain")) return RunExplain(explainOptions, in, out, err);
     evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, filesRoot, in, out, err);

@@ -16,9 +16,10 @@ namespace corvane_tool {
 
 // Parses argv (argv[0] is the program name) and runs the command. `in` is the standard input, `out` and `err`
 // the output and error streams; `progressAllowed` says that `err` is a terminal on which a long run may draw
-// a progress bar. Answers the process exit code: the command's own, 0 for --help and --version, 2 for bad
-// usage.
+// a progress bar while the results go elsewhere, `errorStreamIsTerminal` that `err` is a terminal (a barcode
+// batch writes files, so its bar may share the terminal with the standard output). Answers the process exit
+// code: the command's own, 0 for --help and --version, 2 for bad usage.
 [[nodiscard]] int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-                                 std::ostream& err, bool progressAllowed = false);
+                                 std::ostream& err, bool progressAllowed = false, bool errorStreamIsTerminal = false);
 
 }  // namespace corvane_tool

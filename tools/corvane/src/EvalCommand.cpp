@@ -1,14 +1,19 @@
 #include "EvalCommand.h"
 
+#include <iterator>
 #include <ostream>
 #include <system_error>
 #include <utility>
 
 #include "platform/ConsoleErrorBlock.h"
+#include "CsvRecords.h"
+#include "ErrorHints.h"
+#include "TemplateFile.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "RecordLines.h"
 #include "RecordsRun.h"
+#include "ResultErrors.h"
 #include "Utf8.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
@@ -29,6 +34,7 @@ class FormulaEngine final : public EvalEngine {
     return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
   }
   [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
+  void ResetLastError() override { engine_->ResetLastError(); }
   corvane::FilePolicy& Files() { return engine_->oFuncFormulas->host.files; }
 
  private:
@@ -50,12 +56,22 @@ class ThrowingRuntimeErrors {
 
 bool UsageProblem(const EvalOptions& options, std::ostream& err) {
   const int fromStandardInput = int(options.varsFile == "-") + int(options.optionsFile == "-") +
-                                int(options.stateFile == "-") + int(options.recordsFile == "-");
+                                int(options.stateFile == "-") + int(options.recordsFile == "-") +
+                                int(options.formulasFile == "-") + int(options.templateFile == "-");
   if (fromStandardInput > 1) {
-    err << "corvane eval: only one of --vars, --options, --state and --records may read the standard input ('-')\n";
+    err << "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
+           "standard input ('-')\n";
     return true;
   }
-  if (options.formulas.empty()) {
+  if (options.json && options.csv) {
+    err << "corvane eval: --json and --csv cannot be combined\n";
+    return true;
+  }
+  if (!options.recordsFormat.empty() && options.recordsFormat != "jsonl" && options.recordsFormat != "csv") {
+    err << "corvane eval: --records-format is jsonl or csv\n";
+    return true;
+  }
+  if (options.formulas.empty() && options.formulasFile.empty() && options.templateFile.empty()) {
     err << "corvane eval: no formula given\n";
     return true;
   }
@@ -91,6 +107,38 @@ std::string PrintableText(const std::string& formula) {
   return out;
 }
 
+std::string CsvValue(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Nil:
+    case Kind::Object: return "";
+    case Kind::Logical: return value.Logical() ? "true" : "false";
+    case Kind::Date: return value.Date().Empty() ? "" : IsoDate(value.Date());
+    case Kind::Timestamp: return value.Timestamp().Empty() ? "" : IsoTimestamp(value.Timestamp());
+    case Kind::Array:
+    case Kind::Hash: return ValueToJson(value);
+    case Kind::Number:
+    case Kind::Text: return corvane::ValorAString(value);
+  }
+  return "";
+}
+
+std::vector<std::string> ColumnNames(const EvalOptions& options) {
+  std::vector<std::string> names = options.formulas;
+  for (std::size_t i = 0; i < names.size() && i < options.labels.size(); ++i) {
+    if (!options.labels[i].empty()) names[i] = options.labels[i];
+  }
+  return names;
+}
+
+std::string CsvRow(const std::vector<std::string>& cells) {
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row.push_back(',');
+    row += CsvField(SanitizeUtf8(cells[i]));
+  }
+  return row;
+}
+
 std::string ReadableValue(const Value& value) {
   switch (value.kind()) {
     case Kind::Nil: return "nil";
@@ -109,9 +157,11 @@ std::string ReadableValue(const Value& value) {
 
 std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
 
-std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError) {
+std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError,
+                               const std::string& hint) {
   std::string line = PrintableText(formula) + " => " + ReadableValue(value);
   if (!lastError.empty()) line += "; last error: " + PrintableText(lastError);
+  if (!hint.empty()) line += "; hint: " + PrintableText(hint);
   return line;
 }
 
@@ -137,19 +187,112 @@ int RunEval(const EvalOptions& options, const std::string& filesRoot, std::istre
   return RunEval(options, makeConfined, in, out, err);
 }
 
-int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
+std::vector<std::string> FormulaLines(std::string_view text) {
+  std::vector<std::string> formulas;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!IsBlankLine(line)) formulas.emplace_back(line);
+  }
+  return formulas;
+}
+
+namespace {
+
+bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err);
+
+// The formulas of the command line, then those of the formulas file, then the template's fields; the
+// template's formula variables join the variables.
+bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& options, EvalInputs& inputs,
+                    std::ostream& err) {
+  options = given;
+  if (!AddFormulasFile(given, in, options, err)) return false;
+  options.labels.assign(options.formulas.size(), "");
+  if (given.templateFile.empty()) return true;
+  TemplateFormulas formulas;
+  std::string message;
+  if (!LoadTemplateFile(given.templateFile, in, formulas, message)) {
+    err << "corvane eval: " << SanitizeUtf8(message) << '\n';
+    return false;
+  }
+  inputs.variables = corvane::HashMerge(inputs.variables, formulas.formulaVariables);
+  options.formulas.insert(options.formulas.end(), formulas.fieldFormulas.begin(), formulas.fieldFormulas.end());
+  options.labels.insert(options.labels.end(), formulas.fieldNames.begin(), formulas.fieldNames.end());
+  if (options.formulas.empty()) {
+    err << "corvane eval: the template has formula variables only; give the formulas to evaluate\n";
+    return false;
+  }
+  return true;
+}
+
+bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& options, std::ostream& err) {
+  if (given.formulasFile.empty()) return true;
+  const FileReadResult file = ReadInputFile(given.formulasFile, in);
+  const std::string name = given.formulasFile == "-" ? std::string("formulas file (standard input)")
+                                                     : "formulas file '" + given.formulasFile + "'";
+  if (!file.ok) {
+    err << "corvane eval: cannot read " << SanitizeUtf8(name) << ": " << file.message << '\n';
+    return false;
+  }
+  std::vector<std::string> read = FormulaLines(file.bytes);
+  if (read.empty()) {
+    err << "corvane eval: " << SanitizeUtf8(name) << " holds no formulas\n";
+    return false;
+  }
+  options.formulas.insert(options.formulas.end(), std::make_move_iterator(read.begin()),
+                          std::make_move_iterator(read.end()));
+  return true;
+}
+
+}  // namespace
+
+bool IsCsvRecords(const EvalOptions& options) {
+  if (!options.recordsFormat.empty()) return options.recordsFormat == "csv";
+  const std::string& path = options.recordsFile;
+  return path.size() >= 4 && corvane::UpperAscii(path.substr(path.size() - 4)) == ".CSV";
+}
+
+// The parser of the records' lines; a CSV file's header line is read here, so the records are the lines
+// after it.
+bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::unique_ptr<RecordParser>& parser,
+                      std::size_t& count, std::ostream& err) {
+  count = lines.count();
+  if (!IsCsvRecords(options)) {
+    parser = std::make_unique<JsonRecordParser>();
+    return true;
+  }
+  RecordLines::Line header;
+  if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
+  JsonParseResult problem;
+  parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem);
+  if (parser == nullptr) {
+    err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
+        << ", column " << problem.column << ": " << SanitizeUtf8(problem.message) << '\n';
+    return false;
+  }
+  count -= 1;
+  return true;
+}
+
+int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
             std::istream& in, std::ostream& out, std::ostream& err) {
-  if (UsageProblem(options, err)) return kExitUsage;
+  if (UsageProblem(given, err)) return kExitUsage;
   EvalInputs inputs;
-  if (!LoadInput("variables file", options.varsFile, in, inputs.variables, err) ||
-      !LoadInput("options file", options.optionsFile, in, inputs.opciones, err) ||
-      !LoadInput("state file", options.stateFile, in, inputs.estado, err)) {
+  if (!LoadInput("variables file", given.varsFile, in, inputs.variables, err) ||
+      !LoadInput("options file", given.optionsFile, in, inputs.opciones, err) ||
+      !LoadInput("state file", given.stateFile, in, inputs.estado, err)) {
     return kExitUsage;
   }
+  EvalOptions options;
+  if (!GatherFormulas(given, in, options, inputs, err)) return kExitUsage;
 
   // The records file is opened and its records counted now, so that an unreadable file leaves no engine
   // behind; it is parsed as the run goes.
   std::unique_ptr<RecordLines> records;
+  std::unique_ptr<RecordParser> recordParser;
+  std::size_t recordCount = 0;
   if (!options.recordsFile.empty()) {
     std::string problem;
     records = RecordLines::Open(options.recordsFile, in, problem);
@@ -158,18 +301,32 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
           << '\n';
       return kExitUsage;
     }
+    if (!MakeRecordParser(options, *records, recordParser, recordCount, err)) return kExitUsage;
+    if (recordCount == 0) {
+      err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile))
+          << " holds no records (it is empty or has only blank lines" << (IsCsvRecords(options) ? " or a header" : "")
+          << ")\n";
+      return kExitUsage;
+    }
   }
 
   const ThrowingRuntimeErrors throwing;
   std::unique_ptr<EvalEngine> engine = makeEngine();
   if (records != nullptr) {
-    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, *engine, out, err);
+    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, recordCount, *recordParser,
+                      *engine, out, err);
   }
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
 
-  for (const std::string& formula : options.formulas) {
+  StrictReport failures;
+  ErrorHints hints;
+  std::vector<std::string> csvCells;
+  if (options.csv) out << CsvRow(ColumnNames(options)) << '\n';
+  for (std::size_t index = 0; index < options.formulas.size(); ++index) {
+    const std::string& formula = options.formulas[index];
     Value result;
+    engine->ResetLastError();
     try {
       result = engine->Evaluate(Value(formula), inputs.variables, options.condition);
     } catch (const corvane::RuntimeError& error) {
@@ -179,14 +336,31 @@ int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<Eval
       return kExitRuntimeError;
     }
     const std::string lastError = engine->LastError();
+    std::string hint;
+    if (IsErrorResult(result, lastError)) {
+      const std::string errorText = ErrorResultText(result, lastError);
+      failures.Add("", formula, errorText);
+      if (!options.json && !options.csv) hint = hints.For(formula, errorText, inputs.variables);
+    }
+    if (options.csv) {
+      csvCells.push_back(CsvValue(result));
+      continue;
+    }
+    const std::string& label = options.labels[index];
     out << (options.json ? FormulaResultJson(formula, result, lastError)
-                         : ReadableResultLine(formula, result, lastError))
+                         : (label.empty() ? "" : PrintableText(label) + ": ") +
+                               ReadableResultLine(formula, result, lastError, hint))
         << '\n';
   }
+  if (options.csv) out << CsvRow(csvCells) << '\n';
   // A full disk must not pass for a complete run.
   if (!out.flush()) {
     err << "corvane eval: cannot write the results\n";
     return kExitUsage;
+  }
+  if (options.strict && failures.count() > 0) {
+    failures.Print(err);
+    return kExitErrorResults;
   }
   return kExitOk;
 }

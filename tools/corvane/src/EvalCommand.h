@@ -2,19 +2,22 @@
 //
 //   corvane eval [--vars FILE] [--options FILE] [--state FILE] [--condition] [--json] FORMULA...
 //   corvane eval --records FILE.jsonl [...] FORMULA...      (a report run over sample records: RecordsRun.h)
+//   corvane eval --formulas FILE [...]                      (formulas read from a file, one per line)
 //
 // One engine is built (New, Create); the options file is applied with SetOpciones, then the state file with
-// SetEstadoEjecucion. The formulas are evaluated in the order given on that one engine, so the last error and
-// the engine's caches carry over from one formula to the next, each with the variables file as its variable
-// hash. Exit codes: 0 after every formula was evaluated, 1 when a runtime error ended the run (the console
-// error block goes to the error stream; lines already printed stay), 2 for bad usage or an unreadable or
-// invalid input file or when the results could not be written.
+// SetEstadoEjecucion. The formulas are evaluated in the order given on that one engine, so its caches carry
+// over from one formula to the next, each with the variables file as its variable hash. The engine's last
+// error is cleared before every formula, so each result reports the error of its own evaluation. Exit codes:
+// 0 after every formula was evaluated, 1 when a runtime error ended the run (the console error block goes to
+// the error stream; lines already printed stay), 2 for bad usage or an unreadable or invalid input file or
+// when the results could not be written, 4 under --strict when any result is an error value.
 #pragma once
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value/Value.h"
@@ -26,6 +29,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRuntimeError = 1;  // a runtime error ended the run, or the tool itself failed
 inline constexpr int kExitUsage = 2;         // bad usage, unreadable or invalid input, unwritable output
 inline constexpr int kExitMistakes = 3;      // `explain` listed likely mistakes
+inline constexpr int kExitErrorResults = 4;  // `eval --strict`: some result is an error value
 
 struct EvalOptions {
   std::string varsFile;     // "" when not given; "-" for the standard input
@@ -36,6 +40,13 @@ struct EvalOptions {
   std::vector<std::string> formulas;
   std::string recordsFile;  // "" for a single evaluation; else one JSON object per line, a report run
   bool progress = false;    // the error stream is a terminal: a records run may draw a progress bar there
+  bool strict = false;      // exit with kExitErrorResults when any result is an error value, naming them
+  std::string formulasFile{};  // "" when not given; else one formula per non-blank line, after `formulas`
+  bool csv = false;            // results as CSV: a header of the formulas, then one row per evaluation
+  std::string recordsFormat{};  // "jsonl" or "csv"; "" decides by the records file's name (".csv")
+  std::vector<std::string> dateColumns{};  // CSV records: columns read as dates (YYYY-MM-DD)
+  std::string templateFile{};  // "" when not given; else named formulas (TemplateFile.h), evaluated after the rest
+  std::vector<std::string> labels{};  // per formula: the template field's name, or "" (filled by the command)
 };
 
 // The input files, read before anything is evaluated.
@@ -56,6 +67,8 @@ class EvalEngine {
   // makes once and passes for every record); may throw corvane::RuntimeError.
   virtual corvane::Value Evaluate(const corvane::Value& formula, const corvane::Value& variables, bool condition) = 0;
   [[nodiscard]] virtual const std::string& LastError() const = 0;
+  // Clears the last error, so that the next evaluation's error is its own (ResetLastError).
+  virtual void ResetLastError() = 0;
 };
 
 // A TEvaluadorFormulas made with New and Create.
@@ -73,13 +86,25 @@ class EvalEngine {
 [[nodiscard]] int RunEval(const EvalOptions& options, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
                           std::istream& in, std::ostream& out, std::ostream& err);
 
+// The formulas of a formulas file: one per line, a final "\r" dropped, blank lines skipped.
+[[nodiscard]] std::vector<std::string> FormulaLines(std::string_view text);
+
+// The value as one CSV cell (unquoted): the text form of texts and numbers, true/false, ISO dates and
+// timestamps, arrays and hashes as JSON, "" for nil.
+[[nodiscard]] std::string CsvValue(const corvane::Value& value);
+// The column name of each formula: its template field's name, or the formula itself.
+[[nodiscard]] std::vector<std::string> ColumnNames(const EvalOptions& options);
+// A row of CSV fields, without its line end.
+[[nodiscard]] std::string CsvRow(const std::vector<std::string>& cells);
+
 // The value as one readable phrase: `number 2.50`, `text "VIP"`, `date 2026-06-29`.
 [[nodiscard]] std::string ReadableValue(const corvane::Value& value);
 // The text on one printable line: valid UTF-8, line breaks and other control bytes escaped.
 [[nodiscard]] std::string PrintableText(const std::string& text);
 
-// The readable line of one result, without its line end: `10 / 4 => number 2.50`.
+// The readable line of one result, without its line end: `10 / 4 => number 2.50`; a hint, when given,
+// follows the error: `X => text "[Variable no encontrada: X]"; last error: [...]; hint: no variable ...`.
 [[nodiscard]] std::string ReadableResultLine(const std::string& formula, const corvane::Value& value,
-                                             const std::string& lastError);
+                                             const std::string& lastError, const std::string& hint = "");
 
 }  // namespace corvane_tool

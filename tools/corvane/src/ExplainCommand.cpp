@@ -3,8 +3,10 @@
 #include <ostream>
 
 #include "EvalCommand.h"
+#include "ExplainLint.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
+#include "TemplateFile.h"
 #include "Utf8.h"
 
 namespace corvane_tool {
@@ -24,9 +26,26 @@ std::string PositionJson(const std::string& formula, std::size_t offset) {
   return "\"line\":" + std::to_string(p.line) + ",\"column\":" + std::to_string(p.column);
 }
 
+// The kind of a classified part in plain English; the engine's own names appear under --json only.
+std::string_view KindName(corvane::ClassificationNode::Tipo tipo) {
+  using Tipo = corvane::ClassificationNode::Tipo;
+  switch (tipo) {
+    case Tipo::Literal: return "literal";
+    case Tipo::Argumento: return "leaf";
+    case Tipo::Not: return "negation";
+    case Tipo::Or: return "or";
+    case Tipo::And: return "and";
+    case Tipo::Comparacion: return "comparison";
+    case Tipo::Suma: return "sum or concatenation";
+    case Tipo::Aritmetica: return "arithmetic";
+    case Tipo::Funcion: return "call";
+  }
+  return "part";
+}
+
 void TreeText(const std::string& formula, const ExplainNode& node, int depth, std::string& out) {
   out += std::string(std::size_t(2 + 2 * depth), ' ') + node.role + " [" + PositionText(formula, node.offset) + "] " +
-         std::string(corvane::ClassificationNode::TipoName(node.node->tipo)) + ": ";
+         std::string(KindName(node.node->tipo)) + ": ";
   out += node.leaf.empty() ? node.detail : node.leaf;
   out += "\n" + std::string(std::size_t(4 + 2 * depth), ' ') + PrintableText(node.text) + "\n";
   if (node.cut) out += std::string(std::size_t(4 + 2 * depth), ' ') + "(not explained further: the tree is too deep or too large)\n";
@@ -104,7 +123,28 @@ std::string ExplanationJson(const FormulaExplanation& e) {
   return json;
 }
 
+namespace {
+
+// Explains one formula; answers whether it has likely mistakes.
+bool ExplainOne(corvane::TEvaluadorFormulas& engine, const std::string& formula, const Value& variables, bool json,
+                std::ostream& out) {
+  FormulaExplanation e = ExplainFormula(engine, formula, variables.IsHash() ? &variables : nullptr);
+  LintExplanation(e);
+  out << (json ? ExplanationJson(e) + "\n" : ExplanationText(e));
+  return !e.mistakes.empty();
+}
+
+}  // namespace
+
 int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (options.formula.empty() == options.templateFile.empty()) {
+    err << "corvane explain: give either a FORMULA or --template FILE\n";
+    return kExitUsage;
+  }
+  if (options.varsFile == "-" && options.templateFile == "-") {
+    err << "corvane explain: only one of --vars and --template may read the standard input ('-')\n";
+    return kExitUsage;
+  }
   Value variables;
   if (!options.varsFile.empty()) {
     JsonFileResult loaded = LoadJsonObjectFile("variables file", options.varsFile, in);
@@ -116,13 +156,33 @@ int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& ou
   }
   auto engine = corvane::TEvaluadorFormulas::New();
   engine->Create();
-  const FormulaExplanation e = ExplainFormula(*engine, options.formula, variables.IsHash() ? &variables : nullptr);
-  out << (options.json ? ExplanationJson(e) + "\n" : ExplanationText(e));
+  bool mistakes = false;
+  if (options.templateFile.empty()) {
+    mistakes = ExplainOne(*engine, options.formula, variables, options.json, out);
+  } else {
+    TemplateFormulas formulas;
+    std::string message;
+    if (!LoadTemplateFile(options.templateFile, in, formulas, message)) {
+      err << "corvane explain: " << SanitizeUtf8(message) << '\n';
+      return kExitUsage;
+    }
+    // The template's formula variables are variables of the sample too.
+    if (variables.IsHash()) variables = corvane::HashMerge(variables, formulas.formulaVariables);
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& [name, formula] : *formulas.formulaVariables.HashRef()) named.emplace_back(name, formula.Text());
+    for (std::size_t i = 0; i < formulas.fieldNames.size(); ++i) {
+      named.emplace_back(formulas.fieldNames[i], formulas.fieldFormulas[i]);
+    }
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      if (!options.json) out << (i > 0 ? "\n" : "") << "== " << PrintableText(named[i].first) << " ==\n";
+      if (ExplainOne(*engine, named[i].second, variables, options.json, out)) mistakes = true;
+    }
+  }
   if (!out.flush()) {
     err << "corvane explain: cannot write the explanation\n";
     return kExitUsage;
   }
-  return e.mistakes.empty() ? kExitOk : kExitMistakes;
+  return mistakes ? kExitMistakes : kExitOk;
 }
 
 }  // namespace corvane_tool

@@ -1,32 +1,26 @@
 #include "JsonInput.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "Utf8.h"
 #include "value/Calendar.h"
 
 namespace corvane_tool {
 namespace {
 
 using corvane::Value;
-
-// Thrown inside the parser only, to unwind to ParseDocument with the offset of the fault.
-struct ParseFault {
-  std::size_t offset;
-  std::string message;
-};
 
 // ---- Dates and timestamps ---------------------------------------------------------------------------------
 
@@ -54,6 +48,8 @@ bool ParseIsoDay(std::string_view text, std::int64_t& julianDay) {
   return true;
 }
 
+}  // namespace
+
 bool ParseIsoDate(std::string_view text, corvane::DateValue& date) {
   if (text.empty()) {
     date = {};
@@ -61,6 +57,8 @@ bool ParseIsoDate(std::string_view text, corvane::DateValue& date) {
   }
   return text.size() == 10 && ParseIsoDay(text, date.julianDay);
 }
+
+namespace {
 
 // "YYYY-MM-DDTHH:MM:SS" with an optional ".mmm".
 bool ParseIsoTimestamp(std::string_view text, corvane::TimestampValue& stamp) {
@@ -83,335 +81,270 @@ bool ParseIsoTimestamp(std::string_view text, corvane::TimestampValue& stamp) {
   return true;
 }
 
-// ---- The parser -------------------------------------------------------------------------------------------
+// ---- The reader ---------------------------------------------------------------------------------------------
 
-class Parser {
+// Walks the document bytes for the SAX parser and leaves, after every step, how far it has read: the SAX
+// callbacks carry no position, and a fault they find is reported at a place in the text.
+class CountingIterator {
  public:
-  Parser() = default;
-  explicit Parser(std::string_view text) { Start(text); }
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
 
-  // Begins a new document; the working memory of the previous one is kept for reuse.
-  void Start(std::string_view text) {
-    text_ = text;
-    pos_ = 0;
-    firstValueOffset_ = 0;
-    // A byte-order mark is no part of the document.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+  CountingIterator() = default;
+  CountingIterator(const char* at, const char** reached) : at_(at), reached_(reached) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    ++at_;
+    if (reached_ != nullptr) *reached_ = at_;
+    return *this;
   }
-
-  Value ParseDocument() {
-    SkipBlanks();
-    Value value = ParseValue(0);
-    SkipBlanks();
-    if (pos_ != text_.size()) Fail("unexpected content after the JSON value");
-    return value;
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
   }
-
-  [[nodiscard]] std::size_t FirstValueOffset() const { return firstValueOffset_; }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
 
  private:
-  [[noreturn]] void Fail(std::string message) const { throw ParseFault{pos_, std::move(message)}; }
-  [[noreturn]] static void FailAt(std::size_t offset, std::string message) {
-    throw ParseFault{offset, std::move(message)};
-  }
+  const char* at_ = nullptr;
+  const char** reached_ = nullptr;
+};
 
-  [[nodiscard]] bool AtEnd() const { return pos_ >= text_.size(); }
-  [[nodiscard]] char Peek() const { return text_[pos_]; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsTag(std::string_view key) { return key == "$date" || key == "$timestamp"; }
 
-  void SkipBlanks() {
-    while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) ++pos_;
-  }
-
-  void Expect(char c, const char* what) {
-    SkipBlanks();
-    if (AtEnd() || Peek() != c) Fail(AtEnd() ? std::string("unexpected end of input: ") + what : what);
-    ++pos_;
-  }
-
-  Value ParseValue(int depth) {
-    if (depth == 0) firstValueOffset_ = pos_;
-    if (AtEnd()) Fail("unexpected end of input: expected a value");
-    switch (Peek()) {
-      case '{': return ParseObject(depth + 1);
-      case '[': return ParseArray(depth + 1);
-      case '"': return Value(ParseString());
-      case 't': return ParseWord("true", Value(true));
-      case 'f': return ParseWord("false", Value(false));
-      case 'n': return ParseWord("null", Value());
-      default: break;
+// The one-member objects {"$date": ...} and {"$timestamp": ...} stand for dates and timestamps.
+bool TaggedValue(std::string_view key, const Value& value, Value& out, std::string& problem) {
+  if (key == "$date") {
+    corvane::DateValue date;
+    if (!value.IsText() || !ParseIsoDate(value.Text(), date)) {
+      problem = "invalid $date: expected a valid day as \"YYYY-MM-DD\", or \"\"";
+      return false;
     }
-    if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return ParseNumber();
-    Fail(DescribeUnexpected());
+    out = Value(date);
+    return true;
   }
-
-  [[nodiscard]] std::string DescribeUnexpected() const {
-    const auto c = static_cast<unsigned char>(Peek());
-    if (c >= 0x21 && c < 0x7F) return std::string("unexpected character '") + char(c) + "'";
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "unexpected byte 0x%02X", unsigned{c});
-    return buffer;
+  corvane::TimestampValue stamp;
+  if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
+    problem = "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"";
+    return false;
   }
+  out = Value(stamp);
+  return true;
+}
 
-  Value ParseWord(std::string_view word, Value value) {
-    if (text_.substr(pos_, word.size()) != word) Fail(DescribeUnexpected());
-    pos_ += word.size();
-    return value;
+// The decimal count of a number's source text: the digits after its ".", up to an exponent.
+int DecimalsOf(std::string_view source) {
+  const std::size_t dot = source.find('.');
+  if (dot == std::string_view::npos) return 0;
+  std::size_t end = dot + 1;
+  while (end < source.size() && source[end] >= '0' && source[end] <= '9') ++end;
+  return static_cast<int>(std::min<std::size_t>(end - dot - 1, std::size_t{INT_MAX}));
+}
+
+// nlohmann's message without its exception tag, its own position (which counts bytes rather than
+// characters) and its echo of the bytes last read: "syntax error while parsing value - invalid literal".
+std::string PlainMessage(const std::string& what) {
+  std::string message = what;
+  if (const std::size_t tag = message.find("] "); message.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
+    message.erase(0, tag + 2);
   }
-
-  void CheckDepth(int depth) const {
-    if (depth > kMaxJsonDepth) Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  if (message.rfind("parse error", 0) == 0) {
+    if (const std::size_t colon = message.find(": "); colon != std::string::npos) message.erase(0, colon + 2);
   }
+  // What nlohmann last read may begin tokens before the fault and hold raw bytes; the column says where.
+  if (const std::size_t lastRead = message.find("; last read: "); lastRead != std::string::npos) {
+    message.erase(lastRead);
+  }
+  return message;
+}
 
-  Value ParseArray(int depth) {
-    CheckDepth(depth);
-    ++pos_;  // '['
-    Value array = Value::NewArray();
-    SkipBlanks();
-    if (!AtEnd() && Peek() == ']') {
-      ++pos_;
-      return array;
+bool IsDelimiter(char c) {
+  return IsBlank(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}' || c == '"';
+}
+
+// The opening quote of the string whose closing quote is at `closing`.
+std::size_t OpeningQuote(std::string_view text, std::size_t closing) {
+  for (std::size_t at = closing; at > 0;) {
+    --at;
+    if (text[at] != '"') continue;
+    std::size_t backslashes = 0;
+    while (at > backslashes && text[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return 0;
+}
+
+// Where a fault that nlohmann found is shown: at the faulty byte inside a string, at the end of the input
+// when it ended early, otherwise at the start of the token that could not be read or does not belong there.
+std::size_t FaultOffset(std::string_view text, std::size_t lastRead, const std::string& message) {
+  if (message.find("invalid string") != std::string::npos) return lastRead;
+  if (lastRead >= text.size() || message.find("end of input;") != std::string::npos) return text.size();
+  const char c = text[lastRead];
+  if (c == '"') return OpeningQuote(text, lastRead);  // an unexpected string: the last byte read closes it
+  const bool unreadToken = message.find("invalid literal") != std::string::npos ||
+                           message.find("invalid number") != std::string::npos;
+  if (IsDelimiter(c) && !unreadToken) return lastRead;  // an unexpected '{', ',' and the like
+  std::size_t start = lastRead;
+  while (start > 0 && !IsDelimiter(text[start - 1])) --start;
+  return start;
+}
+
+// Builds the value of one document from the SAX events. The containers being read are kept on a stack of
+// frames that outlives the document, so a parser reading many records reuses their room.
+class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  struct Fault {
+    std::size_t offset = 0;
+    std::string message;
+  };
+
+  void Start(std::string_view text) {
+    text_ = text;
+    reached_ = text.data();
+    depth_ = 0;
+    root_ = Value();
+    fault_ = {};
+  }
+  const char** reached() { return &reached_; }
+  Value TakeRoot() { return std::move(root_); }
+  [[nodiscard]] const Fault& fault() const { return fault_; }
+
+  bool null() override { return Add(Value()); }
+  bool boolean(bool value) override { return Add(Value(value)); }
+  bool number_integer(number_integer_t value) override { return Add(Value::Number(double(value), 0)); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(Value::Number(double(value), 0)); }
+  bool number_float(number_float_t value, const string_t& source) override {
+    return Add(Value::Number(value, DecimalsOf(source)));
+  }
+  // Texts and keys are kept at their exact size: the records of a run stay in memory until it ends.
+  bool string(string_t& value) override {
+    value.shrink_to_fit();
+    return Add(Value(std::move(value)));
+  }
+  bool binary(binary_t&) override { return Fail(Consumed(), "binary values are not JSON"); }
+
+  bool start_object(std::size_t) override {
+    if (!Push()) return false;
+    Frame& frame = frames_[depth_ - 1];
+    frame.object = true;
+    frame.members.clear();
+    frame.dates = frame.timestamps = 0;
+    return true;
+  }
+  bool key(string_t& name) override {
+    Frame& frame = frames_[depth_ - 1];
+    if (IsTag(name) && ++(name == "$date" ? frame.dates : frame.timestamps) > 1) {
+      return Fail(OpeningQuote(), "duplicate key \"" + name + "\" in one object");
     }
-    for (;;) {
-      SkipBlanks();
-      array.ArrayRef()->push_back(ParseValue(depth));
-      SkipBlanks();
-      if (AtEnd()) Fail("unexpected end of input: expected ',' or ']'");
-      if (Peek() == ']') {
-        ++pos_;
-        array.ArrayRef()->shrink_to_fit();
-        return array;
-      }
-      if (Peek() != ',') Fail("expected ',' or ']'");
-      ++pos_;
-    }
+    if (frame.members.empty()) frame.firstValueAt = ValueStart();
+    name.shrink_to_fit();
+    frame.key = std::move(name);
+    return true;
   }
-
-  Value ParseObject(int depth) {
-    CheckDepth(depth);
-    ++pos_;  // '{'
-    // The members are gathered first so that the hash is made at its exact size: a run holds many
-    // thousands of records, and a grown entry vector would keep up to half its room unused.
-    const auto level = static_cast<std::size_t>(depth);
-    if (members_.size() <= level) members_.resize(level + 1);
-    members_[level].clear();
-    std::size_t firstValueAt = 0;
-    SkipBlanks();
-    if (!AtEnd() && Peek() == '}') {
-      ++pos_;
-      return Value::NewHash();
-    }
-    for (;;) {
-      SkipBlanks();
-      if (AtEnd()) Fail("unexpected end of input: expected a member name");
-      if (Peek() != '"') Fail("expected a member name in double quotes");
-      std::string key = ParseString();
-      Expect(':', "expected ':' after the member name");
-      SkipBlanks();
-      if (members_[level].empty()) firstValueAt = pos_;
-      Value value = ParseValue(depth);  // may grow members_ for deeper levels
-      members_[level].emplace_back(std::move(key), std::move(value));
-      SkipBlanks();
-      if (AtEnd()) Fail("unexpected end of input: expected ',' or '}'");
-      if (Peek() == '}') {
-        ++pos_;
-        break;
-      }
-      if (Peek() != ',') Fail("expected ',' or '}'");
-      ++pos_;
-    }
-    std::vector<corvane::Hash::Entry>& members = members_[level];
+  bool end_object() override {
+    Frame& frame = frames_[--depth_];
+    std::vector<corvane::Hash::Entry>& members = frame.members;
     if (members.size() == 1 && IsTag(members.front().first)) {
-      Value tagged = TaggedValue(members.front().first, members.front().second, firstValueAt);
+      Value tagged;
+      std::string problem;
+      if (!TaggedValue(members.front().first, members.front().second, tagged, problem)) {
+        return Fail(frame.firstValueAt, std::move(problem));
+      }
       members.clear();
-      return tagged;
+      return Add(std::move(tagged));
     }
+    // Made at its exact size: a run holds many thousands of records, and a grown entry vector would keep up
+    // to half its room unused.
     corvane::HashPtr hash = corvane::Hash::Make();
     hash->Reserve(members.size());
-    for (auto& [key, value] : members) hash->Set(key, std::move(value));  // a repeated key keeps its first place
+    for (auto& [name, value] : members) hash->Set(name, std::move(value));  // a repeated key keeps its first place
     members.clear();
-    return Value(hash);
+    return Add(Value(hash));
+  }
+  bool start_array(std::size_t) override {
+    if (!Push()) return false;
+    Frame& frame = frames_[depth_ - 1];
+    frame.object = false;
+    frame.array = Value::NewArray();
+    return true;
+  }
+  bool end_array() override {
+    Value array = std::move(frames_[--depth_].array);
+    array.ArrayRef()->shrink_to_fit();
+    return Add(std::move(array));
   }
 
-  static bool IsTag(std::string_view key) { return key == "$date" || key == "$timestamp"; }
-
-  // The one-member objects {"$date": ...} and {"$timestamp": ...} stand for dates and timestamps.
-  static Value TaggedValue(std::string_view key, const Value& value, std::size_t valueAt) {
-    if (key == "$date") {
-      corvane::DateValue date;
-      if (!value.IsText() || !ParseIsoDate(value.Text(), date)) {
-        FailAt(valueAt, "invalid $date: expected a valid day as \"YYYY-MM-DD\", or \"\"");
-      }
-      return Value(date);
-    }
-    corvane::TimestampValue stamp;
-    if (!value.IsText() || !ParseIsoTimestamp(value.Text(), stamp)) {
-      FailAt(valueAt, "invalid $timestamp: expected \"YYYY-MM-DDTHH:MM:SS\" or \"YYYY-MM-DDTHH:MM:SS.mmm\", or \"\"");
-    }
-    return Value(stamp);
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    // `position` counts the bytes read, the faulty one included.
+    std::string message = PlainMessage(error.what());
+    const std::size_t offset = FaultOffset(text_, position > 0 ? position - 1 : 0, message);
+    return Fail(offset, std::move(message));
   }
 
-  // Grammar of RFC 8259: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-  Value ParseNumber() {
-    const std::size_t start = pos_;
-    if (Peek() == '-') ++pos_;
-    if (AtEnd() || !IsDigit(Peek())) Fail("invalid number: expected a digit");
-    if (Peek() == '0') {
-      ++pos_;
-      if (!AtEnd() && IsDigit(Peek())) Fail("invalid number: leading zero");
+ private:
+  struct Frame {
+    bool object = false;
+    std::vector<corvane::Hash::Entry> members;
+    std::string key;  // the member whose value comes next
+    Value array;
+    int dates = 0;  // "$date" keys seen in this object
+    int timestamps = 0;
+    std::size_t firstValueAt = 0;
+  };
+
+  [[nodiscard]] std::size_t Consumed() const { return static_cast<std::size_t>(reached_ - text_.data()); }
+
+  // The opening quote of the string that the reader has just passed (its closing quote is the last byte read).
+  [[nodiscard]] std::size_t OpeningQuote() const { return corvane_tool::OpeningQuote(text_, Consumed() - 1); }
+
+  // Where the value after the key just read begins: past blanks, the ':' and blanks.
+  [[nodiscard]] std::size_t ValueStart() const {
+    std::size_t at = Consumed();
+    while (at < text_.size() && IsBlank(text_[at])) ++at;
+    if (at < text_.size() && text_[at] == ':') ++at;
+    while (at < text_.size() && IsBlank(text_[at])) ++at;
+    return at;
+  }
+
+  bool Push() {
+    if (depth_ >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      return Fail(Consumed() - 1, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    ++depth_;
+    return true;
+  }
+
+  bool Add(Value value) {
+    if (depth_ == 0) {
+      root_ = std::move(value);
+      return true;
+    }
+    Frame& frame = frames_[depth_ - 1];
+    if (frame.object) {
+      frame.members.emplace_back(std::move(frame.key), std::move(value));
     } else {
-      SkipDigits();
+      frame.array.ArrayRef()->push_back(std::move(value));
     }
-    std::size_t fractionDigits = 0;
-    if (!AtEnd() && Peek() == '.') {
-      ++pos_;
-      if (AtEnd() || !IsDigit(Peek())) Fail("invalid number: expected a digit after '.'");
-      fractionDigits = SkipDigits();
-    }
-    bool negativeExponent = false;
-    if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
-      ++pos_;
-      if (!AtEnd() && (Peek() == '+' || Peek() == '-')) {
-        negativeExponent = Peek() == '-';
-        ++pos_;
-      }
-      if (AtEnd() || !IsDigit(Peek())) Fail("invalid number: expected a digit in the exponent");
-      SkipDigits();
-    }
-    const std::string_view token = text_.substr(start, pos_ - start);
-    double number = 0.0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (ec == std::errc::result_out_of_range) {
-      // Too small to hold is zero; too large is no number this system can use.
-      if (!negativeExponent) FailAt(start, "number out of range");
-      number = token.front() == '-' ? -0.0 : 0.0;
-    } else if (ec != std::errc() || end != token.data() + token.size()) {
-      FailAt(start, "invalid number");
-    }
-    if (fractionDigits > std::size_t{INT_MAX}) FailAt(start, "number has too many decimals");
-    return Value::Number(number, static_cast<int>(fractionDigits));
+    return true;
   }
 
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-  std::size_t SkipDigits() {
-    const std::size_t start = pos_;
-    while (!AtEnd() && IsDigit(Peek())) ++pos_;
-    return pos_ - start;
-  }
-
-  std::string ParseString() {
-    ++pos_;  // opening quote
-    // Most texts are plain ASCII without escapes: copied in one piece, at their exact size.
-    const std::size_t start = pos_;
-    while (!AtEnd()) {
-      const auto c = static_cast<unsigned char>(Peek());
-      if (c == '"') {
-        ++pos_;
-        return std::string(text_.substr(start, pos_ - 1 - start));
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++pos_;
-    }
-    std::string out(text_.substr(start, pos_ - start));
-    for (;;) {
-      if (AtEnd()) Fail("unexpected end of input: unterminated string");
-      const auto c = static_cast<unsigned char>(Peek());
-      if (c == '"') {
-        ++pos_;
-        out.shrink_to_fit();  // no spare room left by the growth above
-        return out;
-      }
-      if (c == '\\') {
-        ParseEscape(out);
-      } else if (c < 0x20) {
-        Fail("control character in string (write it as an escape)");
-      } else if (c < 0x80) {
-        out.push_back(char(c));
-        ++pos_;
-      } else {
-        CopyUtf8Sequence(out);
-      }
-    }
-  }
-
-  void ParseEscape(std::string& out) {
-    ++pos_;  // backslash
-    if (AtEnd()) Fail("unexpected end of input: unterminated string");
-    const char c = Peek();
-    ++pos_;
-    switch (c) {
-      case '"': out.push_back('"'); return;
-      case '\\': out.push_back('\\'); return;
-      case '/': out.push_back('/'); return;
-      case 'b': out.push_back('\b'); return;
-      case 'f': out.push_back('\f'); return;
-      case 'n': out.push_back('\n'); return;
-      case 'r': out.push_back('\r'); return;
-      case 't': out.push_back('\t'); return;
-      case 'u': AppendUtf8(out, ParseUnicodeEscape()); return;
-      default: --pos_; Fail("invalid escape in string");
-    }
-  }
-
-  // The code point of a \uXXXX escape (already past "\u"), joining a surrogate pair.
-  std::uint32_t ParseUnicodeEscape() {
-    const std::size_t escapeStart = pos_ - 2;
-    const std::uint32_t first = ReadHex4();
-    if (first >= 0xDC00 && first <= 0xDFFF) FailAt(escapeStart, "invalid \\u escape: lone low surrogate");
-    if (first < 0xD800 || first > 0xDBFF) return first;
-    if (text_.substr(pos_, 2) != "\\u") FailAt(escapeStart, "invalid \\u escape: high surrogate without its pair");
-    pos_ += 2;
-    const std::uint32_t second = ReadHex4();
-    if (second < 0xDC00 || second > 0xDFFF) FailAt(escapeStart, "invalid \\u escape: high surrogate without its pair");
-    return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
-  }
-
-  std::uint32_t ReadHex4() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (AtEnd()) Fail("unexpected end of input: unterminated string");
-      const char c = Peek();
-      std::uint32_t digit = 0;
-      if (c >= '0' && c <= '9') digit = std::uint32_t(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = std::uint32_t(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = std::uint32_t(c - 'A' + 10);
-      else Fail("invalid \\u escape: expected four hexadecimal digits");
-      value = value * 16 + digit;
-      ++pos_;
-    }
-    return value;
-  }
-
-  static void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
-
-  // One well-formed UTF-8 sequence, copied as is.
-  void CopyUtf8Sequence(std::string& out) {
-    const int length = Utf8SequenceLength(text_.substr(pos_));
-    if (length < 0) Fail("invalid UTF-8 in string");
-    out.append(text_.substr(pos_, static_cast<std::size_t>(length)));
-    pos_ += static_cast<std::size_t>(length);
+  bool Fail(std::size_t offset, std::string message) {
+    if (fault_.message.empty()) fault_ = {offset, std::move(message)};
+    return false;
   }
 
   std::string_view text_;
-  std::size_t pos_ = 0;
-  std::size_t firstValueOffset_ = 0;
-  std::vector<std::vector<corvane::Hash::Entry>> members_;  // per nesting level: the object being read
+  const char* reached_ = nullptr;
+  std::vector<Frame> frames_;  // frames_[0 .. depth_) are open
+  std::size_t depth_ = 0;
+  Value root_;
+  Fault fault_;
 };
 
 // 1-based line and column of a byte offset; columns count characters (UTF-8 lead bytes), not bytes.
@@ -436,55 +369,49 @@ JsonParseResult Failure(std::string_view text, std::size_t offset, std::string m
   return result;
 }
 
+// Where the document's value begins: past a byte-order mark and blanks.
+std::size_t FirstValueOffset(std::string_view text) {
+  std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at;
+}
+
+JsonParseResult ParseWith(ValueBuilder& builder, std::string_view text, bool objectOnly) {
+  builder.Start(text);
+  const CountingIterator first(text.data(), builder.reached());
+  const CountingIterator last(text.data() + text.size(), nullptr);
+  if (!nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false)) {
+    return Failure(text, builder.fault().offset, builder.fault().message);
+  }
+  JsonParseResult result;
+  result.value = builder.TakeRoot();
+  if (objectOnly && !result.value.IsHash()) {
+    return Failure(text, FirstValueOffset(text), "expected a JSON object of names and values at top level");
+  }
+  result.ok = true;
+  return result;
+}
+
 }  // namespace
 
 JsonParseResult ParseJsonValue(std::string_view text) {
-  Parser parser(text);
-  try {
-    JsonParseResult result;
-    result.value = parser.ParseDocument();
-    result.ok = true;
-    return result;
-  } catch (const ParseFault& fault) {
-    return Failure(text, fault.offset, fault.message);
-  }
+  ValueBuilder builder;
+  return ParseWith(builder, text, false);
 }
-
-namespace {
-
-// A parsed document that must be an object.
-JsonParseResult ParseObjectDocument(Parser& parser, std::string_view text) {
-  try {
-    JsonParseResult result;
-    result.value = parser.ParseDocument();
-    if (!result.value.IsHash()) {
-      return Failure(text, parser.FirstValueOffset(), "expected a JSON object of names and values at top level");
-    }
-    result.ok = true;
-    return result;
-  } catch (const ParseFault& fault) {
-    return Failure(text, fault.offset, fault.message);
-  }
-}
-
-}  // namespace
 
 JsonParseResult ParseJsonObject(std::string_view text) {
-  Parser parser(text);
-  return ParseObjectDocument(parser, text);
+  ValueBuilder builder;
+  return ParseWith(builder, text, true);
 }
 
 struct JsonObjectParser::Impl {
-  Parser parser;
+  ValueBuilder builder;
 };
 
 JsonObjectParser::JsonObjectParser() : impl_(std::make_unique<Impl>()) {}
 JsonObjectParser::~JsonObjectParser() = default;
 
-JsonParseResult JsonObjectParser::Parse(std::string_view text) {
-  impl_->parser.Start(text);
-  return ParseObjectDocument(impl_->parser, text);
-}
+JsonParseResult JsonObjectParser::Parse(std::string_view text) { return ParseWith(impl_->builder, text, true); }
 
 FileReadResult ReadInputFile(const std::string& path, std::istream& standardInput) {
   FileReadResult result;

@@ -13,12 +13,14 @@
 //   {"$date": "2026-06-29"}   date ("" gives the empty date)
 //   {"$timestamp": "2026-06-29T14:30:00.250"}   timestamp (".mmm" optional; "" gives the empty timestamp)
 //   { ... }                   any other object: a hash, keys in file order (a repeated key keeps its first
-//                             place and its last value)
+//                             place and its last value; "$date" or "$timestamp" repeated in one object is an
+//                             error, as the date it stands for would be ambiguous)
 //
-// The decimal count comes from the number's source text, which is why this is a parser of its own rather
-// than a conversion of an already parsed document: a parsed double no longer knows that it was written
-// 1000.00. The parser is strict RFC 8259 (UTF-8 text, no comments, no trailing commas; a leading byte-order
-// mark is skipped), bounds nesting at kMaxJsonDepth and reports every failure with its line and column.
+// Documents are read with nlohmann's SAX interface, which hands every number with a fraction or exponent to
+// the reader together with its source text: the decimal count comes from that text, as a parsed double no
+// longer knows that it was written 1000.00. Parsing is strict RFC 8259 (UTF-8 text, no comments, no trailing
+// commas; a leading byte-order mark is skipped), nesting is bounded at kMaxJsonDepth, and every failure is
+// reported with its line and column.
 //
 //   JsonParseResult r = ParseJsonObject(R"({"TOTAL": 1234.56})");
 //   if (!r.ok) std::cerr << r.line << ":" << r.column << ": " << r.message;
@@ -65,6 +67,9 @@ class JsonObjectParser {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// "YYYY-MM-DD", a valid day of the years 1 to 9999, or "" for the empty date.
+[[nodiscard]] bool ParseIsoDate(std::string_view text, corvane::DateValue& date);
 
 // Reading a whole input file; "-" names the standard input.
 struct FileReadResult {

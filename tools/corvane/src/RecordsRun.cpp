@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ErrorHints.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "ProgressBar.h"
+#include "ResultErrors.h"
 #include "Utf8.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
@@ -34,8 +36,12 @@ struct RunFormula {
 std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
   std::vector<RunFormula> formulas;
   formulas.reserve(options.formulas.size());
-  for (const std::string& formula : options.formulas) {
-    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + PrintableText(formula) + " => "});
+  for (std::size_t i = 0; i < options.formulas.size(); ++i) {
+    const std::string& formula = options.formulas[i];
+    const std::string label = i < options.labels.size() && !options.labels[i].empty()
+                                  ? PrintableText(options.labels[i]) + ": "
+                                  : std::string();
+    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + label + PrintableText(formula) + " => "});
   }
   return formulas;
 }
@@ -43,12 +49,14 @@ std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
 class RecordsReport {
  public:
   RecordsReport(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err)
+                RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
+                std::ostream& err)
       : options_(options),
         inputs_(inputs),
         recordsName_(recordsName),
         lines_(lines),
-        total_(lines.count()),
+        total_(count),
+        parser_(parser),
         formulas_(RunFormulas(options)),
         engine_(engine),
         out_(out),
@@ -66,38 +74,54 @@ class RecordsReport {
     Value opciones = corvane::HashMerge(inputs_.opciones, Value());
     opciones.HashRef()->Set("aRegistrosDetalleRuntime", records_);
     engine_.SetOpciones(opciones);
+    if (options_.csv) {
+      std::vector<std::string> header{"record"};
+      const std::vector<std::string> columns = ColumnNames(options_);
+      header.insert(header.end(), columns.begin(), columns.end());
+      out_ << CsvRow(header) << '\n';
+    }
     ProgressBar progress(err_, options_.progress, total_);
-    if (total_ > 0 && !ReadRecord(0)) return kExitUsage;
+    if (total_ > 0 && !ReadRecord(0)) return ReportInputProblem(progress);
     for (std::size_t i = 0; i < total_; ++i) {
-      // Record i+1 is record i's next record, so it is read first.
-      if (i + 1 < total_ && !ReadRecord(i + 1)) {
-        progress.Finish();
-        return kExitUsage;
-      }
+      // Record i+1 is record i's next record, so it is read first. When it cannot be read, record i is still
+      // evaluated, as the last record the run has, before the problem ends the run.
+      const bool nextRead = i + 1 >= total_ || ReadRecord(i + 1);
       if (const int code = EvaluateRecord(i); code != kExitOk) {
         progress.Finish();
         return code;
       }
+      if (!nextRead) return ReportInputProblem(progress);
       progress.Update(i + 1);
     }
     progress.Finish();
+    if (options_.strict && failures_.count() > 0) {
+      failures_.Print(err_);
+      return kExitErrorResults;
+    }
     return kExitOk;
   }
 
  private:
+  int ReportInputProblem(ProgressBar& progress) {
+    progress.Finish();
+    err_ << inputProblem_;
+    return kExitUsage;
+  }
+
+  // Reads and parses the next record; on failure the message waits in inputProblem_.
   bool ReadRecord(std::size_t index) {
     RecordLines::Line line;
+    const std::string name = SanitizeUtf8(std::string(recordsName_));
     if (!lines_.Next(line)) {
-      err_ << "corvane eval: " << (lines_.Failed() ? "cannot read " : "")
-           << SanitizeUtf8(std::string(recordsName_))
-           << (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)")
-           << '\n';
+      inputProblem_ = "corvane eval: " + std::string(lines_.Failed() ? "cannot read " : "") + name +
+                      (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)") +
+                      "\n";
       return false;
     }
     JsonParseResult parsed = parser_.Parse(line.text);
     if (!parsed.ok) {
-      err_ << "corvane eval: " << SanitizeUtf8(std::string(recordsName_)) << ": line " << line.number << ", column "
-           << parsed.column << ": " << SanitizeUtf8(parsed.message) << '\n';
+      inputProblem_ = "corvane eval: " + name + ": line " + std::to_string(line.number) + ", column " +
+                      std::to_string(parsed.column) + ": " + SanitizeUtf8(parsed.message) + "\n";
       return false;
     }
     records_.ArrayRef()->push_back(std::move(parsed.value));
@@ -115,6 +139,10 @@ class RecordsReport {
   }
 
   void AppendRecordHeader(std::size_t index) {
+    if (options_.csv) {
+      AppendNumber(output_, index + 1);
+      return;
+    }
     if (options_.json) {
       output_.append("{\"record\":");
       AppendNumber(output_, index + 1);
@@ -130,8 +158,13 @@ class RecordsReport {
     output_.append(")\n");
   }
 
-  void AppendResult(std::size_t f, const Value& result, const std::string& lastError) {
+  void AppendResult(std::size_t f, const Value& result, const std::string& lastError, const std::string& hint) {
     const RunFormula& formula = formulas_[f];
+    if (options_.csv) {
+      output_.push_back(',');
+      output_.append(CsvField(SanitizeUtf8(CsvValue(result))));
+      return;
+    }
     if (options_.json) {
       if (f > 0) output_.push_back(',');
       AppendFormulaResultJson(output_, formula.printed, result, lastError);
@@ -139,6 +172,7 @@ class RecordsReport {
     }
     output_.append(formula.printed).append(ReadableValue(result));
     if (!lastError.empty()) output_.append("; last error: ").append(PrintableText(lastError));
+    if (!hint.empty()) output_.append("; hint: ").append(PrintableText(hint));
     output_.push_back('\n');
   }
 
@@ -147,11 +181,12 @@ class RecordsReport {
     engine_.SetEstadoEjecucion(state_);
     const Value& record = (*records_.ArrayRef())[index];
     const Value variables =
-        options_.varsFile.empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
+        inputs_.variables.HashRef()->empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
     output_.clear();
     AppendRecordHeader(index);
     for (std::size_t f = 0; f < formulas_.size(); ++f) {
       Value result;
+      engine_.ResetLastError();  // each result reports the error of its own evaluation
       try {
         result = engine_.Evaluate(formulas_[f].text, variables, options_.condition);
       } catch (const corvane::RuntimeError& error) {
@@ -160,9 +195,19 @@ class RecordsReport {
         err_.flush();
         return kExitRuntimeError;
       }
-      AppendResult(f, result, engine_.LastError());
+      const std::string& lastError = engine_.LastError();
+      std::string hint;
+      if (IsErrorResult(result, lastError)) {
+        const std::string errorText = ErrorResultText(result, lastError);
+        failures_.Add("record " + std::to_string(index + 1) + " (line " +
+                          std::to_string(lineNumbers_[index % lineNumbers_.size()]) + ")",
+                      options_.formulas[f], errorText);
+        if (!options_.json && !options_.csv) hint = hints_.For(options_.formulas[f], errorText, variables);
+      }
+      AppendResult(f, result, lastError, hint);
     }
     if (options_.json) output_.append("]}\n");
+    if (options_.csv) output_.push_back('\n');
     // Flushed per record: a later malformed line or runtime error keeps everything printed so far.
     if (!out_.write(output_.data(), static_cast<std::streamsize>(output_.size())).flush()) {
       err_ << "corvane eval: cannot write the results\n";
@@ -176,22 +221,26 @@ class RecordsReport {
   std::string_view recordsName_;
   RecordLines& lines_;
   std::size_t total_;
+  RecordParser& parser_;
   std::vector<RunFormula> formulas_;
   EvalEngine& engine_;
   std::ostream& out_;
   std::ostream& err_;
-  JsonObjectParser parser_;
   Value records_ = Value::NewArray();
   Value state_;
   std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
   std::string output_;  // one record's output, its room kept from record to record
+  std::string inputProblem_;  // why the record read last could not be read
+  StrictReport failures_;
+  ErrorHints hints_;
 };
 
 }  // namespace
 
 int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-               RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err) {
-  return RecordsReport(options, inputs, recordsName, lines, engine, out, err).Run();
+               RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
+               std::ostream& err) {
+  return RecordsReport(options, inputs, recordsName, lines, count, parser, engine, out, err).Run();
 }
 
 }  // namespace corvane_tool

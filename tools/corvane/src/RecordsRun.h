@@ -10,7 +10,8 @@
 //
 // Output, flushed after every record so that a later failure loses nothing already printed:
 //   --json   one line per record: {"record": 1, "results": [<one object of the eval --json contract per formula>]}
-//   else     a readable table: a header line, then one row per record.
+//   --csv    a header row (record, then the formulas), then one row per record (CsvValue of each result)
+//   else     a readable block per record.
 //
 // The file is read line by line (RecordLines.h): counted first, then parsed as the run reaches it (record i+1
 // is read before record i is evaluated, since it is i's next record), so a malformed line ends the run where
@@ -21,6 +22,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "CsvRecords.h"
 #include "EvalCommand.h"
 #include "RecordLines.h"
 
@@ -28,7 +30,9 @@ namespace corvane_tool {
 
 // Runs the report over `lines` (the records file, named `recordsName` in messages, already counted) on
 // `engine`, which nothing has configured yet; the other input files are already read into `inputs`.
+// `count` records remain in `lines` (a CSV header already read), each parsed by `parser`.
 [[nodiscard]] int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                             RecordLines& lines, EvalEngine& engine, std::ostream& out, std::ostream& err);
+                             RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine,
+                             std::ostream& out, std::ostream& err);
 
 }  // namespace corvane_tool

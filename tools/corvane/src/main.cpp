@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
   // A progress bar belongs on a terminal that is not also receiving the results.
-  const bool progressAllowed = isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) == 0;
-  return corvane_tool::RunCommandLine(argc, argv, std::cin, std::cout, std::cerr, progressAllowed);
+  const bool errorStreamIsTerminal = isatty(STDERR_FILENO) == 1;
+  const bool progressAllowed = errorStreamIsTerminal && isatty(STDOUT_FILENO) == 0;
+  return corvane_tool::RunCommandLine(argc, argv, std::cin, std::cout, std::cerr, progressAllowed,
+                                      errorStreamIsTerminal);
 }

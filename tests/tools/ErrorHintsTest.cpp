@@ -1,0 +1,66 @@
+#include "ErrorHints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ToolTestSupport.h"
+
+namespace corvane_tool {
+namespace {
+
+using namespace tool_test;
+
+// Each failing formula, evaluated on the real engine, and a part of the hint printed beside its error.
+TEST(ErrorHints, ReadableOutputSaysWhatToDo) {
+  const std::string vars = WriteTempFile("hints_vars.json", R"({"PRICE": 10, "QTY": 3, "DESC": "Widget",
+    "EAN": "4006381333930"})");
+  struct Case {
+    std::string formula;
+    std::string hint;
+  };
+  const Case cases[] = {
+      // The error names the step's other operand; the hint names the missing variable.
+      {"DISCOUNT * PRICE", "hint: DISCOUNT is not among the variables, so the arithmetic step it is in fails; the "
+                           "error text names the step's operand \"PRICE\""},
+      {"QYT * 2", "hint: QYT is not among the variables"},
+      {"QYT", "hint: no variable is named QYT (names match exactly, then ignoring case and outer blanks); did you "
+              "mean QTY?"},
+      {"Left(DESC)", "hint: Left takes 2 arguments (text, count); this call has 1"},
+      {"SubStr(DESC, \"x\", 2, 9, 9)", "hint: SubStr takes 2 to 3 arguments (text, start, length); this call has 5"},
+      {"Frobnicate(1)", "is neither a library function nor a report function"},
+      {"IIF(QTY > 1, 2)", "take exactly 3 arguments"},
+      {"Barcode(EAN, \"EAN13\")", "hint: the check digit of 400638133393 is 1, not 0"},
+      {"Barcode(\"96385070\", \"EAN-8\")", "hint: the check digit of 9638507 is 4, not 0"},
+      {"Barcode(\"1\", \"PDF417\")", "hint: supported types: EAN13, EAN8, CODE128, EAN128 (GS1-128), DATAMATRIX, QR"},
+      {"Barcode(\"" + std::string(272, 'a') + "\", \"QR\")", "hint: a QR symbol holds at most 271 bytes here; the "
+                                                             "content has 272 bytes"},
+      {"Barcode(\"12345\", \"EAN13\")", "the content has 5 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const Outcome run = RunCli({"eval", "--vars", vars, c.formula});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(c.hint), std::string::npos) << run.out;
+  }
+}
+
+TEST(ErrorHints, ValuesAndJsonStayUnchanged) {
+  const Outcome json = RunCli({"eval", "--json", "Left(\"abc\")"});
+  EXPECT_EQ(json.out.find("hint"), std::string::npos);
+  const auto lines = JsonLines(json.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["value"], "[Funcion Left no valida]");
+  // A successful result gets no hint.
+  EXPECT_EQ(RunCli({"eval", "Left(\"abc\", 1)"}).out, "Left(\"abc\", 1) => text \"a\"\n");
+}
+
+TEST(ErrorHints, BarcodeHintOnlyForTheBuildersTexts) {
+  // Without the content (a computed one) the hint still says what the digit must be.
+  EXPECT_EQ(BarcodeHint("Digito de control EAN-13 no valido.", ""),
+            "the 13th digit must be the check digit of the first 12; or give the 12 digits alone");
+  EXPECT_EQ(BarcodeHint("an unknown text", "1"), "");
+}
+
+}  // namespace
+}  // namespace corvane_tool

@@ -1,0 +1,282 @@
+#include "ErrorHints.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "FormulaExplanation.h"
+#include "FunctionArity.h"
+#include "barcode/TBarcodeUtil.h"
+
+namespace corvane_tool {
+namespace {
+
+using corvane::ClassificationNode;
+using corvane::Value;
+using Tipo = ClassificationNode::Tipo;
+
+// Names listed in one hint; the rest are counted.
+constexpr std::size_t kMaxListed = 5;
+// A suggestion for a missing name compares it with at most this many variable names of at most this length.
+constexpr std::size_t kMaxCompared = 1000;
+constexpr std::size_t kMaxComparedLength = 64;
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The text between `prefix` and the closing "]", when `text` has that form.
+bool Inside(const std::string& text, std::string_view prefix, std::string& inner) {
+  if (!StartsWith(text, prefix) || text.size() <= prefix.size() || text.back() != ']') return false;
+  inner = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+  return true;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < kMaxListed; ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  if (names.size() > kMaxListed) out += " and " + std::to_string(names.size() - kMaxListed) + " more";
+  return out;
+}
+
+void Collect(const ExplainNode& node, ErrorHints::FormulaFacts& facts) {
+  if (node.node && node.node->tipo == Tipo::Funcion) {
+    ErrorHints::FormulaFacts::Call call{node.node->funcion, node.node->argumentos.size(), {}};
+    call.argumentTexts.assign(node.node->argumentos.begin(), node.node->argumentos.end());
+    facts.calls.push_back(std::move(call));
+  }
+  if (node.leaf == "a name, read from the variables" &&
+      std::find(facts.names.begin(), facts.names.end(), node.text) == facts.names.end()) {
+    facts.names.push_back(node.text);
+  }
+  for (const ExplainNode& child : node.children) Collect(child, facts);
+}
+
+bool HasVariable(const Value& variables, const std::string& name) {
+  return variables.IsHash() && corvane::HashHasKey(variables, name);
+}
+
+// Levenshtein distance, capped: names that far apart are no suggestion.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The closest variable name to a missing one, when it is close enough to be a typing slip.
+std::string ClosestVariable(const Value& variables, const std::string& name) {
+  if (!variables.IsHash() || name.size() > kMaxComparedLength) return "";
+  std::string best;
+  std::size_t bestDistance = std::max<std::size_t>(2, name.size() / 4) + 1;
+  std::size_t looked = 0;
+  for (const auto& [key, value] : *variables.HashRef()) {
+    if (++looked > kMaxCompared) break;  // bound the work on huge samples
+    if (key.size() > name.size() + bestDistance || name.size() > key.size() + bestDistance) continue;
+    const std::size_t d = Distance(name, key);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = key;
+    }
+  }
+  return best;
+}
+
+std::string MissingNamesHint(const ErrorHints::FormulaFacts& facts, const Value& variables, const std::string& step) {
+  std::vector<std::string> missing;
+  for (const std::string& name : facts.names) {
+    if (!HasVariable(variables, name)) missing.push_back(name);
+  }
+  if (missing.empty()) {
+    return "\"" + step + "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
+           "check that every operand of -, * and / gives a number";
+  }
+  const bool one = missing.size() == 1;
+  return JoinNames(missing) + (one ? " is" : " are") + " not among the variables, so the arithmetic step " +
+         (one ? "it is" : "they are") + " in fails; the error text names the step's operand \"" + step +
+         "\", not the missing name";
+}
+
+std::string FunctionHint(const std::string& display, const ErrorHints::FormulaFacts& facts) {
+  const std::string key = corvane::UpperAscii(display);
+  const FunctionArity* arity = FindFunctionArity(key);
+  if (arity == nullptr) return "";
+  std::string hint = std::string(arity->name) + " " + ArityPhrase(*arity);
+  for (const ErrorHints::FormulaFacts::Call& call : facts.calls) {
+    if (call.key != key) continue;
+    if (call.arguments < arity->fewest || call.arguments > arity->most) {
+      hint += "; this call has " + std::to_string(call.arguments);
+      return hint;
+    }
+  }
+  return hint + "; check that each argument has the kind it expects";
+}
+
+std::string UnknownFunctionHint(const std::string& name) {
+  const std::string key = corvane::UpperAscii(name);
+  std::string hint = "\"" + name + "\" is neither a library function nor a report function";
+  if (key == "NOT") return hint + "; to negate, write NOT followed by a blank, or .NOT.";
+  return hint + "; run 'corvane explain' on the formula to see each call's route";
+}
+
+std::string Ean13CheckDigit(const std::string& digits12) {
+  int sum = 0;
+  for (std::size_t i = 0; i < 12; ++i) sum += (digits12[i] - '0') * (i % 2 == 0 ? 1 : 3);
+  return std::to_string((10 - sum % 10) % 10);
+}
+
+std::string Ean8CheckDigit(const std::string& digits7) {
+  int sum = 0;
+  for (std::size_t i = 0; i < 7; ++i) sum += (digits7[i] - '0') * (i % 2 == 0 ? 3 : 1);
+  return std::to_string((10 - sum % 10) % 10);
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first argument of a Barcode call as the hint can know it without evaluating anything: a literal, or a
+// name of the variables.
+bool BarcodeContent(const ErrorHints::FormulaFacts& facts, const Value& variables, std::string& content) {
+  for (const ErrorHints::FormulaFacts::Call& call : facts.calls) {
+    if (call.key != "BARCODE" || call.argumentTexts.empty()) continue;
+    const std::string text = corvane::Trim(call.argumentTexts.front());
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
+      content = corvane::ORVEXUNESCAPEFORMULALITERAL(std::string_view(text).substr(1, text.size() - 2), text.front());
+      return true;
+    }
+    if (variables.IsHash() && corvane::HashHasKey(variables, text)) {
+      content = corvane::ValorAString(corvane::HashGet(variables, text, Value()));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SupportedBarcodeTypes() {
+  // Probed through the builder's own name normalisation, so types added to it show as soon as they are
+  // among the probed names.
+  static const char* const kProbes[] = {"EAN13", "EAN8",  "UPCA",   "UPCE",    "CODE128", "EAN128", "CODE39",
+                                        "CODE93", "ITF14", "ITF",   "CODABAR", "DATAMATRIX", "QR", "PDF417",
+                                        "AZTEC",  "MAXICODE", "EAN5", "EAN2"};
+  const auto builder = corvane::TBarcodeUtil::New();
+  std::vector<std::string> found;
+  for (const char* probe : kProbes) {
+    const std::string canonical = builder->NormalizarTipo(Value(probe));
+    if (!canonical.empty() && std::find(found.begin(), found.end(), canonical) == found.end()) found.push_back(canonical);
+  }
+  std::string out;
+  for (const std::string& type : found) out += (out.empty() ? "" : ", ") + type + (type == "EAN128" ? " (GS1-128)" : "");
+  return out;
+}
+
+std::string BarcodeHint(const std::string& errorText, const std::string& content) {
+  if (errorText == "Tipo de codigo de barras no soportado.") {
+    return "supported types: " + SupportedBarcodeTypes() + "; only letters and digits of the name count, in any case";
+  }
+  if (errorText == "Digito de control EAN-13 no valido.") {
+    if (content.size() == 13 && AllDigits(content)) {
+      return "the check digit of " + content.substr(0, 12) + " is " + Ean13CheckDigit(content.substr(0, 12)) +
+             ", not " + content.substr(12) + "; or give the 12 digits alone and the check digit is added";
+    }
+    return "the 13th digit must be the check digit of the first 12; or give the 12 digits alone";
+  }
+  if (errorText == "Digito de control EAN-8 no valido.") {
+    if (content.size() == 8 && AllDigits(content)) {
+      return "the check digit of " + content.substr(0, 7) + " is " + Ean8CheckDigit(content.substr(0, 7)) +
+             ", not " + content.substr(7) + "; or give the 7 digits alone and the check digit is added";
+    }
+    return "the 8th digit must be the check digit of the first 7; or give the 7 digits alone";
+  }
+  if (errorText == "EAN-13 debe contener 12 o 13 digitos.") {
+    return "give 12 digits (the check digit is added) or 13 with their check digit, and nothing else" +
+           (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " characters");
+  }
+  if (errorText == "EAN-8 debe contener 7 u 8 digitos.") {
+    return "give 7 digits (the check digit is added) or 8 with their check digit, and nothing else" +
+           (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " characters");
+  }
+  if (errorText == "QR admite hasta 271 bytes en esta version.") {
+    return "a QR symbol holds at most 271 bytes here" +
+           (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " bytes");
+  }
+  if (errorText == "Contenido Data Matrix demasiado largo.") {
+    return "a Data Matrix symbol holds at most 144 codewords here (about 288 digits, 142 letters or 70 bytes "
+           "above 127)" + (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) +
+                                                               " bytes");
+  }
+  if (errorText == "CODE128 admite caracteres ASCII imprimibles.") {
+    return "Code 128 takes printable ASCII only (space to ~); no accents, tabs or line breaks";
+  }
+  if (errorText == "EAN128 admite ASCII imprimible y separadores GS.") {
+    return "GS1-128 takes printable ASCII and GS (character 29) separators; for the bracketed form "
+           "(01)...(10)... use 'corvane barcode --gs1'";
+  }
+  if (errorText == "Funcion Barcode no valida") return "Barcode takes 2 arguments (content, type)";
+  return "";
+}
+
+ErrorHints::ErrorHints() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
+ErrorHints::~ErrorHints() = default;
+
+const ErrorHints::FormulaFacts& ErrorHints::FactsOf(const std::string& formula) {
+  auto found = facts_.find(formula);
+  if (found != facts_.end()) return found->second;
+  FormulaFacts facts;
+  const FormulaExplanation e = ExplainFormula(*engine_, formula, nullptr);
+  Collect(e.root, facts);
+  if (facts_.size() > 1000) facts_.clear();  // bound the memory of a long list of distinct formulas
+  return facts_.emplace(formula, std::move(facts)).first->second;
+}
+
+std::string ErrorHints::For(const std::string& formula, const std::string& errorText, const Value& variables) {
+  std::string inner;
+  if (Inside(errorText, "[Expresion no valida: ", inner)) return MissingNamesHint(FactsOf(formula), variables, inner);
+  if (Inside(errorText, "[Variable no encontrada: ", inner)) {
+    // The records of a run share their names, so a suggestion is worked out once per missing name.
+    auto cached = suggestions_.find(inner);
+    if (cached == suggestions_.end()) {
+      if (suggestions_.size() > 1000) suggestions_.clear();
+      cached = suggestions_.emplace(inner, ClosestVariable(variables, inner)).first;
+    }
+    const std::string& closest = cached->second;
+    std::string hint = "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
+    if (!closest.empty()) hint += "; did you mean " + closest + "?";
+    return hint;
+  }
+  if (Inside(errorText, "[Funcion no implementada: ", inner)) return UnknownFunctionHint(inner);
+  if (Inside(errorText, "[Funcion ", inner) && inner.size() > 11 && inner.ends_with(" no valida")) {
+    return FunctionHint(inner.substr(0, inner.size() - 10), FactsOf(formula));
+  }
+  if (Inside(errorText, "[Formula IIf no valida: ", inner)) {
+    return "IF, IIF and Cond take exactly 3 arguments (condition, value if true, value if false), and the "
+           "condition must give a logical";
+  }
+  if (Inside(errorText, "[Constante LL.Color no soportada: ", inner)) {
+    return "LL.Color constants are the 16 basic colours, such as LL.Color.Red or LL.Color.Black; for another "
+           "colour write RGB(red, green, blue)";
+  }
+  if (Inside(errorText, "[Referencia circular: ", inner)) {
+    return "the formula variable " + inner + " needs its own value, through itself or another formula variable";
+  }
+  if (!errorText.empty() && errorText.front() != '[') {
+    std::string content;
+    BarcodeContent(FactsOf(formula), variables, content);
+    return BarcodeHint(errorText, content);
+  }
+  return "";
+}
+
+}  // namespace corvane_tool

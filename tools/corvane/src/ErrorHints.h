@@ -1,0 +1,63 @@
+// Plain-English hints beside the error texts of the engine, the library and the barcode builder.
+//
+// The engine's texts stay exactly as they are; a hint only says what to do about them: the name the variables
+// lack behind an invalid arithmetic step, the arguments a function takes, the check digit an EAN symbol
+// expects, the barcode types there are, the capacity a symbol has.
+//
+//   ErrorHints hints;
+//   hints.For("DISCOUNT * PRICE", "[Expresion no valida: PRICE]", variables)
+//   // "DISCOUNT is not among the variables, so the arithmetic step it is in fails (the error text names ...)"
+//
+// What a formula holds (its names, calls and barcode contents) is read once per formula text, with a
+// classification engine of the hints' own, and kept for the next record.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evaluador/TEvaluadorFormulas.h"
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+class ErrorHints {
+ public:
+  ErrorHints();
+  ~ErrorHints();
+  ErrorHints(const ErrorHints&) = delete;
+  ErrorHints& operator=(const ErrorHints&) = delete;
+
+  // The hint for `errorText` (an error value, or a barcode refusal's `error`), produced by `formula` with
+  // `variables` (a hash, or nil); "" when there is nothing to add.
+  [[nodiscard]] std::string For(const std::string& formula, const std::string& errorText,
+                                const corvane::Value& variables);
+
+  // What a formula holds, read from its classification.
+  struct FormulaFacts {
+    std::vector<std::string> names;  // the names it reads from the variables
+    struct Call {
+      std::string key;  // upper case
+      std::size_t arguments = 0;
+      std::vector<std::string> argumentTexts;
+    };
+    std::vector<Call> calls;
+  };
+
+ private:
+  const FormulaFacts& FactsOf(const std::string& formula);
+
+  std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
+  std::map<std::string, FormulaFacts> facts_;
+  std::map<std::string, std::string> suggestions_;  // missing variable name -> the closest name, or ""
+
+};
+
+// The hint for a barcode refusal, knowing the content and the type that were asked for.
+[[nodiscard]] std::string BarcodeHint(const std::string& errorText, const std::string& content);
+
+// The types the barcode builder accepts, canonical names as it reports them: "EAN13, EAN8, ...".
+[[nodiscard]] std::string SupportedBarcodeTypes();
+
+}  // namespace corvane_tool

@@ -1,0 +1,42 @@
+// Which results of `eval` are failures, and the `--strict` summary of them.
+//
+// The engine records the last error it made; the tool clears it before every formula, so the last error read
+// right after an evaluation belongs to that formula alone. A result counts as an error when it is
+//   - a text in square brackets while that formula recorded an error (a literal "[x]" is no failure), or a
+//     circular-reference text, which the engine returns without recording it;
+//   - a barcode description hash that carries an `error` text (a refused symbol);
+//   - a condition hash while the condition recorded an error (an invalid condition).
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+[[nodiscard]] bool IsErrorResult(const corvane::Value& result, const std::string& lastError);
+
+// The failed results of a run, listed on the error stream under --strict.
+class StrictReport {
+ public:
+  // At most this many failures are listed one by one; the rest are counted.
+  static constexpr std::size_t kListed = 20;
+
+  // `where` is "" for a single evaluation, else "record 3 (line 4)".
+  void Add(const std::string& where, const std::string& formula, const std::string& errorText);
+  [[nodiscard]] std::size_t count() const { return count_; }
+  // "corvane eval: --strict: 2 results are error values:" and one line per failure.
+  void Print(std::ostream& err) const;
+
+ private:
+  std::vector<std::string> listed_;
+  std::size_t count_ = 0;
+};
+
+// The error text of a failed result: the text itself, a barcode's `error`, or the last error.
+[[nodiscard]] std::string ErrorResultText(const corvane::Value& result, const std::string& lastError);
+
+}  // namespace corvane_tool

@@ -1,0 +1,31 @@
+// A template file: the named formulas of one report, taken as a whole by `eval` and `explain`.
+//
+//   {"VAR.NETO": "QTY * PRICE", "VAR.IVA": "VAR.NETO * 0.21", "Line total": "VAR.NETO + VAR.IVA",
+//    "Customer": "Upper(CUST)"}
+//
+// A JSON object whose values are formula texts. Names that begin with "VAR." or "SUM." (any case) are formula
+// variables: they join the variable hash, where the engine resolves them once per record. Every other name is
+// a field of the report, whose formula is evaluated (or explained) in file order.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace corvane_tool {
+
+struct TemplateFormulas {
+  corvane::Value formulaVariables = corvane::Value::NewHash();  // name -> formula text
+  std::vector<std::string> fieldNames;
+  std::vector<std::string> fieldFormulas;
+};
+
+// Reads the template file ("-" names `standardInput`); false with `message` naming the file on failure.
+bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
+                      std::string& message);
+
+[[nodiscard]] bool IsFormulaVariableName(std::string_view name);
+
+}  // namespace corvane_tool
