@@ -2,6 +2,8 @@
 // header for the subset.
 #include "barcode/InterleavedTwoOfFive.h"
 
+#include "barcode/Gs1ElementStrings.h"
+
 #include <algorithm>
 
 namespace corvane {
@@ -55,13 +57,6 @@ LinearSymbol itf_symbol(std::string texto) {
 }
 
 }  // namespace
-
-int Gs1CheckDigit(std::string_view digits) {
-  int sum = 0;
-  int weight = 3;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it, weight = 4 - weight) sum += (*it - '0') * weight;
-  return (10 - sum % 10) % 10;
-}
 
 LinearSymbol BuildItf(std::string_view content) {
   if (!all_digits(content)) return LinearRefusal(kItfDigitos);

@@ -22,9 +22,6 @@ inline constexpr std::string_view kItf14Control = "Digito de control ITF-14 no v
 [[nodiscard]] LinearSymbol BuildItf(std::string_view content);
 [[nodiscard]] LinearSymbol BuildItf14(std::string_view content);
 
-// GS1 modulo-10 check digit of a digit text: weights 3, 1, 3, ... from the rightmost digit.
-[[nodiscard]] int Gs1CheckDigit(std::string_view digits);
-
 namespace itf_internal {
 // Digit patterns (the standard's Table 1): the five elements of each digit, 1 = wide.
 extern const std::array<std::string_view, 10> s_itf_digits;

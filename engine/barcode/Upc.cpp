@@ -1,6 +1,8 @@
 // UPC-A and UPC-E after ISO/IEC 15420. See the header.
 #include "barcode/Upc.h"
 
+#include "barcode/Gs1ElementStrings.h"
+
 #include <algorithm>
 
 #include "barcode/EanAddOn.h"

@@ -186,8 +186,10 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
        "corvane barcode: Digito de control EAN-13 no valido.\nhint: the check digit of 400638133393 is 1, not 0; or "
        "give the 12 digits alone and the check digit is added\n"},
       {{"--type", "PDF417", "--content", "x", "--terminal"},
-       "corvane barcode: Tipo de codigo de barras no soportado.\nhint: supported types: EAN13, EAN8, CODE128, EAN128 "
-       "(GS1-128), DATAMATRIX, QR; only letters and digits of the name count, in any case\n"},
+       "corvane barcode: Tipo de codigo de barras no soportado.\nhint: supported types: EAN13, EAN8, EAN13ADDON, "
+       "EAN8ADDON, UPCA, UPCE, CODE128, EAN128 (GS1-128), CODE39, CODE39CHECK, ITF14, ITF, DATAMATRIX, "
+       "DATAMATRIXSQUARE, DATAMATRIXRECT, GS1DATAMATRIX, QR, QRL, QRM, QRQ, QRH; only letters and digits of the name "
+       "count, in any case\n"},
       {{"--type", "QR", "--content", "", "--terminal"}, "corvane barcode: Contenido de codigo de barras vacio.\n"},
       {{"--type", "QR", "--content", std::string(272, 'a'), "--terminal"},
        "corvane barcode: QR admite hasta 271 bytes en esta version.\nhint: a QR symbol holds at most 271 bytes here; "

@@ -168,9 +168,10 @@ bool BarcodeContent(const ErrorHints::FormulaFacts& facts, const Value& variable
 std::string SupportedBarcodeTypes() {
   // Probed through the builder's own name normalisation, so types added to it show as soon as they are
   // among the probed names.
-  static const char* const kProbes[] = {"EAN13", "EAN8",  "UPCA",   "UPCE",    "CODE128", "EAN128", "CODE39",
-                                        "CODE93", "ITF14", "ITF",   "CODABAR", "DATAMATRIX", "QR", "PDF417",
-                                        "AZTEC",  "MAXICODE", "EAN5", "EAN2"};
+  static const char* const kProbes[] = {
+      "EAN13",  "EAN8",   "EAN13ADDON", "EAN8ADDON", "UPCA", "UPCE", "CODE128", "EAN128", "CODE39", "CODE39CHECK",
+      "CODE93", "ITF14",  "ITF",        "CODABAR",   "DATAMATRIX", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
+      "GS1DATAMATRIX", "QR", "QRL", "QRM", "QRQ", "QRH", "PDF417", "AZTEC", "MAXICODE", "EAN5", "EAN2"};
   const auto builder = corvane::TBarcodeUtil::New();
   std::vector<std::string> found;
   for (const char* probe : kProbes) {
