@@ -18,7 +18,7 @@ struct AiRule {
   bool variableNumeric;
 };
 
-// A subset of the GS1 General Specifications' AI table: the identification keys and the attributes labels
+// A subset of the GS1 application identifier table: the identification keys and the attributes labels
 // most often carry. AIs of four digits whose last digit is a decimal position (310n ... 369n, 390n ... 393n)
 // are matched on their first three digits.
 constexpr auto kRules = std::to_array<AiRule>({
@@ -48,7 +48,7 @@ constexpr auto kRules = std::to_array<AiRule>({
 });
 
 // AIs whose element strings have a predefined length need no separator after them (by their first two
-// digits, as the GS1 General Specifications list them).
+// digits, as GS1 lists them).
 constexpr std::array<std::string_view, 22> kPredefinedLength = {"00", "01", "02", "03", "04", "11", "12", "13",
                                                                  "14", "15", "16", "17", "18", "19", "20", "31",
                                                                  "32", "33", "34", "35", "36", "41"};

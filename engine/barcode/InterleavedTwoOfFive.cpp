@@ -1,4 +1,4 @@
-// Interleaved 2 of 5 after ISO/IEC 16390 and ITF-14 after the GS1 General Specifications. See the
+// Interleaved 2 of 5 after ISO/IEC 16390 and ITF-14 after the GS1 rules for that symbol. See the
 // header for the subset.
 #include "barcode/InterleavedTwoOfFive.h"
 

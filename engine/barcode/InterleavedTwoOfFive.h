@@ -1,4 +1,4 @@
-// Interleaved 2 of 5 (ISO/IEC 16390) and its GS1 form ITF-14 (GS1 General Specifications 5.3).
+// Interleaved 2 of 5 (ISO/IEC 16390) and its GS1 form ITF-14 (GS1, section 5.3 of its barcode rules).
 //
 // Built: digits in pairs, the first digit of a pair in the bars and the second in the spaces; an odd
 // digit count gets a leading zero; wide elements 3 modules, narrow 1; quiet zones of 10 modules and

@@ -4,6 +4,7 @@
 #include "barcode/QrCode.h"
 
 #include "barcode/ReedSolomon.h"
+#include "value/Value.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,29 +158,11 @@ unsigned bch_remainder(unsigned value, int shift, unsigned generator) {
 bool needs_utf8_eci(std::string_view content) {
     bool multibyte = false;
     for (std::size_t i = 0; i < content.size();) {
-        const auto lead = static_cast<unsigned char>(content[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
+        const std::size_t length = Utf8CharacterBytes(content, i);
+        if (static_cast<unsigned char>(content[i]) >= 0x80) {
+            if (length == 1) return false;  // not well-formed
+            multibyte = true;
         }
-        int length = 0;
-        unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else return false;
-        if (i + length > content.size()) return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(content[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-        }
-        multibyte = true;
         i += length;
     }
     return multibyte;

@@ -56,7 +56,7 @@ class CompiledEvaluator {
       : engine_(engine), variables_(variables), hash_(*variables.IfHash()) {}
 
   const Value& Eval(const CompiledNode& node, Value& out) {
-    if (!node.counted) return Uncounted(node, out);
+    if (node.levels == 0) return Uncounted(node, out);
     TEvaluadorFormulas::DepthGuard guard(engine_, node.levels);
     if (guard.Exceeded()) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
     switch (node.kind) {

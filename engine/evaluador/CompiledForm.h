@@ -7,7 +7,7 @@
 //     evaluated as EvaluarFormula would evaluate it on its own (its plan when it has one, else its own walk
 //     node), conditions are judged as condition texts, and "-", "*" and "/" are arithmetic nodes.
 // Every node evaluated counts one nesting level, as every EvaluarFormula of a part did, except the nodes marked
-// as not counted (an empty part, a condition settled by its words), which never reached that far.
+// with no level (an empty part, a condition settled by its words), which never reached that far.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,9 @@ struct CompiledPlan;
 
 struct CompiledNode {
   NodeKind kind = NodeKind::Value;
-  bool counted = true;          // evaluating the node counts nesting levels
-  std::uint8_t levels = 1;      // how many: 2 for a part's one-node plan copied in place of the part
+  // The nesting levels evaluating the node counts: 2 for a part's one-node plan copied in place of the part,
+  // 0 for what never reached a level of its own.
+  std::uint8_t levels = 1;
   bool textConditions = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
   bool settled = false;         // a condition decided by its words: `value` holds the logical, nothing evaluates
   Value value;                  // Value; settled conditions

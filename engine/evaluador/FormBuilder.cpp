@@ -76,7 +76,7 @@ class FormBuilder {
   static CompiledNode Fixed(Value value) {
     CompiledNode node;
     node.kind = NodeKind::Value;
-    node.counted = false;
+    node.levels = 0;
     node.value = std::move(value);
     return node;
   }
@@ -84,7 +84,7 @@ class FormBuilder {
   static CompiledNode Reentry(std::string_view text) {
     CompiledNode node;
     node.kind = NodeKind::Reentry;
-    node.counted = false;
+    node.levels = 0;
     node.text = text;
     return node;
   }

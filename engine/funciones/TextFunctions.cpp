@@ -15,45 +15,12 @@ namespace {
 using funciones::TextArg;
 using funciones::WholeCountReading;
 
-// ---- Characters --------------------------------------------------------------------------------------------
-// A character is one well-formed UTF-8 sequence (the ranges of the Unicode standard's table of well-formed
-// byte sequences: no overlong forms, no surrogates, nothing above U+10FFFF). Any other byte, including a
-// stray continuation byte, is a character of its own, so every text has a definite length and every cut
-// falls on a byte the text really has.
-
-// Bytes taken by the character that starts at byte `i`.
-std::size_t CharacterBytes(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  if (text.size() - i < length) return 1;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second < low || second > high) return 1;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
+// ---- Characters: one well-formed UTF-8 sequence each (Utf8CharacterBytes) ----------------------------------
 
 // LongitudTexto: the number of characters of a text.
 std::size_t LongitudTexto(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); i += CharacterBytes(text, i)) ++count;
+  for (std::size_t i = 0; i < text.size(); i += Utf8CharacterBytes(text, i)) ++count;
   return count;
 }
 
@@ -61,7 +28,7 @@ std::size_t LongitudTexto(std::string_view text) {
 // no more characters than that.
 std::size_t ByteOffsetOfCharacter(std::string_view text, long long characters) {
   std::size_t i = 0;
-  for (long long c = 0; c < characters && i < text.size(); ++c) i += CharacterBytes(text, i);
+  for (long long c = 0; c < characters && i < text.size(); ++c) i += Utf8CharacterBytes(text, i);
   return i;
 }
 

@@ -337,6 +337,9 @@ class KeyMissRecorder {
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
 [[nodiscard]] bool IsTrimSpace(unsigned char c);  // space, tab, carriage return, line feed
+// Bytes taken by the character that starts at byte `i`: one well-formed UTF-8 sequence, or 1 for any other
+// byte (a stray continuation byte too), so every text has a definite length and every cut falls on a byte.
+[[nodiscard]] std::size_t Utf8CharacterBytes(std::string_view text, std::size_t i);
 [[nodiscard]] std::string_view TrimView(std::string_view text);  // leading trim set, trailing spaces only
 [[nodiscard]] std::string Trim(std::string_view text);
 [[nodiscard]] bool IsBlank(std::string_view text);
