@@ -3,6 +3,8 @@
 // and interleaving, module placement, masking, format and version information.
 #include "barcode/QrCode.h"
 
+#include "barcode/QrMasking.h"
+
 #include "barcode/ReedSolomon.h"
 #include "value/Value.h"
 
@@ -116,8 +118,6 @@ constexpr int kMaxBlockEcc = 30;
 constexpr unsigned kEciIndicator = 0b0111;
 constexpr unsigned kUtf8Designator = 26;
 constexpr int kEciBits = 4 + 8;  // indicator and a one-byte designator (0 to 127)
-constexpr unsigned kFormatGenerator = 0x537;
-constexpr unsigned kFormatXorMask = 0x5412;
 constexpr unsigned kVersionGenerator = 0x1F25;
 
 constexpr int symbol_size(int version) { return 17 + 4 * version; }
@@ -144,13 +144,6 @@ constexpr std::array<std::int8_t, 128> make_alphanumeric_table() {
 constexpr std::array<std::int8_t, 128> s_alphanumeric = make_alphanumeric_table();
 
 constexpr int alphanumeric_value(unsigned char byte) { return byte < 128 ? s_alphanumeric[byte] : -1; }
-
-unsigned bch_remainder(unsigned value, int shift, unsigned generator) {
-    unsigned remainder = value << shift;
-    for (int bit = 31; bit >= shift; --bit)
-        if (remainder & (1u << bit)) remainder ^= generator << (bit - shift);
-    return remainder;
-}
 
 // Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) holding at least one
 // byte above 127: only then does the content announce itself as UTF-8. Plain ASCII needs no ECI,
@@ -363,24 +356,6 @@ void draw_alignment_patterns(Grid& grid) {
         }
 }
 
-// The 15 format information bits for a level and mask, bit 0 the least significant.
-unsigned format_bits(QrLevel level, int mask) {
-    const unsigned data = (kLevelBits[static_cast<int>(level)] << 3) | static_cast<unsigned>(mask);
-    return ((data << 10) | bch_remainder(data, 10, kFormatGenerator)) ^ kFormatXorMask;
-}
-
-// Calls place(row, col, bit) for every format information module, both copies.
-template <typename Place>
-void for_each_format_module(int size, Place&& place) {
-    for (int i = 0; i <= 5; ++i) place(i, 8, i);
-    place(7, 8, 6);
-    place(8, 8, 7);
-    place(8, 7, 8);
-    for (int i = 9; i <= 14; ++i) place(8, 14 - i, i);
-    for (int i = 0; i <= 7; ++i) place(8, size - 1 - i, i);
-    for (int i = 8; i <= 14; ++i) place(size - 15 + i, 8, i);
-}
-
 void draw_function_patterns(Grid& grid) {
     for (int i = 0; i < grid.size; ++i) {
         set_function(grid, 6, i, i % 2 == 0);
@@ -391,11 +366,11 @@ void draw_function_patterns(Grid& grid) {
     draw_finder_pattern(grid, grid.size - 4, 3);
     draw_alignment_patterns(grid);
     // Format information is reserved here and written per mask; the dark module is always dark.
-    for_each_format_module(grid.size, [&](int row, int col, int) { set_function(grid, row, col, false); });
+    qr_masking::for_each_format_module(grid.size, [&](int row, int col, int) { set_function(grid, row, col, false); });
     set_function(grid, grid.size - 8, 8, true);
     if (grid.version >= 7) {
         const auto version = static_cast<unsigned>(grid.version);
-        const unsigned bits = (version << 12) | bch_remainder(version, 12, kVersionGenerator);
+        const unsigned bits = (version << 12) | qr_masking::bch_remainder(version, 12, kVersionGenerator);
         for (int i = 0; i < 18; ++i) {
             const bool dark = (bits >> i) & 1u;
             set_function(grid, i / 3, grid.size - 11 + i % 3, dark);
@@ -422,223 +397,6 @@ void place_codewords(Grid& grid, std::span<const std::uint8_t> codewords) {
         }
         upward = !upward;
     }
-}
-
-// ---- Masking and the penalty score, on lines of W 64-bit words (bit k = module k of the line). ----
-
-template <int W>
-struct Line {
-    std::uint64_t w[W];
-    std::uint64_t& operator[](int i) { return w[i]; }
-    const std::uint64_t& operator[](int i) const { return w[i]; }
-};
-
-template <int W>
-Line<W> operator&(const Line<W>& a, const Line<W>& b) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = a[i] & b[i];
-    return r;
-}
-template <int W>
-Line<W> operator|(const Line<W>& a, const Line<W>& b) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = a[i] | b[i];
-    return r;
-}
-template <int W>
-Line<W> operator^(const Line<W>& a, const Line<W>& b) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = a[i] ^ b[i];
-    return r;
-}
-template <int W>
-Line<W> operator~(const Line<W>& a) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = ~a[i];
-    return r;
-}
-// Module k + shift moves to bit k; 1 <= shift <= 63.
-template <int W>
-Line<W> shr(const Line<W>& a, int shift) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = (a[i] >> shift) | (i + 1 < W ? a[i + 1] << (64 - shift) : 0);
-    return r;
-}
-template <int W>
-Line<W> low_bits(int count) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) {
-        const int bits = std::clamp(count - 64 * i, 0, 64);
-        r[i] = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-    }
-    return r;
-}
-// Written out: the baseline x86-64 target has no population-count instruction.
-constexpr int count_word(std::uint64_t word) {
-    word -= (word >> 1) & 0x5555555555555555u;
-    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((word * 0x0101010101010101u) >> 56);
-}
-template <int W>
-int count_ones(const Line<W>& a) {
-    int count = 0;
-    for (int i = 0; i < W; ++i) count += count_word(a[i]);
-    return count;
-}
-
-template <int W>
-struct BitMatrix {
-    std::array<Line<W>, kMaxSize> rows;     // word line i, bit j: module (i, j)
-    std::array<Line<W>, kMaxSize> columns;  // word line j, bit i: module (i, j)
-};
-
-constexpr int kMaxWords = (kMaxSize + 63) / 64;
-
-constexpr bool mask_condition(int mask, int i, int j) {
-    switch (mask) {
-        case 0: return (i + j) % 2 == 0;
-        case 1: return i % 2 == 0;
-        case 2: return j % 3 == 0;
-        case 3: return (i + j) % 3 == 0;
-        case 4: return (i / 2 + j / 3) % 2 == 0;
-        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
-}
-
-// Every mask condition repeats every 12 rows and every 12 columns, so the pattern of line k (a row
-// or a column of the largest symbol) is the one of line k mod 12.
-constexpr int kMaskPeriod = 12;
-
-struct MaskPatterns {
-    std::uint64_t rows[8][kMaskPeriod][kMaxWords]{};     // row i mod 12, bit j
-    std::uint64_t columns[8][kMaskPeriod][kMaxWords]{};  // column j mod 12, bit i
-};
-
-constexpr MaskPatterns make_mask_patterns() {
-    MaskPatterns patterns;
-    for (int mask = 0; mask < 8; ++mask)
-        for (int k = 0; k < kMaskPeriod; ++k)
-            for (int along = 0; along < kMaxSize; ++along) {
-                if (mask_condition(mask, k, along)) patterns.rows[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
-                if (mask_condition(mask, along, k)) patterns.columns[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
-            }
-    return patterns;
-}
-
-constexpr MaskPatterns s_mask_patterns = make_mask_patterns();
-
-template <int W>
-Line<W> mask_line(const std::uint64_t (&pattern)[kMaxWords]) {
-    Line<W> r;
-    for (int i = 0; i < W; ++i) r[i] = pattern[i];
-    return r;
-}
-
-template <int W>
-void put_module(BitMatrix<W>& matrix, int row, int col, bool dark) {
-    std::uint64_t& rowWord = matrix.rows[row][col / 64];
-    std::uint64_t& colWord = matrix.columns[col][row / 64];
-    const std::uint64_t rowBit = std::uint64_t{1} << (col % 64), colBit = std::uint64_t{1} << (row % 64);
-    rowWord = dark ? rowWord | rowBit : rowWord & ~rowBit;
-    colWord = dark ? colWord | colBit : colWord & ~colBit;
-}
-
-// Feature 1 (runs of five or more: 3 + excess) and feature 3 (1:1:3:1:1 with four light modules on
-// one side: 40) along one line, in bit arithmetic. `same` bit k says modules k and k + 1 match; a run
-// of L modules is a stretch of L - 1 set bits, holding L - 4 windows of four, so a run of L >= 5
-// scores the count of its windows plus 2 for the stretch.
-template <int W>
-int line_penalty(const Line<W>& line, const Line<W>& sameMask, const Line<W>& windowMask) {
-    const Line<W> same = ~(line ^ shr(line, 1)) & sameMask;
-    const Line<W> sameThree = same & shr(same, 1) & shr(same, 2);
-    const Line<W> four = sameThree & shr(same, 3);
-    int penalty = count_ones(four) + 2 * count_ones(four & ~shr(four, 1));
-    const Line<W> core = line & ~shr(line, 1) & shr(line, 2) & shr(line, 3) & shr(line, 4) & ~shr(line, 5) & shr(line, 6);
-    const Line<W> lightFour = ~line & sameThree;
-    const Line<W> windows = ((core & shr(lightFour, 7)) | (lightFour & shr(core, 4))) & windowMask;
-    for (int i = 0; i < W; ++i)
-        if (windows[i] != 0) penalty += 40 * count_word(windows[i]);
-    return penalty;
-}
-
-template <int W>
-int penalty_of(const BitMatrix<W>& matrix, int size) {
-    const Line<W> sameMask = low_bits<W>(size - 1);
-    const Line<W> windowMask = low_bits<W>(size - 10);
-    int penalty = 0;
-    for (int k = 0; k < size; ++k)
-        penalty += line_penalty(matrix.rows[k], sameMask, windowMask) + line_penalty(matrix.columns[k], sameMask, windowMask);
-    // Feature 2: 2 x 2 blocks of one colour, 3 each, overlapping ones counted separately.
-    for (int i = 0; i + 1 < size; ++i) {
-        const Line<W>& top = matrix.rows[i];
-        const Line<W>& bottom = matrix.rows[i + 1];
-        penalty += 3 * count_ones(~(top ^ shr(top, 1)) & ~(bottom ^ shr(bottom, 1)) & ~(top ^ bottom) & sameMask);
-    }
-    // Feature 4: 10 per full 5 % of dark modules away from half.
-    int dark = 0;
-    for (int i = 0; i < size; ++i) dark += count_ones(matrix.rows[i]);
-    const int total = size * size;
-    return penalty + 10 * (std::abs(20 * dark - 10 * total) / total);
-}
-
-template <int W>
-void pack(const Grid& grid, BitMatrix<W>& modules, BitMatrix<W>& dataModules) {
-    for (int k = 0; k < grid.size; ++k)
-        for (int i = 0; i < W; ++i) modules.rows[k][i] = modules.columns[k][i] = dataModules.rows[k][i] = dataModules.columns[k][i] = 0;
-    for (int i = 0; i < grid.size; ++i)
-        for (int j = 0; j < grid.size; ++j) {
-            const std::uint64_t dark = grid.modules[i][j], data = grid.function[i][j] ^ 1u;
-            modules.rows[i][j / 64] |= dark << (j % 64);
-            modules.columns[j][i / 64] |= dark << (i % 64);
-            dataModules.rows[i][j / 64] |= data << (j % 64);
-            dataModules.columns[j][i / 64] |= data << (i % 64);
-        }
-}
-
-template <int W>
-void apply_mask(const BitMatrix<W>& unmasked, const BitMatrix<W>& dataModules, int size, QrLevel level, int mask,
-                BitMatrix<W>& out) {
-    for (int k = 0; k < size; ++k) {
-        out.rows[k] = unmasked.rows[k] ^ (mask_line<W>(s_mask_patterns.rows[mask][k % kMaskPeriod]) & dataModules.rows[k]);
-        out.columns[k] = unmasked.columns[k] ^ (mask_line<W>(s_mask_patterns.columns[mask][k % kMaskPeriod]) & dataModules.columns[k]);
-    }
-    const unsigned bits = format_bits(level, mask);
-    for_each_format_module(size, [&](int row, int col, int bit) { put_module(out, row, col, (bits >> bit) & 1u); });
-}
-
-// Masks the symbol with `mask`, or with the lowest-penalty mask (ties to the lower number) when it
-// is -1, and writes out its rows.
-template <int W>
-std::vector<std::string> finish(const Grid& grid, QrLevel level, int mask, int* maskUsed) {
-    struct Work {
-        BitMatrix<W> unmasked, dataModules, candidate;
-    };
-    static_assert(sizeof(Work) < 64 * 1024, "working storage stays on the stack");
-    Work work;
-    pack(grid, work.unmasked, work.dataModules);
-    const int size = grid.size;
-    int bestMask = mask;
-    if (mask < 0) {
-        int bestPenalty = -1;
-        for (int m = 0; m < 8; ++m) {
-            apply_mask(work.unmasked, work.dataModules, size, level, m, work.candidate);
-            const int penalty = penalty_of(work.candidate, size);
-            if (bestPenalty < 0 || penalty < bestPenalty) {
-                bestPenalty = penalty;
-                bestMask = m;
-            }
-        }
-    }
-    if (maskUsed != nullptr) *maskUsed = bestMask;
-    apply_mask(work.unmasked, work.dataModules, size, level, bestMask, work.candidate);
-    std::vector<std::string> rows(size, std::string(size, '0'));
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j)
-            if ((work.candidate.rows[i][j / 64] >> (j % 64)) & 1u) rows[i][j] = '1';
-    return rows;
 }
 
 }  // namespace
@@ -683,9 +441,7 @@ std::vector<std::string> build_symbol(std::string_view content, QrLevel level, c
     }
     draw_function_patterns(grid);
     place_codewords(grid, std::span(codewords).first(codewordCount));
-    if (grid.size <= 64) return finish<1>(grid, level, mask, maskUsed);
-    if (grid.size <= 128) return finish<2>(grid, level, mask, maskUsed);
-    return finish<3>(grid, level, mask, maskUsed);
+    return qr_masking::finish_symbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
 }
 
 }  // namespace qr_full

@@ -2,6 +2,7 @@
 // The procedure follows the standard's encoding steps in order; each step is one function here.
 #include "barcode/QrCodeMatrix.h"
 
+#include "barcode/QrMasking.h"
 #include "barcode/ReedSolomon.h"
 
 #include <algorithm>
@@ -35,8 +36,6 @@ constexpr int kMaxBlockEcc = 30;         // version 9
 
 constexpr unsigned kModeByte = 0b0100;
 constexpr unsigned kLevelLBits = 0b01;
-constexpr unsigned kFormatGenerator = 0x537;
-constexpr unsigned kFormatXorMask = 0x5412;
 constexpr unsigned kVersionGenerator = 0x1F25;
 
 int symbol_size(int version) { return 17 + 4 * version; }
@@ -46,14 +45,6 @@ int count_field_bits(int version) { return version <= 9 ? 8 : 16; }
 int ecc_per_block(int version) {
     const QrBlockGroup& group = s_qr_l[version].groups[0];
     return group.totalCodewords - group.dataCodewords;  // equal in both groups of every level-L row
-}
-
-// Remainder of value * x^shift divided by `generator` (degree `shift`), carry-less (GF(2) polynomials).
-unsigned bch_remainder(unsigned value, int shift, unsigned generator) {
-    unsigned remainder = value << shift;
-    for (int bit = 31; bit >= shift; --bit)
-        if (remainder & (1u << bit)) remainder ^= generator << (bit - shift);
-    return remainder;
 }
 
 // Appends bits most significant first into a zero-initialised codeword buffer.
@@ -184,7 +175,7 @@ void draw_alignment_patterns(QrSymbol& symbol) {
 void draw_version_information(QrSymbol& symbol) {
     if (symbol.version < 7) return;
     const unsigned version = static_cast<unsigned>(symbol.version);
-    const unsigned bits = (version << 12) | bch_remainder(version, 12, kVersionGenerator);
+    const unsigned bits = (version << 12) | qr_masking::bch_remainder(version, 12, kVersionGenerator);
     for (int i = 0; i < 18; ++i) {
         const bool dark = (bits >> i) & 1u;
         const int a = i / 3;
@@ -215,155 +206,6 @@ void place_codewords(QrSymbol& symbol, std::span<const std::uint8_t> codewords) 
     }
 }
 
-constexpr bool mask_condition(int mask, int i, int j) {
-    switch (mask) {
-        case 0: return (i + j) % 2 == 0;
-        case 1: return i % 2 == 0;
-        case 2: return j % 3 == 0;
-        case 3: return (i + j) % 3 == 0;
-        case 4: return (i / 2 + j / 3) % 2 == 0;
-        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
-}
-
-// A module matrix one 64-bit word per line: bit k of word `line` is the module at position k along
-// that line (1 dark). Every symbol is at most 57 modules wide, so a line always fits in one word and
-// the penalty rules become a few shifts and population counts per line instead of a branch per module.
-using QrLines = std::array<std::uint64_t, kMaxSize>;
-
-// The symbol twice, once as rows (word = row i, bit = column j) and once as columns (word = column j,
-// bit = row i), so that the rules read along columns need no transposition.
-struct QrBitMatrix {
-    QrLines rows{};
-    QrLines columns{};
-};
-
-// The mask conditions as bit lines of the largest symbol; a smaller symbol uses the top-left corner,
-// since the conditions count rows and columns from that corner.
-struct QrMaskPatterns {
-    std::array<QrLines, 8> rows{};
-    std::array<QrLines, 8> columns{};
-};
-
-constexpr QrMaskPatterns make_mask_patterns() {
-    QrMaskPatterns patterns;
-    for (int mask = 0; mask < 8; ++mask)
-        for (int i = 0; i < kMaxSize; ++i)
-            for (int j = 0; j < kMaxSize; ++j)
-                if (mask_condition(mask, i, j)) {
-                    patterns.rows[mask][i] |= std::uint64_t{1} << j;
-                    patterns.columns[mask][j] |= std::uint64_t{1} << i;
-                }
-    return patterns;
-}
-
-constexpr QrMaskPatterns s_mask_patterns = make_mask_patterns();
-
-constexpr std::uint64_t low_bits(int count) { return (std::uint64_t{1} << count) - 1; }
-
-QrBitMatrix pack(const QrGrid& grid, int size) {
-    QrBitMatrix packed;
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) {
-            const std::uint64_t bit = grid[i][j] & 1u;
-            packed.rows[i] |= bit << j;
-            packed.columns[j] |= bit << i;
-        }
-    return packed;
-}
-
-void put_module(QrBitMatrix& matrix, int row, int col, bool dark) {
-    const std::uint64_t rowBit = std::uint64_t{1} << col;
-    const std::uint64_t colBit = std::uint64_t{1} << row;
-    matrix.rows[row] = dark ? matrix.rows[row] | rowBit : matrix.rows[row] & ~rowBit;
-    matrix.columns[col] = dark ? matrix.columns[col] | colBit : matrix.columns[col] & ~colBit;
-}
-
-// The 15 format information bits for level L and `mask`, bit 0 the least significant.
-unsigned format_bits(int mask) {
-    const unsigned data = (kLevelLBits << 3) | static_cast<unsigned>(mask);
-    return ((data << 10) | bch_remainder(data, 10, kFormatGenerator)) ^ kFormatXorMask;
-}
-
-// Calls place(row, col, bit) for every format information module, both copies.
-template <typename Place>
-void for_each_format_module(int size, Place&& place) {
-    // First copy, around the top-left finder pattern (skipping the timing pattern at row/column 6).
-    for (int i = 0; i <= 5; ++i) place(i, 8, i);
-    place(7, 8, 6);
-    place(8, 8, 7);
-    place(8, 7, 8);
-    for (int i = 9; i <= 14; ++i) place(8, 14 - i, i);
-    // Second copy, split below the top-right and beside the bottom-left finder patterns.
-    for (int i = 0; i <= 7; ++i) place(8, size - 1 - i, i);
-    for (int i = 8; i <= 14; ++i) place(size - 15 + i, 8, i);
-}
-
-// Set bits of a line word. Written out because the baseline x86-64 target has no population-count
-// instruction and std::popcount then becomes a library call, several per line and mask.
-constexpr int count_ones(std::uint64_t word) {
-    word -= (word >> 1) & 0x5555555555555555u;
-    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((word * 0x0101010101010101u) >> 56);
-}
-
-// Runs of five or more equal modules and finder-like windows along one line of `size` modules.
-int line_penalty(std::uint64_t line, int size) {
-    // Runs: bit k of `same` says modules k and k + 1 match, so a run of L modules is a stretch of L - 1
-    // set bits. A run of L >= 5 scores L - 2; its stretch (L - 1 >= 4 bits) holds L - 4 windows of four
-    // set bits, so the score is the number of such windows plus 2 for each stretch (its lowest window).
-    const std::uint64_t same = ~(line ^ (line >> 1)) & low_bits(size - 1);
-    const std::uint64_t sameThree = same & (same >> 1) & (same >> 2);  // modules k..k+3 one colour
-    const std::uint64_t four = sameThree & (same >> 3);
-    int penalty = count_ones(four) + 2 * count_ones(four & ~(four << 1));
-
-    // Finder-like windows 1011101 0000 and 0000 1011101 (bit k: the window starting at module k). The
-    // core 1011101 reads the same both ways; the two windows differ in their first module, so no start
-    // counts twice, and only windows lying wholly inside the symbol count.
-    const std::uint64_t core = line & ~(line >> 1) & (line >> 2) & (line >> 3) & (line >> 4) & ~(line >> 5) & (line >> 6);
-    const std::uint64_t lightFour = ~line & sameThree;  // modules k..k+3 light
-    const std::uint64_t windows = ((core & (lightFour >> 7)) | (lightFour & (core >> 4))) & low_bits(size - 10);
-    if (windows != 0) penalty += 40 * count_ones(windows);  // rare: keeps the count off the common path
-    return penalty;
-}
-
-int penalty_of(const QrBitMatrix& matrix, int size) {
-    int penalty = 0;
-    for (int line = 0; line < size; ++line)
-        penalty += line_penalty(matrix.rows[line], size) + line_penalty(matrix.columns[line], size);
-
-    // 2 x 2 blocks of one colour, overlapping ones counted separately: module j matches its right
-    // neighbour in both rows, and the two rows match at j.
-    const std::uint64_t pairs = low_bits(size - 1);
-    for (int i = 0; i + 1 < size; ++i) {
-        const std::uint64_t top = matrix.rows[i], bottom = matrix.rows[i + 1];
-        const std::uint64_t blocks = ~(top ^ (top >> 1)) & ~(bottom ^ (bottom >> 1)) & ~(top ^ bottom) & pairs;
-        penalty += 3 * count_ones(blocks);
-    }
-
-    // Balance of dark and light modules: 10 points per full 5 % away from half.
-    int dark = 0;
-    for (int i = 0; i < size; ++i) dark += count_ones(matrix.rows[i]);
-    const int total = size * size;
-    return penalty + 10 * (std::abs(20 * dark - 10 * total) / total);
-}
-
-// The unmasked symbol with `mask` applied to its non-function modules and that mask's format
-// information written, as the rows and columns the penalty reads.
-QrBitMatrix masked(const QrBitMatrix& unmasked, const QrBitMatrix& dataModules, int size, int mask) {
-    QrBitMatrix result;
-    for (int k = 0; k < size; ++k) {
-        result.rows[k] = unmasked.rows[k] ^ (s_mask_patterns.rows[mask][k] & dataModules.rows[k]);
-        result.columns[k] = unmasked.columns[k] ^ (s_mask_patterns.columns[mask][k] & dataModules.columns[k]);
-    }
-    const unsigned bits = format_bits(mask);
-    for_each_format_module(size, [&](int row, int col, int bit) { put_module(result, row, col, (bits >> bit) & 1u); });
-    return result;
-}
-
 }  // namespace
 
 int orvex_qr_data_codewords(int version) {
@@ -383,14 +225,12 @@ int orvex_qr_version_for(std::size_t byteCount) {
 }
 
 void orvex_qr_mask(QrGrid& modules, const QrGrid& function, int size, int mask) {
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j)
-            if (!function[i][j] && ((s_mask_patterns.rows[mask][i] >> j) & 1u)) modules[i][j] ^= 1;
+    qr_masking::mask_modules(modules, function, size, mask);
 }
 
 void orvex_qr_format(QrGrid& modules, QrGrid& function, int size, int mask) {
-    const unsigned bits = format_bits(mask);
-    for_each_format_module(size, [&](int row, int col, int bit) {
+    const unsigned bits = qr_masking::format_bits(kLevelLBits, mask);
+    qr_masking::for_each_format_module(size, [&](int row, int col, int bit) {
         modules[row][col] = static_cast<std::uint8_t>((bits >> bit) & 1u);
         function[row][col] = 1;
     });
@@ -399,7 +239,7 @@ void orvex_qr_format(QrGrid& modules, QrGrid& function, int size, int mask) {
     function[size - 8][8] = 1;
 }
 
-int orvex_qr_penalty(const QrGrid& modules, int size) { return penalty_of(pack(modules, size), size); }
+int orvex_qr_penalty(const QrGrid& modules, int size) { return qr_masking::penalty_of_grid(modules, size); }
 
 bool orvex_qr_unmasked(std::string_view content, QrSymbol& symbol) {
     const int version = orvex_qr_version_for(content.size());
@@ -435,32 +275,8 @@ std::vector<std::string> ORVEXQRMATRIX(std::string_view content) {
     using namespace qr_internal;
     QrSymbol symbol;
     if (!orvex_qr_unmasked(content, symbol)) return {};
-    const int size = symbol.size;
-    const QrBitMatrix unmasked = pack(symbol.modules, size);
-    QrBitMatrix dataModules = pack(symbol.function, size);
-    for (int k = 0; k < size; ++k) {
-        dataModules.rows[k] = ~dataModules.rows[k] & low_bits(size);
-        dataModules.columns[k] = ~dataModules.columns[k] & low_bits(size);
-    }
-
-    // Mask selection: try all eight, keep the first with the lowest penalty (ties go to the lower mask).
-    // Only the mask number is kept; the winner is rebuilt once at the end.
-    int bestMask = 0;
-    int bestPenalty = -1;
-    for (int mask = 0; mask < 8; ++mask) {
-        const int penalty = penalty_of(masked(unmasked, dataModules, size, mask), size);
-        if (bestPenalty < 0 || penalty < bestPenalty) {
-            bestPenalty = penalty;
-            bestMask = mask;
-        }
-    }
-
-    const QrBitMatrix best = masked(unmasked, dataModules, size, bestMask);
-    std::vector<std::string> rows(size, std::string(size, '0'));
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j)
-            if ((best.rows[i] >> j) & 1u) rows[i][j] = '1';
-    return rows;
+    // Every mask is scored and the first with the lowest penalty kept (ties go to the lower mask).
+    return qr_masking::finish_symbol(symbol, kLevelLBits);
 }
 
 }  // namespace corvane
