@@ -272,6 +272,25 @@ CallRoute RouteOfCall(std::string_view key, std::string_view name) {
   return CallRoute::Library;
 }
 
+LeafReading ReadLeaf(std::string_view text, const LeafLookup& lookup) {
+  if (text.empty()) return {LeafKind::Empty, {}};
+  const char first = text.front();
+  if ((first == '"' || first == '\'') && text.back() == first) return {LeafKind::Literal, {}};
+  if (EsNumericoTexto(text)) return {LeafKind::Literal, {}};
+  if (ConditionWord(text)) return {LeafKind::ConditionWord, {}};
+  if (lookup.IsConstant(text)) return {LeafKind::Constant, {}};
+  if (lookup.HasVariable(text)) return {LeafKind::Variable, {}};
+  if (first == '@' && text.size() > 1) {
+    const std::string_view rest = text.substr(1);
+    for (const std::string_view prefix : {std::string_view("VAR."), std::string_view("SUM.")}) {
+      if (lookup.HasVariable(std::string(prefix) + std::string(rest))) return {LeafKind::AtReference, prefix};
+    }
+  }
+  if (TEvaluadorFormulas::EsLlamadaFuncion(text)) return {LeafKind::Call, {}};
+  if (TEvaluadorFormulas::IsIdentifier(text)) return {LeafKind::Name, {}};
+  return {LeafKind::Invalid, {}};
+}
+
 bool IsLibraryRejection(const Value& result) {
   const std::string* t = result.IfText();
   if (t == nullptr || t->size() < 10 || t->back() != ']') return false;
@@ -285,5 +304,12 @@ std::string InvalidChoiceText(std::string_view formula) {
   return "[Formula IIf no valida: " + std::string(formula) + "]";
 }
 std::string NotImplementedText(std::string_view name) { return "[Funcion no implementada: " + std::string(name) + "]"; }
+
+std::string NotFoundText(std::string_view name) {
+  if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) {
+    return "[Constante LL.Color no soportada: " + std::string(name) + "]";
+  }
+  return "[Variable no encontrada: " + std::string(name) + "]";
+}
 
 }  // namespace corvane::rules

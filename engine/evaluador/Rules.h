@@ -80,11 +80,38 @@ enum class CallRoute : std::uint8_t { Choice, EngineInternal, Library };
 // "[Funcion ...]" in any letter case: the library's way of rejecting a call.
 [[nodiscard]] bool IsLibraryRejection(const Value& result);
 
+// ---- Leaves ------------------------------------------------------------------------------------------------
+
+// What a leaf reading asks of the formula's surroundings.
+class LeafLookup {
+ public:
+  virtual ~LeafLookup() = default;
+  // A named constant (NULL, TRUE, CRLF, the colour names), compared trimmed and upper-cased.
+  [[nodiscard]] virtual bool IsConstant(std::string_view name) const = 0;
+  // A variable of that exact name (the lookup decides about letter case).
+  [[nodiscard]] virtual bool HasVariable(std::string_view name) const = 0;
+};
+
+enum class LeafKind : std::uint8_t { Empty, Literal, ConditionWord, Constant, Variable, AtReference, Call, Name, Invalid };
+
+struct LeafReading {
+  LeafKind kind = LeafKind::Invalid;
+  std::string_view atPrefix;  // for an "@" reference: "VAR." or "SUM.", the variable it reads is prefix + rest
+};
+
+// How a leaf (trimmed, outer parentheses removed) is read. The order is the priority of the readings: a quoted
+// or number literal, a condition word (it hides a variable of the same name, so a variable called T or NO
+// cannot be read bare), a constant (likewise), a variable, "@name" when VAR.name or else SUM.name exists (never
+// a plain variable called name), a call, a name that no variable holds, and anything else is invalid.
+[[nodiscard]] LeafReading ReadLeaf(std::string_view text, const LeafLookup& lookup);
+
 // ---- Fixed error texts ---------------------------------------------------------------------------------------
 
 [[nodiscard]] std::string InvalidExpressionText(std::string_view text);
 [[nodiscard]] std::string InvalidChoiceText(std::string_view formula);
 [[nodiscard]] std::string NotImplementedText(std::string_view name);
+// A name no variable holds; an LL.Color name outside the colour table says so instead.
+[[nodiscard]] std::string NotFoundText(std::string_view name);
 
 }  // namespace rules
 }  // namespace corvane

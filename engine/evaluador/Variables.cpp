@@ -32,31 +32,38 @@ class ResolvingScope {
 
 }  // namespace
 
-// The order of the rules is the priority of the readings: a condition word hides a variable of the same name
-// (a variable called T or NO cannot be read bare), and so does a constant (NULL, TRUE, the colour names).
+namespace {
+
+// The engine's constants and a formula's variables, as a leaf reading asks for them.
+class EngineLeafLookup final : public rules::LeafLookup {
+ public:
+  EngineLeafLookup(const TEvaluadorFormulas& engine, const Value& variables) : engine_(engine), variables_(variables) {}
+  bool IsConstant(std::string_view name) const override { return engine_.EsConstante(name); }
+  bool HasVariable(std::string_view name) const override { return HashHasKey(variables_, name); }
+
+ private:
+  const TEvaluadorFormulas& engine_;
+  const Value& variables_;
+};
+
+}  // namespace
+
 Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
   const std::string text = QuitarParentesisExternos(TrimView(leaf));
-  if (text.empty()) return Value("");
-
-  if (std::optional<Value> literal = ReadLiteral(text)) return std::move(*literal);
-  const char first = text.front();
-
-  if (std::optional<bool> word = rules::ConditionWord(text)) return Value(*word);
-  if (EsConstante(text)) return ValorConstante(text);
-  if (HashHasKey(variables, text)) return ValorVariable(text, variables);
-
-  // "@name" reads the formula variable VAR.name, else SUM.name, and never a plain variable called name.
-  if (first == '@' && text.size() > 1) {
-    const std::string_view rest = std::string_view(text).substr(1);
-    for (std::string_view prefix : {"VAR.", "SUM."}) {
-      std::string name = std::string(prefix) + std::string(rest);
-      if (HashHasKey(variables, name)) return ValorVariable(name, variables);
-    }
+  const rules::LeafReading reading = rules::ReadLeaf(text, EngineLeafLookup(*this, variables));
+  switch (reading.kind) {
+    case rules::LeafKind::Empty: return Value("");
+    case rules::LeafKind::Literal: return *ReadLiteral(text);
+    case rules::LeafKind::ConditionWord: return Value(*rules::ConditionWord(text));
+    case rules::LeafKind::Constant: return ValorConstante(text);
+    case rules::LeafKind::Variable: return ValorVariable(text, variables);
+    case rules::LeafKind::AtReference:
+      return ValorVariable(std::string(reading.atPrefix) + text.substr(1), variables);
+    case rules::LeafKind::Call: return EvaluarFormula(Value(text), variables);
+    case rules::LeafKind::Name: return VariableNoEncontrada(text);
+    case rules::LeafKind::Invalid: break;
   }
-
-  if (EsLlamadaFuncion(text)) return EvaluarFormula(Value(text), variables);
-  if (IsIdentifier(text)) return VariableNoEncontrada(text);
   return ErrorValue(Value(rules::InvalidExpressionText(text)));
 }
 
@@ -96,12 +103,7 @@ Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Valu
 
 Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) { return ErrorValue(Value(NotFoundText(name))); }
 
-std::string TEvaluadorFormulas::NotFoundText(std::string_view name) {
-  if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) {
-    return "[Constante LL.Color no soportada: " + std::string(name) + "]";
-  }
-  return "[Variable no encontrada: " + std::string(name) + "]";
-}
+std::string TEvaluadorFormulas::NotFoundText(std::string_view name) { return rules::NotFoundText(name); }
 
 bool TEvaluadorFormulas::EsConstante(std::string_view name) const {
   return hConstantes != nullptr && HashLookup(*hConstantes, UpperAscii(TrimView(name))) != nullptr;

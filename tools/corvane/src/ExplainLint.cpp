@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FunctionArity.h"
+#include "evaluador/Rules.h"
 
 namespace corvane_tool {
 namespace {
@@ -63,7 +64,7 @@ class Linter {
 
   void CheckCall(const ExplainNode& node) {
     const ClassificationNode& call = *node.node;
-    if (call.clave == "IF" || call.clave == "IIF" || call.clave == "COND") return;  // explained already
+    if (corvane::rules::RouteOfCall(call.clave, call.funcion) == corvane::rules::CallRoute::Choice) return;  // explained already
     const FunctionArity* arity = FindFunctionArity(call.funcion);
     if (arity == nullptr) return;
     const std::size_t count = ArgumentCount(call);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Utf8.h"
+#include "evaluador/Rules.h"
 #include "funciones/TFuncFormulas.h"
 
 namespace corvane_tool {
@@ -16,32 +17,28 @@ using Tipo = ClassificationNode::Tipo;
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool IsChoice(const ClassificationNode& node) {
-  return node.clave == "IF" || node.clave == "IIF" || node.clave == "COND";
+  return corvane::rules::RouteOfCall(node.clave, node.funcion) == corvane::rules::CallRoute::Choice;
 }
 
-// What a leaf text is, in the order the engine resolves leaves: quoted literal, number, condition word,
-// constant, variable, "@" reference, call, name, and otherwise an invalid expression.
-enum class LeafKind { Empty, TextLiteral, Number, ConditionWord, Constant, Variable, AtReference, Call, Name, Invalid };
+// The engine's constants and the sample variables, when there are any, as the leaf reading asks for them.
+class SampleLeafLookup final : public corvane::rules::LeafLookup {
+ public:
+  SampleLeafLookup(const TEvaluadorFormulas& engine, const Value* variables) : engine_(engine), variables_(variables) {}
+  bool IsConstant(std::string_view name) const override { return engine_.EsConstante(name); }
+  bool HasVariable(std::string_view name) const override {
+    return variables_ != nullptr && corvane::HashHasKey(*variables_, name);
+  }
 
-LeafKind KindOfLeaf(const TEvaluadorFormulas& engine, const std::string& text, const Value* variables) {
-  if (text.empty()) return LeafKind::Empty;
-  const char first = text.front();
-  if ((first == '"' || first == '\'') && text.back() == first) return LeafKind::TextLiteral;
-  if (corvane::EsNumericoTexto(text)) return LeafKind::Number;
-  if (TEvaluadorFormulas::ValorBooleanoCondicion(text)) return LeafKind::ConditionWord;
-  if (engine.EsConstante(text)) return LeafKind::Constant;
-  if (variables != nullptr && corvane::HashHasKey(*variables, text)) return LeafKind::Variable;
-  if (first == '@' && text.size() > 1) return LeafKind::AtReference;
-  if (TEvaluadorFormulas::EsLlamadaFuncion(text)) return LeafKind::Call;
-  if (TEvaluadorFormulas::IsIdentifier(text)) return LeafKind::Name;
-  return LeafKind::Invalid;
-}
+ private:
+  const TEvaluadorFormulas& engine_;
+  const Value* variables_;
+};
 
-std::string LeafDescription(LeafKind kind) {
+std::string LeafDescription(corvane::rules::LeafKind kind, std::string_view text) {
+  using corvane::rules::LeafKind;
   switch (kind) {
     case LeafKind::Empty: return "the empty text";
-    case LeafKind::TextLiteral: return "a text literal";
-    case LeafKind::Number: return "a number";
+    case LeafKind::Literal: return text.front() == '"' || text.front() == '\'' ? "a text literal" : "a number";
     case LeafKind::ConditionWord: return "a condition word (a logical)";
     case LeafKind::Constant: return "a named constant";
     case LeafKind::Variable: return "a variable of the sample";
@@ -52,6 +49,8 @@ std::string LeafDescription(LeafKind kind) {
   }
   return "";
 }
+
+bool IsAtReferenceShape(std::string_view text) { return text.size() > 1 && text.front() == '@'; }
 
 class Explainer {
  public:
@@ -195,11 +194,11 @@ class Explainer {
       node.detail = c.funcion + ", " + count + ": a choice (IF, IIF and Cond alike)";
       if (c.argumentos.size() != 3) {
         AddMistake(node.offset, c.funcion + " takes exactly three arguments (condition, value if true, value if false); "
-                                "this one has " + std::to_string(c.argumentos.size()) + ", so it gives \"[Formula IIf no valida: ...]\"");
+                                "this one has " + std::to_string(c.argumentos.size()) + ", so it gives \"" + corvane::rules::InvalidChoiceText("...") + "\"");
       }
       return;
     }
-    if (TEvaluadorFormulas::EsFuncionInternaMotor(c.funcion)) {
+    if (corvane::rules::RouteOfCall(c.clave, c.funcion) == corvane::rules::CallRoute::EngineInternal) {
       node.detail = c.funcion + ", " + count + ": report-context function answered by the engine "
                     "(it receives its argument texts unevaluated)";
       return;
@@ -213,30 +212,33 @@ class Explainer {
     node.detail = c.funcion + ", " + count + ": unknown function";
     const std::string written = corvane::Trim(std::string_view(node.text).substr(0, node.text.find('(')));
     std::string message = Quoted(written) + " is no function: neither the engine nor the library answers it, so it "
-                          "gives \"[Funcion no implementada: " + c.funcion + "]\"";
+                          "gives \"" + corvane::rules::NotImplementedText(c.funcion) + "\"";
     if (c.funcion == "NOT") message += "; to negate, write NOT followed by a blank, or .NOT.";
     AddMistake(node.offset, message);
   }
 
   void ExplainLeaf(ExplainNode& node) {
-    const LeafKind kind = KindOfLeaf(engine_, node.text, variables_);
-    node.leaf = LeafDescription(kind);
+    using corvane::rules::LeafKind;
+    LeafKind kind = corvane::rules::ReadLeaf(node.text, SampleLeafLookup(engine_, variables_)).kind;
+    // Without a sample, whether VAR.name or SUM.name exists is unknown: "@name" is taken as the reference.
+    const bool unresolvedAt = kind == LeafKind::Invalid && IsAtReferenceShape(node.text);
+    if (unresolvedAt && variables_ == nullptr) kind = LeafKind::AtReference;
+    node.leaf = LeafDescription(kind, node.text);
     const std::string upper = corvane::UpperAscii(node.text);
     if (kind == LeafKind::Name && upper.starts_with("LL.COLOR.")) {
-      AddMistake(node.offset, Quoted(node.text) + " is not one of the 16 LL.Color constants, so it gives "
-                              "\"[Constante LL.Color no soportada: " + node.text + "]\"");
-    } else if (kind == LeafKind::Invalid) {
-      AddMistake(node.offset, Quoted(node.text) + " can only give \"[Expresion no valida: " + node.text + "]\"" +
-                                  InvalidHint(node.text));
-    } else if (kind == LeafKind::Name && variables_ != nullptr) {
-      AddMistake(node.offset, Quoted(node.text) + " is not in the sample variables (it gives \"[Variable no encontrada: " +
-                                  node.text + "]\" unless report data supply it)");
-    } else if (kind == LeafKind::AtReference && variables_ != nullptr) {
+      AddMistake(node.offset, Quoted(node.text) + " is not one of the 16 LL.Color constants, so it gives \"" +
+                                  corvane::rules::NotFoundText(node.text) + "\"");
+    } else if (unresolvedAt && variables_ != nullptr) {
       const std::string rest = node.text.substr(1);
-      if (!corvane::HashHasKey(*variables_, "VAR." + rest) && !corvane::HashHasKey(*variables_, "SUM." + rest)) {
-        AddMistake(node.offset, Quoted(node.text) + " refers to VAR." + rest + " or SUM." + rest +
-                                    ", and the sample variables hold neither");
-      }
+      AddMistake(node.offset, Quoted(node.text) + " refers to VAR." + rest + " or SUM." + rest +
+                                  ", and the sample variables hold neither, so it gives \"" +
+                                  corvane::rules::InvalidExpressionText(node.text) + "\"");
+    } else if (kind == LeafKind::Invalid) {
+      AddMistake(node.offset, Quoted(node.text) + " can only give \"" + corvane::rules::InvalidExpressionText(node.text) +
+                                  "\"" + InvalidHint(node.text));
+    } else if (kind == LeafKind::Name && variables_ != nullptr) {
+      AddMistake(node.offset, Quoted(node.text) + " is not in the sample variables (it gives \"" +
+                                  corvane::rules::NotFoundText(node.text) + "\" unless report data supply it)");
     }
   }
 
