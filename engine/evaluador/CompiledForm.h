@@ -85,6 +85,10 @@ struct CompiledPlan final : HashAttachment {
 [[nodiscard]] Value PlanHashOf(const CompiledNode& node);
 [[nodiscard]] Value PlanHashOf(const std::shared_ptr<const CompiledPlan>& plan);
 
+// A plan hash without compiled form (built by report code, or a plan taken apart) loaded into compiled nodes;
+// nullptr when it is too large to load (see PlanBuilder.cpp).
+[[nodiscard]] std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan);
+
 // The heap a compiled node holds below its own object.
 [[nodiscard]] std::size_t CompiledNodeHeapBytes(const CompiledNode& node);
 // The heap a whole compiled formula holds, the attachment itself included.

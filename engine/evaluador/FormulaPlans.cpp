@@ -4,7 +4,7 @@
 // report code holds it, inspects it and may reduce an IF plan to a simple accumulator. The builder
 // (PlanBuilder.cpp) attaches the same tree compiled into nodes to the root hash, and EvaluateFormulaPlan runs
 // that compiled form with the one evaluator (CompiledEvaluator.cpp). A plan hash made by someone else (or taken
-// apart) has no attachment and is read key by key here, with the same rules.
+// apart) has no attachment: it is loaded into the same nodes and run by the same evaluator.
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,12 +22,6 @@ const CompiledPlan* CompiledPlanOf(const Hash& plan) {
   const HashAttachment* attachment = plan.attachment().get();
   if (attachment == nullptr || typeid(*attachment) != typeid(CompiledPlan)) return nullptr;
   return static_cast<const CompiledPlan*>(attachment);
-}
-
-const Array* ChildrenOf(const Value& node) {
-  const Value* children = nullptr;
-  if (const Hash* h = node.IfHash()) children = HashLookup(*h, "children");
-  return children != nullptr ? children->IfArray() : nullptr;
 }
 
 }  // namespace
@@ -103,79 +97,25 @@ std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::CachedCompiledForm(Formu
 Value TEvaluadorFormulas::EvaluateFormulaPlan(const Value& plan, const Value& variables) {
   const Hash* root = plan.IfHash();
   if (root == nullptr) return {};
-  const Value& vars = VariablesOrEmpty(variables);
-  const CompiledPlan* compiled = CompiledPlanOf(*root);
-  if (compiled == nullptr) return EvaluateFormulaPlanInternal(plan, vars);
+  if (CompiledPlanOf(*root) == nullptr) return EvaluateLoadedPlan(plan, variables);
   // Holding the compiled form keeps it alive even if the evaluation replaces the caller's plan value or the
   // caches evict the plan's entry.
-  const std::shared_ptr<const HashAttachment> keep = root->attachment();
-  const OutermostScope outermost(*this);
-  Value result = RunCompiled(*this, *compiled, vars);
-  if (outermost.CutOff()) return ErrorValue(Value(rules::InvalidExpressionText(compiled->text)));
-  return result;
+  const auto compiled = std::static_pointer_cast<const CompiledPlan>(root->attachment());
+  return RunPlan(*compiled, variables);
 }
 
-// The key-by-key reading of a plan hash that carries no compiled form. A hand-built tree nested beyond the
-// engine's limit (or one that contains itself) is cut off as a node of unknown kind would be: nil.
-Value TEvaluadorFormulas::EvaluateFormulaPlanInternal(const Value& node, const Value& variables) {
-  DepthGuard guard(*this);
-  if (guard.Exceeded()) return {};
-  const Value& vars = VariablesOrEmpty(variables);
-  const Value tipoValue = HashGet(node, "tipo");
-  const std::string* tipoText = tipoValue.IfText();
-  if (tipoText == nullptr) return {};
-  const std::string_view tipo = *tipoText;
-  const Array noChildren;
-  const Array* children = ChildrenOf(node);
-  if (children == nullptr) children = &noChildren;
-  const auto holds = [&](const Value& child) { return rules::PlanTruthy(EvaluateFormulaPlanInternal(child, vars)); };
+// The hash form alone, whatever it carries: loaded into nodes and run by the same evaluator.
+Value TEvaluadorFormulas::EvaluateLoadedPlan(const Value& plan, const Value& variables) {
+  const std::shared_ptr<const CompiledPlan> loaded = LoadPlanHash(plan);
+  if (loaded == nullptr) return {};
+  return RunPlan(*loaded, variables);
+}
 
-  if (tipo == "value") return HashGet(node, "valor");
-  if (tipo == "variable") {
-    const std::string name = ValorAString(HashGet(node, "nombre"));
-    if (const Value* raw = vars.IfHash()->Find(name)) return ResolveVariableValue(name, *raw, vars);
-    if (HashHasKey(vars, name)) return ValorVariable(name, vars);
-    return VariableNoEncontrada(name);
-  }
-  if (tipo == "comparison") {
-    const Value left = EvaluateFormulaPlanInternal(HashGet(node, "left"), vars);
-    const Value right = EvaluateFormulaPlanInternal(HashGet(node, "right"), vars);
-    return Value(CompararValores(left, ValorAString(HashGet(node, "operator")), right));
-  }
-  if (tipo == "and") {
-    for (const Value& child : *children) {
-      if (!holds(child)) return Value(false);
-    }
-    return Value(true);
-  }
-  if (tipo == "or") {
-    for (const Value& child : *children) {
-      if (holds(child)) return Value(true);
-    }
-    return Value(false);
-  }
-  if (tipo == "not") return Value(!holds(HashGet(node, "child")));
-  if (tipo == "sum" || tipo == "function") {
-    std::vector<Value> values;
-    values.reserve(children->size());
-    for (const Value& child : *children) values.push_back(EvaluateFormulaPlanInternal(child, vars));
-    if (tipo == "sum") {
-      // A hand-built plan carries no formula text to name; the operator stands in for it.
-      if (std::optional<Value> result = rules::SumOrConcatenate(values)) return std::move(*result);
-      return ErrorValue(Value(rules::InvalidExpressionText("+")));
-    }
-    return CallLibrary(ValorAString(HashGet(node, "name")), values);
-  }
-  if (tipo == "if") return EvaluateFormulaPlanInternal(HashGet(node, holds(HashGet(node, "condition")) ? "true" : "false"), vars);
-  if (tipo == "engine_function") {
-    std::vector<std::string> arguments;
-    if (const Array* texts = HashGet(node, "arguments").IfArray()) {
-      for (const Value& text : *texts) arguments.push_back(ValorAString(text));
-    }
-    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    return ResolverFuncionInternaMotor(ValorAString(HashGet(node, "name")), views, vars);
-  }
-  return {};
+Value TEvaluadorFormulas::RunPlan(const CompiledPlan& plan, const Value& variables) {
+  const OutermostScope outermost(*this);
+  Value result = RunCompiled(*this, plan, VariablesOrEmpty(variables));
+  if (outermost.CutOff()) return ErrorValue(Value(rules::InvalidExpressionText(plan.text)));
+  return result;
 }
 
 bool TEvaluadorFormulas::FormulaPlanTruthy(const Value& value) { return rules::PlanTruthy(value); }

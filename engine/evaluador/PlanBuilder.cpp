@@ -1,5 +1,6 @@
 // The plan builder: a formula text that has a plan becomes the plan hash handed to report code and, attached
 // to its root, the same tree compiled into nodes, which is what runs per record.
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -165,6 +166,110 @@ Value ChildrenArray(const CompiledNode& node) {
   return Value::NewArray(std::move(children));
 }
 
+// A plan hash made by report code (or a handed-out plan taken apart) loaded into compiled nodes: the inverse of
+// PlanHashOf, read with the same key lookups the hash form documents. What is not a node of a known kind loads as
+// nil, as does anything nested deeper than the engine's limit, so a tree that contains itself ends there. A tree
+// whose parts are shared (a node that is both sides of a comparison, over and over) would load into
+// exponentially many nodes; past kMaxLoadedNodes the whole plan is refused instead.
+class PlanHashLoader {
+ public:
+  static constexpr std::size_t kMaxLoadedNodes = 100000;
+
+  std::optional<CompiledNode> Load(const Value& hash) {
+    CompiledNode root = Node(hash, 0);
+    if (loaded_ > kMaxLoadedNodes) return std::nullopt;
+    return root;
+  }
+
+ private:
+  // Counts no nesting level: cut off where the hash walk used to stop, it must not trip the limit itself.
+  static CompiledNode Nil() {
+    CompiledNode nil;
+    nil.levels = 0;
+    return nil;
+  }
+
+  static std::string TextAt(const Hash& hash, std::string_view key) {
+    const Value* value = HashLookup(hash, key);
+    return value != nullptr ? ValorAString(*value) : std::string();
+  }
+
+  CompiledNode Node(const Value& value, int depth) {
+    if (++loaded_ > kMaxLoadedNodes || depth >= TEvaluadorFormulas::kMaxNestingDepth) return Nil();
+    const Hash* hash = value.IfHash();
+    const Value* tipoValue = hash != nullptr ? HashLookup(*hash, "tipo") : nullptr;
+    const std::string* tipo = tipoValue != nullptr ? tipoValue->IfText() : nullptr;
+    if (tipo == nullptr) return Nil();
+    CompiledNode node;
+    if (*tipo == "value") {
+      if (const Value* fixed = HashLookup(*hash, "valor")) node.value = *fixed;
+    } else if (*tipo == "variable") {
+      node.kind = NodeKind::Variable;
+      node.name = TextAt(*hash, "nombre");
+      node.normalisedName = UpperAscii(TrimView(node.name));
+      node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(node.name);
+    } else if (*tipo == "comparison") {
+      node.kind = NodeKind::Comparison;
+      node.op = TextAt(*hash, "operator");
+      node.compareOp = rules::ParseCompareOp(node.op);
+      AddChild(node, *hash, "left", depth);
+      AddChild(node, *hash, "right", depth);
+    } else if (*tipo == "not") {
+      node.kind = NodeKind::Not;
+      AddChild(node, *hash, "child", depth);
+    } else if (*tipo == "and" || *tipo == "or" || *tipo == "sum") {
+      node.kind = *tipo == "and" ? NodeKind::And : *tipo == "or" ? NodeKind::Or : NodeKind::Sum;
+      node.text = "+";  // no formula text to name in an error value: the operator stands in for it
+      AddChildren(node, *hash, depth);
+    } else if (*tipo == "function") {
+      node.kind = NodeKind::Function;
+      node.name = TextAt(*hash, "name");
+      AddChildren(node, *hash, depth);
+    } else if (*tipo == "if") {
+      node.kind = NodeKind::If;
+      for (const std::string_view key : {"condition", "true", "false"}) AddChild(node, *hash, key, depth);
+    } else if (*tipo == "engine_function") {
+      node.kind = NodeKind::EngineFunction;
+      node.name = TextAt(*hash, "name");
+      LoadArgumentTexts(node, *hash);
+    } else {
+      return Nil();
+    }
+    return node;
+  }
+
+  void AddChild(CompiledNode& node, const Hash& hash, std::string_view key, int depth) {
+    const Value* child = HashLookup(hash, key);
+    node.children.push_back(child != nullptr ? Node(*child, depth + 1) : Nil());
+  }
+
+  void AddChildren(CompiledNode& node, const Hash& hash, int depth) {
+    const Value* children = HashLookup(hash, "children");
+    const Array* array = children != nullptr ? children->IfArray() : nullptr;
+    if (array == nullptr) return;
+    node.children.reserve(std::min(array->size(), kMaxLoadedNodes));
+    for (const Value& child : *array) {
+      node.children.push_back(Node(child, depth + 1));
+      if (loaded_ > kMaxLoadedNodes) return;
+    }
+    if (node.kind == NodeKind::Sum || node.kind == NodeKind::Function) node.slots.resize(node.children.size());
+  }
+
+  // The node keeps its own copies of the texts; its views point into them.
+  static void LoadArgumentTexts(CompiledNode& node, const Hash& hash) {
+    const Value* texts = HashLookup(hash, "arguments");
+    const Array* array = texts != nullptr ? texts->IfArray() : nullptr;
+    if (array == nullptr) return;
+    auto held = std::make_shared<std::vector<std::string>>();
+    held->reserve(array->size());
+    for (const Value& text : *array) held->push_back(ValorAString(text));
+    node.arguments.assign(held->begin(), held->end());
+    node.textHolder = std::move(held);
+  }
+
+  std::size_t loaded_ = 0;
+};
+
 }  // namespace
 
 // The plan hash of a compiled plan node: `tipo` first, then the node's fields in their fixed order.
@@ -245,6 +350,14 @@ std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::BuildCompiledPlan(std::s
   compiled->source = std::move(holder);
   compiled->text = held;
   return compiled;
+}
+
+std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan) {
+  std::optional<CompiledNode> root = PlanHashLoader().Load(plan);
+  if (!root) return nullptr;
+  auto loaded = std::make_shared<CompiledPlan>();
+  loaded->root = std::move(*root);
+  return loaded;
 }
 
 Value TEvaluadorFormulas::BuildExecutablePlan(std::string_view text) {

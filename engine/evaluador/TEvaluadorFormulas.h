@@ -196,7 +196,9 @@ class TEvaluadorFormulas : public Object {
   // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
   // A text with a plan keeps its compiled plan there, and its hash form once report code has asked for it.
   FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
-  Value EvaluateFormulaPlanInternal(const Value& node, const Value& variables);
+  // The plan's hash form alone, ignoring any compiled form it carries: loaded into nodes and run.
+  Value EvaluateLoadedPlan(const Value& plan, const Value& variables);
+  Value RunPlan(const CompiledPlan& plan, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
   Value BuildSimpleAccumulatorOperand(const Value& node);

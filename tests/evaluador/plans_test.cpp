@@ -1,5 +1,5 @@
 // Formula plans: which formulas get one and of what shape, the cache, agreement with the direct walk (and of
-// the compiled form with the key-by-key walk of the same hash), the two documented differences, truthiness,
+// the compiled form with the same hash loaded into nodes), the two documented differences, truthiness,
 // and robustness against re-entry, deep nesting and hand-built trees.
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST(CompileFormulaPlan, CachesPlansAndTextsWithoutPlanByStrippedText) {
 
 // Each formula with a plan is paired with an equivalent that has none (a leaf wrapped in parentheses), so
 // the second is walked by the evaluator. Both must give the expected value and last error, and the plan's
-// hash walked key by key must agree with its compiled form.
+// hash form loaded on its own must agree with its compiled form.
 TEST(EvaluateFormulaPlan, AgreesWithTheWalkAndWithTheHashForm) {
   struct Case {
     std::string planned;
@@ -173,8 +173,8 @@ TEST(EvaluateFormulaPlan, AgreesWithTheWalkAndWithTheHashForm) {
 
     engine->ResetLastError();
     engine->ClearResolvedVariableCache();
-    EXPECT_TRUE(SameValue(c.expected, engine->EvaluateFormulaPlanInternal(plan, vars))) << "hash walk";
-    EXPECT_EQ(engine->GetLastError(), c.lastError) << "hash walk";
+    EXPECT_TRUE(SameValue(c.expected, engine->EvaluateLoadedPlan(plan, vars))) << "hash form loaded";
+    EXPECT_EQ(engine->GetLastError(), c.lastError) << "hash form loaded";
   }
 }
 
@@ -205,7 +205,7 @@ TEST(EvaluateFormulaPlan, KeepsTheTwoDocumentedDifferencesFromTheWalk) {
     ASSERT_TRUE(engine->CompileFormulaPlan(Value(c.walked)).IsNil());
     EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluateFormulaPlan(plan, vars)));
     EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluarFormula(Value(c.planned), vars)));
-    EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluateFormulaPlanInternal(plan, vars)));
+    EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluateLoadedPlan(plan, vars)));
     EXPECT_TRUE(SameValue(c.fromWalk, engine->EvaluarFormula(Value(c.walked), vars)));
   }
 }
@@ -252,6 +252,22 @@ TEST(EvaluateFormulaPlan, WalksAHandBuiltPlanByItsKeys) {
   loop.HashRef()->Set("child", loop);
   EXPECT_TRUE(engine->EvaluateFormulaPlan(loop, Value()).IsLogical());
   loop.HashRef()->Erase("child");  // break the cycle so the hash is released
+
+  // One node shared as both sides of each comparison, 60 levels deep, would be 2^60 nodes as a tree: such a
+  // plan is refused (nil) instead of being evaluated without end.
+  Value shared = Vars({{"tipo", Value("value")}, {"valor", Value(1)}});
+  for (int i = 0; i < 60; ++i) {
+    shared = Vars({{"tipo", Value("comparison")}, {"left", shared}, {"operator", Value("==")}, {"right", shared}});
+  }
+  EXPECT_TRUE(engine->EvaluateFormulaPlan(shared, Value()).IsNil());
+
+  // Report-context calls keep their argument texts; the loaded node holds its own copies of them.
+  auto report = TEvaluadorFormulas::New(
+      Vars({{"aRegistrosDetalleRuntime", Arr({Vars({{"IMPORTE", Value(2)}}), Vars({{"IMPORTE", Value(3)}})})}}));
+  report->SetEstadoEjecucion(Vars({{"nIndiceRegistro", Value(2)}}));
+  const Value call = Vars({{"tipo", Value("engine_function")}, {"name", Value("SUM")},
+                           {"arguments", Arr({Value("IMPORTE * 2")})}});
+  EXPECT_TRUE(SameValue(Value(10), report->EvaluateFormulaPlan(call, Value())));
 }
 
 // A formula variable whose formula names itself re-enters the very plan being evaluated; the inner
