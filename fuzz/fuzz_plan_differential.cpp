@@ -1,7 +1,8 @@
 // Differential target: the routes of the formula language agree. For every input, the direct walk (no plan
 // at any level), EvaluarFormula (the formula's plan, or its compiled form with the plans of its parts) and,
 // when the formula has one, its held plan run on three fresh engines and must give the same value and leave
-// the same last error (or all raise the runtime error).
+// the same last error (or all raise the runtime error). The held plan's hash form, loaded on its own, must
+// agree with the held plan.
 //
 // Each input is read twice: as a formula text as it stands, and as the choices of a small grammar that writes
 // formulas the way templates do and the way they go wrong (negations with blanks and mixed prefixes, condition
@@ -166,7 +167,7 @@ bool SameValue(const Value& a, const Value& b, int depth = 0) {
   }
 }
 
-enum class Route { Walk, Compiled, HeldPlan };
+enum class Route { Walk, Compiled, HeldPlan, LoadedPlan };
 
 Outcome Run(const std::string& formula, const Value& variables, Route route) {
   Outcome outcome;
@@ -177,6 +178,9 @@ Outcome Run(const std::string& formula, const Value& variables, Route route) {
       case Route::Compiled: outcome.value = engine->EvaluarFormula(Value(formula), variables); break;
       case Route::HeldPlan:
         outcome.value = engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value(formula)), variables);
+        break;
+      case Route::LoadedPlan:
+        outcome.value = engine->EvaluateLoadedPlan(engine->CompileFormulaPlan(Value(formula)), variables);
         break;
     }
   } catch (const RuntimeError&) {
@@ -288,7 +292,12 @@ void CheckRoutesAgree(const std::string& formula, const Value& vars) {
   const Outcome walk = Run(formula, vars, Route::Walk);
   if (!SameOutcome(walk, Run(formula, vars, Route::Compiled))) __builtin_trap();
   if (!FreshEngine()->CompileFormulaPlan(Value(formula)).IsHash()) return;
-  if (!SameOutcome(walk, Run(formula, vars, Route::HeldPlan))) __builtin_trap();
+  const Outcome held = Run(formula, vars, Route::HeldPlan);
+  if (!SameOutcome(walk, held)) __builtin_trap();
+  // The hash form alone, loaded into nodes, agrees with the plan it came from, except where the hash form keeps
+  // no formula text for an error value to name (an overlong concatenation, the nesting bound).
+  const bool namesText = held.lastError.find("[Expresion no valida: ") != std::string::npos;
+  if (!namesText && !SameOutcome(held, Run(formula, vars, Route::LoadedPlan))) __builtin_trap();
 }
 
 }  // namespace

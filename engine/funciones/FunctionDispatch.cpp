@@ -26,21 +26,6 @@ struct TFuncFormulas::DispatchEntry {
 
 namespace {
 
-// The catalogue: the upper-case key a formula reaches and the name messages show.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kCatalogue{{
-    {"ABS", "Abs"},           {"ADDDAYS", "AddDays"},     {"ALLTRIM", "AllTrim"}, {"AT", "At"},
-    {"BARCODE", "Barcode"},   {"CHR", "Chr"},             {"CONTAINS", "Contains"}, {"CTOD", "CToD"},
-    {"DATE", "Date"},         {"DATEYMD", "DateYMD"},     {"DOW", "Dow"},         {"DTOC", "DToC"},
-    {"DTOS", "DToS"},         {"EMPTY", "Empty"},         {"EXP10", "Exp10"},     {"CV_MEMOREAD", "cv_MemoRead"},
-    {"HOUR", "Hour"},         {"INT", "Int"},             {"ISNULL", "IsNull"},   {"LEFT", "Left"},
-    {"LEN", "Len"},           {"LOADFILE", "LoadFile"},   {"LOWER", "Lower"},     {"LTRIM", "LTrim"},
-    {"MAX", "Max"},           {"MONTH", "Month"},         {"NOW", "Now"},         {"NULL", "NULL"},
-    {"RAT", "RAt"},           {"STRPOS", "StrPos"},       {"RIGHT", "Right"},     {"RGB", "RGB"},
-    {"ROUND", "Round"},       {"RTRIM", "RTrim"},         {"STOD", "SToD"},       {"STR", "Str"},
-    {"STRTRAN", "StrTran"},   {"SUBSTR", "SubStr"},       {"TRANSFORM", "Transform"}, {"UPPER", "Upper"},
-    {"VAL", "Val"},           {"YEAR", "Year"},
-}};
-
 const Value& NilValue() {
   static const Value nil;
   return nil;
@@ -71,58 +56,102 @@ const Value& AOrWhenNil(Args args, std::size_t p, const Value& fallback) {
 
 using Lib = TFuncFormulas;
 
-// One row per key, with the argument defaults of that function. Arguments beyond those listed are ignored.
+// The catalogue, one row per function with its argument defaults. Arguments beyond `most` are ignored.
+constexpr std::size_t kAny = TFuncFormulas::kAnyCount;
+constexpr std::array<TFuncFormulas::LibraryFunction, 42> kLibrary{{
+    {"ABS", "Abs", 1, 1, "number",
+     [](Lib& f, Args a) { return f.Abs(A(a, 1)); }},
+    {"ADDDAYS", "AddDays", 2, 2, "date, days",
+     [](Lib& f, Args a) { return f.AddDays(A(a, 1), A(a, 2)); }},
+    {"ALLTRIM", "AllTrim", 1, 1, "text",
+     [](Lib& f, Args a) { return f.AllTrim(AOr(a, 1, EmptyText())); }},
+    {"AT", "At", 2, 2, "text sought, text searched",
+     [](Lib& f, Args a) { return f.At(AOr(a, 1, EmptyText()), A(a, 2)); }},
+    {"BARCODE", "Barcode", 2, 2, "content, type",
+     [](Lib& f, Args a) { return f.Barcode(A(a, 1), A(a, 2)); }},
+    {"CHR", "Chr", 1, 1, "character code",
+     [](Lib& f, Args a) { return f.Chr(A(a, 1)); }},
+    {"CONTAINS", "Contains", 2, 2, "text, text sought",
+     [](Lib& f, Args a) { return f.Contains(AOr(a, 1, EmptyText()), A(a, 2)); }},
+    {"CTOD", "CToD", 1, 1, "date text",
+     [](Lib& f, Args a) { return f.CToD(AOr(a, 1, EmptyText())); }},
+    {"DATE", "Date", 0, 0, "",
+     [](Lib& f, Args) { return f.Date(); }},
+    {"DATEYMD", "DateYMD", 3, 3, "year, month, day",
+     [](Lib& f, Args a) { return f.DateYMD(A(a, 1), A(a, 2), A(a, 3)); }},
+    {"DOW", "Dow", 1, 1, "date",
+     [](Lib& f, Args a) { return f.Dow(A(a, 1)); }},
+    {"DTOC", "DToC", 1, 1, "date",
+     [](Lib& f, Args a) { return f.DToC(A(a, 1)); }},
+    {"DTOS", "DToS", 1, 1, "date",
+     [](Lib& f, Args a) { return f.DToS(A(a, 1)); }},
+    {"EMPTY", "Empty", 1, 1, "value",
+     [](Lib& f, Args a) { return f.Empty(A(a, 1)); }},
+    {"EXP10", "Exp10", 1, 1, "exponent",
+     [](Lib& f, Args a) { return f.Exp10(A(a, 1)); }},
+    {"CV_MEMOREAD", "cv_MemoRead", 1, 1, "file name",
+     [](Lib& f, Args a) { return f.cv_MemoRead(AOr(a, 1, EmptyText())); }},
+    {"HOUR", "Hour", 0, 1, "time (the current hour when left out)",
+     [](Lib& f, Args a) { return f.Hour(A(a, 1)); }},
+    {"INT", "Int", 1, 1, "number",
+     [](Lib& f, Args a) { return f.Int(A(a, 1)); }},
+    {"ISNULL", "IsNull", 1, 1, "value",
+     [](Lib& f, Args a) { return f.IsNull(A(a, 1)); }},
+    {"LEFT", "Left", 2, 2, "text, count",
+     [](Lib& f, Args a) { return f.Left(AOr(a, 1, EmptyText()), A(a, 2)); }},
+    {"LEN", "Len", 1, 1, "text",
+     [](Lib& f, Args a) { return f.Len(AOr(a, 1, EmptyText())); }},
+    {"LOADFILE", "LoadFile", 1, 2, "file name, text when missing",
+     [](Lib& f, Args a) { return f.LoadFile(AOr(a, 1, EmptyText()), AOrWhenNil(a, 2, EmptyText())); }},
+    {"LOWER", "Lower", 1, 1, "text",
+     [](Lib& f, Args a) { return f.Lower(AOr(a, 1, EmptyText())); }},
+    {"LTRIM", "LTrim", 1, 1, "text",
+     [](Lib& f, Args a) { return f.LTrim(AOr(a, 1, EmptyText())); }},
+    {"MAX", "Max", 1, kAny, "values",
+     [](Lib& f, Args a) { return f.Max(a); }},
+    {"MONTH", "Month", 1, 1, "date",
+     [](Lib& f, Args a) { return f.Month(A(a, 1)); }},
+    {"NOW", "Now", 0, 0, "",
+     [](Lib& f, Args) { return f.Now(); }},
+    {"NULL", "NULL", 0, 0, "",
+     [](Lib& f, Args) { return f.NULL_(); }},
+    {"RAT", "RAt", 2, 2, "text sought, text searched",
+     [](Lib& f, Args a) { return f.RAt(AOr(a, 1, EmptyText()), A(a, 2)); }},
+    {"STRPOS", "StrPos", 2, 3, "text, text sought, start",
+     [](Lib& f, Args a) { return f.StrPos(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, One())); }},
+    {"RIGHT", "Right", 2, 2, "text, count",
+     [](Lib& f, Args a) { return f.Right(AOr(a, 1, EmptyText()), A(a, 2)); }},
+    {"RGB", "RGB", 3, 3, "red, green, blue",
+     [](Lib& f, Args a) { return f.RGB(A(a, 1), A(a, 2), A(a, 3)); }},
+    {"ROUND", "Round", 1, 2, "number, decimals",
+     [](Lib& f, Args a) { return f.Round(A(a, 1), AOrWhenNil(a, 2, Zero())); }},
+    {"RTRIM", "RTrim", 1, 1, "text",
+     [](Lib& f, Args a) { return f.RTrim(AOr(a, 1, EmptyText())); }},
+    {"STOD", "SToD", 1, 1, "YYYYMMDD text",
+     [](Lib& f, Args a) { return f.SToD(AOr(a, 1, EmptyText())); }},
+    {"STR", "Str", 1, 3, "number, width, decimals",
+     [](Lib& f, Args a) { return f.Str(A(a, 1), A(a, 2), A(a, 3)); }},
+    {"STRTRAN", "StrTran", 2, 5, "text, text sought, replacement, first occurrence, count",
+     [](Lib& f, Args a) { return f.StrTran(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, EmptyText()), AOrWhenNil(a, 4, One()), A(a, 5)); }},
+    {"SUBSTR", "SubStr", 2, 3, "text, start, length",
+     [](Lib& f, Args a) { return f.SubStr(AOr(a, 1, EmptyText()), A(a, 2), A(a, 3)); }},
+    {"TRANSFORM", "Transform", 2, 2, "value, mask",
+     [](Lib& f, Args a) { return f.Transform(A(a, 1), A(a, 2)); }},
+    {"UPPER", "Upper", 1, 1, "text",
+     [](Lib& f, Args a) { return f.Upper(AOr(a, 1, EmptyText())); }},
+    {"VAL", "Val", 1, 1, "text",
+     [](Lib& f, Args a) { return f.Val(AOr(a, 1, EmptyText())); }},
+    {"YEAR", "Year", 1, 1, "date",
+     [](Lib& f, Args a) { return f.Year(A(a, 1)); }},
+}};
+
+// The catalogue by key.
 const std::unordered_map<std::string_view, Dispatcher>& DispatchTable() {
-  static const std::unordered_map<std::string_view, Dispatcher> table{
-      {"ABS", [](Lib& f, Args a) { return f.Abs(A(a, 1)); }},
-      {"ADDDAYS", [](Lib& f, Args a) { return f.AddDays(A(a, 1), A(a, 2)); }},
-      {"ALLTRIM", [](Lib& f, Args a) { return f.AllTrim(AOr(a, 1, EmptyText())); }},
-      {"AT", [](Lib& f, Args a) { return f.At(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"BARCODE", [](Lib& f, Args a) { return f.Barcode(A(a, 1), A(a, 2)); }},
-      {"CHR", [](Lib& f, Args a) { return f.Chr(A(a, 1)); }},
-      {"CONTAINS", [](Lib& f, Args a) { return f.Contains(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"CTOD", [](Lib& f, Args a) { return f.CToD(AOr(a, 1, EmptyText())); }},
-      {"DATE", [](Lib& f, Args) { return f.Date(); }},
-      {"DATEYMD", [](Lib& f, Args a) { return f.DateYMD(A(a, 1), A(a, 2), A(a, 3)); }},
-      {"DOW", [](Lib& f, Args a) { return f.Dow(A(a, 1)); }},
-      {"DTOC", [](Lib& f, Args a) { return f.DToC(A(a, 1)); }},
-      {"DTOS", [](Lib& f, Args a) { return f.DToS(A(a, 1)); }},
-      {"EMPTY", [](Lib& f, Args a) { return f.Empty(A(a, 1)); }},
-      {"EXP10", [](Lib& f, Args a) { return f.Exp10(A(a, 1)); }},
-      {"CV_MEMOREAD", [](Lib& f, Args a) { return f.cv_MemoRead(AOr(a, 1, EmptyText())); }},
-      {"HOUR", [](Lib& f, Args a) { return f.Hour(A(a, 1)); }},
-      {"INT", [](Lib& f, Args a) { return f.Int(A(a, 1)); }},
-      {"ISNULL", [](Lib& f, Args a) { return f.IsNull(A(a, 1)); }},
-      {"LEFT", [](Lib& f, Args a) { return f.Left(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"LEN", [](Lib& f, Args a) { return f.Len(AOr(a, 1, EmptyText())); }},
-      {"LOADFILE",
-       [](Lib& f, Args a) { return f.LoadFile(AOr(a, 1, EmptyText()), AOrWhenNil(a, 2, EmptyText())); }},
-      {"LOWER", [](Lib& f, Args a) { return f.Lower(AOr(a, 1, EmptyText())); }},
-      {"LTRIM", [](Lib& f, Args a) { return f.LTrim(AOr(a, 1, EmptyText())); }},
-      {"MAX", [](Lib& f, Args a) { return f.Max(a); }},
-      {"MONTH", [](Lib& f, Args a) { return f.Month(A(a, 1)); }},
-      {"NOW", [](Lib& f, Args) { return f.Now(); }},
-      {"NULL", [](Lib& f, Args) { return f.NULL_(); }},
-      {"RAT", [](Lib& f, Args a) { return f.RAt(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"STRPOS",
-       [](Lib& f, Args a) { return f.StrPos(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, One())); }},
-      {"RIGHT", [](Lib& f, Args a) { return f.Right(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"RGB", [](Lib& f, Args a) { return f.RGB(A(a, 1), A(a, 2), A(a, 3)); }},
-      {"ROUND", [](Lib& f, Args a) { return f.Round(A(a, 1), AOrWhenNil(a, 2, Zero())); }},
-      {"RTRIM", [](Lib& f, Args a) { return f.RTrim(AOr(a, 1, EmptyText())); }},
-      {"STOD", [](Lib& f, Args a) { return f.SToD(AOr(a, 1, EmptyText())); }},
-      {"STR", [](Lib& f, Args a) { return f.Str(A(a, 1), A(a, 2), A(a, 3)); }},
-      {"STRTRAN",
-       [](Lib& f, Args a) {
-         return f.StrTran(AOr(a, 1, EmptyText()), A(a, 2), AOrWhenNil(a, 3, EmptyText()), AOrWhenNil(a, 4, One()),
-                          A(a, 5));
-       }},
-      {"SUBSTR", [](Lib& f, Args a) { return f.SubStr(AOr(a, 1, EmptyText()), A(a, 2), A(a, 3)); }},
-      {"TRANSFORM", [](Lib& f, Args a) { return f.Transform(A(a, 1), A(a, 2)); }},
-      {"UPPER", [](Lib& f, Args a) { return f.Upper(AOr(a, 1, EmptyText())); }},
-      {"VAL", [](Lib& f, Args a) { return f.Val(AOr(a, 1, EmptyText())); }},
-      {"YEAR", [](Lib& f, Args a) { return f.Year(A(a, 1)); }},
-  };
+  static const std::unordered_map<std::string_view, Dispatcher> table = [] {
+    std::unordered_map<std::string_view, Dispatcher> byKey;
+    for (const TFuncFormulas::LibraryFunction& function : kLibrary) byKey.emplace(function.key, function.call);
+    return byKey;
+  }();
   return table;
 }
 
@@ -160,7 +189,7 @@ std::shared_ptr<TFuncFormulas> TFuncFormulas::New() { return std::make_shared<TF
 
 TFuncFormulas& TFuncFormulas::Init() {
   hFunciones = Hash::Make();
-  for (const auto& [key, display] : kCatalogue) hFunciones->Set(key, Value(display));
+  for (const LibraryFunction& function : kLibrary) hFunciones->Set(function.key, Value(function.display));
   for (const auto& [key, entry] : hostFunctions_) hFunciones->Set(key, Value(entry.display));
   hTransformPlanCache.clear();
   lCreated = false;
@@ -199,6 +228,8 @@ Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value> args
 // ---- Host functions ---------------------------------------------------------------------------------------------
 
 bool TFuncFormulas::IsLibraryFunction(std::string_view key) { return DispatchTable().contains(key); }
+
+std::span<const TFuncFormulas::LibraryFunction> TFuncFormulas::Catalogue() { return kLibrary; }
 
 bool TFuncFormulas::IsHostFunction(std::string_view key) const { return hostFunctions_.contains(std::string(key)); }
 

@@ -71,6 +71,20 @@ class TFuncFormulas : public Object {
   // True for the 42 keys of the library itself.
   [[nodiscard]] static bool IsLibraryFunction(std::string_view key);
 
+  // The library's own functions, one row each: the upper-case key formulas reach, the name messages show, how
+  // many arguments the function takes (fewer are filled with its defaults, later ones ignored; kAnyCount for
+  // any number) and what they are, and the call that supplies those defaults.
+  static constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
+  struct LibraryFunction {
+    std::string_view key;
+    std::string_view display;
+    std::size_t fewest;
+    std::size_t most;
+    std::string_view arguments;  // "text, count"
+    Value (*call)(TFuncFormulas&, std::span<const Value>);
+  };
+  [[nodiscard]] static std::span<const LibraryFunction> Catalogue();
+
   // How many calls so far read the clock or a file: their answers depend on more than their arguments.
   [[nodiscard]] std::uint64_t OutsideReads() const { return outsideReads_; }
 

@@ -1,13 +1,15 @@
 #include "FunctionArity.h"
 
 #include <array>
+#include <vector>
+
+#include "funciones/TFuncFormulas.h"
 
 namespace corvane_tool {
 namespace {
 
-constexpr std::size_t kAny = kAnyNumber;
-
-constexpr std::array kFunctions = std::to_array<FunctionArity>({
+// The choices and the report-context functions; the library describes its own functions.
+constexpr std::array kEngineFunctions = std::to_array<FunctionArity>({
     // Choices.
     {"IF", "IF", 3, 3, "condition, value if true, value if false"},
     {"IIF", "IIF", 3, 3, "condition, value if true, value if false"},
@@ -30,55 +32,23 @@ constexpr std::array kFunctions = std::to_array<FunctionArity>({
     {"GROUPCHANGED", "GroupChanged", 1, 1, "group key expression"},
     {"ISFIRSTRECORD", "IsFirstRecord", 0, 0, ""},
     {"ISLASTRECORD", "IsLastRecord", 0, 0, ""},
-    // The function library.
-    {"ABS", "Abs", 1, 1, "number"},
-    {"ADDDAYS", "AddDays", 2, 2, "date, days"},
-    {"ALLTRIM", "AllTrim", 1, 1, "text"},
-    {"AT", "At", 2, 2, "text sought, text searched"},
-    {"BARCODE", "Barcode", 2, 2, "content, type"},
-    {"CHR", "Chr", 1, 1, "character code"},
-    {"CONTAINS", "Contains", 2, 2, "text, text sought"},
-    {"CTOD", "CToD", 1, 1, "date text"},
-    {"DATE", "Date", 0, 0, ""},
-    {"DATEYMD", "DateYMD", 3, 3, "year, month, day"},
-    {"DOW", "Dow", 1, 1, "date"},
-    {"DTOC", "DToC", 1, 1, "date"},
-    {"DTOS", "DToS", 1, 1, "date"},
-    {"EMPTY", "Empty", 1, 1, "value"},
-    {"EXP10", "Exp10", 1, 1, "exponent"},
-    {"CV_MEMOREAD", "cv_MemoRead", 1, 1, "file name"},
-    {"HOUR", "Hour", 0, 1, "time (the current hour when left out)"},
-    {"INT", "Int", 1, 1, "number"},
-    {"ISNULL", "IsNull", 1, 1, "value"},
-    {"LEFT", "Left", 2, 2, "text, count"},
-    {"LEN", "Len", 1, 1, "text"},
-    {"LOADFILE", "LoadFile", 1, 2, "file name, text when missing"},
-    {"LOWER", "Lower", 1, 1, "text"},
-    {"LTRIM", "LTrim", 1, 1, "text"},
-    {"MAX", "Max", 1, kAny, "values"},
-    {"MONTH", "Month", 1, 1, "date"},
-    {"NOW", "Now", 0, 0, ""},
-    {"NULL", "NULL", 0, 0, ""},
-    {"RAT", "RAt", 2, 2, "text sought, text searched"},
-    {"STRPOS", "StrPos", 2, 3, "text, text sought, start"},
-    {"RIGHT", "Right", 2, 2, "text, count"},
-    {"RGB", "RGB", 3, 3, "red, green, blue"},
-    {"ROUND", "Round", 1, 2, "number, decimals"},
-    {"RTRIM", "RTrim", 1, 1, "text"},
-    {"STOD", "SToD", 1, 1, "YYYYMMDD text"},
-    {"STR", "Str", 1, 3, "number, width, decimals"},
-    {"STRTRAN", "StrTran", 2, 5, "text, text sought, replacement, first occurrence, count"},
-    {"SUBSTR", "SubStr", 2, 3, "text, start, length"},
-    {"TRANSFORM", "Transform", 2, 2, "value, mask"},
-    {"UPPER", "Upper", 1, 1, "text"},
-    {"VAL", "Val", 1, 1, "text"},
-    {"YEAR", "Year", 1, 1, "date"},
 });
+
+const std::vector<FunctionArity>& AllFunctions() {
+  static const std::vector<FunctionArity> all = [] {
+    std::vector<FunctionArity> functions(kEngineFunctions.begin(), kEngineFunctions.end());
+    for (const corvane::TFuncFormulas::LibraryFunction& f : corvane::TFuncFormulas::Catalogue()) {
+      functions.push_back({f.key, f.display, f.fewest, f.most, f.arguments});
+    }
+    return functions;
+  }();
+  return all;
+}
 
 }  // namespace
 
 const FunctionArity* FindFunctionArity(std::string_view key) {
-  for (const FunctionArity& f : kFunctions) {
+  for (const FunctionArity& f : AllFunctions()) {
     if (f.key == key) return &f;
   }
   return nullptr;

@@ -21,7 +21,7 @@ struct FunctionArity {
   std::string_view arguments;   // what they are, in order: "text, count"
 };
 
-inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();  // as the library's kAnyCount
 
 // The entry of an upper-case dispatch key (IF, IIF and COND included), or nullptr for an unknown name.
 [[nodiscard]] const FunctionArity* FindFunctionArity(std::string_view key);
