@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,8 @@ corvane_status Guard(Body&& body) noexcept {
     return CORVANE_E_NOMEM;  // a size beyond what can be allocated
   } catch (const corvane::RuntimeError&) {
     return CORVANE_E_RUNTIME;
+  } catch (const std::system_error&) {
+    return CORVANE_E_SYSTEM;
   } catch (const std::out_of_range&) {
     return CORVANE_E_RANGE;
   } catch (const std::invalid_argument&) {
@@ -166,6 +169,7 @@ const char* corvane_status_text(corvane_status status) {
     case CORVANE_E_RUNTIME: return "runtime error";
     case CORVANE_E_ARGUMENT: return "argument out of its domain";
     case CORVANE_E_INTERNAL: return "internal error";
+    case CORVANE_E_SYSTEM: return "refused by the operating system";
   }
   return "unknown status";
 }

@@ -261,6 +261,8 @@ TEST(CApi, NullArgumentsAndForeignHandlesAreRefused) {
       {"free a formula as engine", corvane_engine_free(formula_as_engine), CORVANE_E_HANDLE},
       {"free zeroed memory", corvane_formula_free(no_formula), CORVANE_E_HANDLE},
       {"free NULL", corvane_record_free(nullptr), CORVANE_OK},
+      {"files root that is no folder", corvane_engine_set_files_root(h.engine, "/nonexistent-corvane", 20),
+       CORVANE_E_SYSTEM},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.call);

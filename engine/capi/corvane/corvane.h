@@ -57,7 +57,8 @@ typedef enum corvane_status {
   CORVANE_E_KIND = 5,      /* a result read as a kind it does not have */
   CORVANE_E_RUNTIME = 6,   /* the runtime error, under CORVANE_RUNTIME_STATUS; the result holds its error */
   CORVANE_E_ARGUMENT = 7,  /* an argument out of its domain (an invalid date, an unknown policy) */
-  CORVANE_E_INTERNAL = 8   /* any other failure inside the library */
+  CORVANE_E_INTERNAL = 8,  /* any other failure inside the library */
+  CORVANE_E_SYSTEM = 9     /* the operating system refused (a files root that cannot be opened) */
 } corvane_status;
 
 /* The kind of a value, in the engine's order. */
@@ -105,7 +106,7 @@ corvane_status corvane_engine_free(corvane_engine* engine);
 /* The runtime-error policy; `handler` and `user` only for CORVANE_RUNTIME_HANDLER (handler not NULL). */
 corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, corvane_runtime_policy policy,
                                                corvane_runtime_handler handler, void* user);
-/* Confines the engine's file reads (LoadFile) beneath a folder. */
+/* Confines the engine's file reads (LoadFile) beneath a folder; CORVANE_E_SYSTEM when it cannot be opened. */
 corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char* folder, size_t folder_length);
 /* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number. */
 corvane_status corvane_engine_set_option_text(corvane_engine* engine, const char* key, size_t key_length,
