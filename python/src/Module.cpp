@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BarcodeDrawing.h"
+#include "ResultType.h"
 #include "Values.h"
 #include "corvane/corvane.hpp"
 
@@ -42,18 +43,90 @@ py::object RuntimeErrorObject(const corvane::RuntimeError& error) {
 }
 
 
-Result Evaluate(const Formula& formula, const py::object& variables) {
-  if (variables.is_none()) return formula.evaluate();
-  if (py::isinstance<Record>(variables)) return formula.evaluate(variables.cast<const Record&>());
+py::object Evaluate(const Formula& formula, py::handle variables) {
+  if (variables.is_none()) return MakeResult(formula.evaluate());
+  // One type lookup for the common case, a Record.
+  py::detail::make_caster<Record> record;
+  if (record.load(variables, false)) return MakeResult(formula.evaluate(py::detail::cast_op<const Record&>(record)));
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return formula.evaluate(FromPython(variables));
+  return MakeResult(formula.evaluate(FromPython(variables)));
 }
 
-Result EvaluateText(Engine& engine, std::string_view text, const py::object& variables) {
-  if (variables.is_none()) return engine.evaluate(text);
-  if (py::isinstance<Record>(variables)) return engine.evaluate(text, variables.cast<const Record&>());
+py::object EvaluateText(Engine& engine, std::string_view text, const py::object& variables) {
+  if (variables.is_none()) return MakeResult(engine.evaluate(text));
+  if (py::isinstance<Record>(variables)) return MakeResult(engine.evaluate(text, variables.cast<const Record&>()));
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return engine.evaluate(text, FromPython(variables));
+  return MakeResult(engine.evaluate(text, FromPython(variables)));
+}
+
+// The exception in flight as the Python error, as pybind11's dispatcher would set it.
+void SetPythonError() {
+  try {
+    throw;
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (const corvane::RuntimeError& error) {
+    try {
+      PyErr_SetObject(g_runtime_error_type, RuntimeErrorObject(error).ptr());
+    } catch (py::error_already_set& inner) {
+      inner.restore();
+    }
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+  }
+}
+
+// Formula.evaluate(variables=None) and Record.set(field, value) are what a record loop calls for every
+// record, so they are plain CPython methods (vectorcall, no pybind11 dispatch).
+PyObject* FormulaEvaluate(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
+  try {
+    const Py_ssize_t keywordCount = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
+    if (count + keywordCount > 1) throw py::type_error("evaluate() takes at most one argument, variables");
+    if (keywordCount == 1 && PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(keywords, 0), "variables") != 0) {
+      throw py::type_error("evaluate() takes one argument, variables");
+    }
+    const py::handle variables = count + keywordCount == 1 ? py::handle(args[0]) : py::handle(Py_None);
+    return Evaluate(py::handle(self).cast<const Formula&>(), variables).release().ptr();
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
+
+PyObject* RecordSet(PyObject* self, PyObject* const* args, Py_ssize_t count) {
+  try {
+    if (count != 2) throw py::type_error("set() takes two arguments, field and value");
+    Record& record = py::handle(self).cast<Record&>();
+    const Py_ssize_t field = PyLong_AsSsize_t(args[0]);
+    if (field == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (field < 0 || std::size_t(field) >= record.size()) {
+      throw py::index_error("record field " + std::to_string(field));
+    }
+    record.set(std::size_t(field), FromPython(args[1]));
+    Py_RETURN_NONE;
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
+
+PyMethodDef kFormulaEvaluate = {
+    "evaluate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FormulaEvaluate)),
+    METH_FASTCALL | METH_KEYWORDS,
+    "evaluate(variables=None): evaluates against a dict or a Record (None: no variables); a corvane.Result."};
+PyMethodDef kRecordSet = {"set", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RecordSet)),
+                          METH_FASTCALL, "set(field, value): replaces the value at a position."};
+
+void AddMethod(py::handle type, PyMethodDef* method) {
+  PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(type.ptr()), method);
+  if (descriptor == nullptr) throw py::error_already_set();
+  type.attr(method->ml_name) = py::reinterpret_steal<py::object>(descriptor);
 }
 
 // "raise" (the package's default), "value", or a callable told of each runtime error before the error value.
@@ -154,33 +227,13 @@ PYBIND11_MODULE(_corvane, m) {
     }
   });
 
-  py::class_<Result>(m, "Result", "The outcome of one evaluation.")
-      .def_property_readonly("value", [](const Result& r) { return ToPython(r.value()); },
-                             "The value as a Python object (numbers as decimal.Decimal).")
-      .def_property_readonly("ok", &Result::ok, "True when this evaluation recorded no error value.")
-      .def_property_readonly(
-          "error", [](const Result& r) -> py::object { return r.ok() ? py::object(py::none()) : py::object(py::str(r.error())); },
-          "This evaluation's error value (\"[...]\"), or None.")
-      .def_property_readonly("kind", [](const Result& r) { return std::string(corvane::KindName(r.kind())); },
-                             "\"nil\", \"logical\", \"number\", \"text\", \"date\", \"timestamp\", \"array\", "
-                             "\"hash\" or \"object\".")
-      .def_property_readonly("text", [](const Result& r) { return ToPython(Value(r.text())); },
-                             "The engine's text form (numbers with their decimals, .T. as \"1\").")
-      .def_property_readonly("display", [](const Result& r) { return ToPython(Value(r.display())); })
-      .def("__repr__", [](const Result& r) {
-        return "<corvane.Result " + std::string(corvane::KindName(r.kind())) + " " + py::repr(ToPython(r.value())).cast<std::string>() +
-               (r.ok() ? "" : " error=" + r.error()) + ">";
-      });
+  AddResultType(m);
 
-  py::class_<Record>(m, "Record", "The variables of a row: a layout of names fixed once, values set by position.")
+  auto record = py::class_<Record>(m, "Record", "The variables of a row: a layout of names fixed once, values set by position.")
       .def(py::init([](const std::vector<std::string>& fields) { return Record(fields); }), py::arg("fields"))
       .def("__len__", &Record::size)
       .def("index", [](const Record& r, const std::string& name) { return FieldOf(r, py::str(name)); },
            "The position of a field (KeyError when the layout has none).")
-      .def("set", [](Record& r, std::size_t field, py::handle value) {
-             if (field >= r.size()) throw py::index_error("record field " + std::to_string(field));
-             r.set(field, FromPython(value));
-           }, py::arg("field"), py::arg("value"))
       .def("fill", [](Record& r, const py::sequence& values) {
              if (values.size() > r.size()) throw py::index_error("more values than fields");
              std::size_t i = 0;
@@ -195,12 +248,13 @@ PYBIND11_MODULE(_corvane, m) {
       })
       .def("clear", [](Record& r) { r.clear(); }, "Every value back to None.");
 
-  py::class_<Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
-      .def("evaluate", &Evaluate, py::arg("variables") = py::none(),
-           "Evaluates against a dict or a Record (None: no variables).")
+  auto formula = py::class_<Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
       .def_property_readonly("text", &Formula::text)
       .def_property_readonly("planned", &Formula::planned)
       .def("__repr__", [](const Formula& f) { return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">"; });
+
+  AddMethod(record, &kRecordSet);
+  AddMethod(formula, &kFormulaEvaluate);
 
   py::class_<Symbol>(m, "Symbol", "A barcode symbol: modules, quiet zones and human-readable text.")
       .def_readonly("type", &Symbol::type)

@@ -32,8 +32,18 @@ std::string TextOf(PyObject* text) {
   return std::string(PyBytes_AS_STRING(bytes.ptr()), std::size_t(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
-// A Decimal's value, and its exponent as the decimal count (none for a positive exponent).
+// A Decimal's value, and its exponent as the decimal count (none for a positive exponent). A Decimal written
+// in plain digits ("-12.50") is read as the engine reads a number's text, with its decimal count; exponents,
+// infinities and NaN go through float() and as_tuple().
 Value NumberOfDecimal(py::handle decimal) {
+  const py::str text = py::str(decimal);
+  Py_ssize_t size = 0;
+  const char* digits = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (digits == nullptr) throw py::error_already_set();
+  const std::string_view plain(digits, std::size_t(size));
+  if (plain.find_first_not_of("-0123456789.") == std::string_view::npos) {
+    return Value(corvane::ReadNumber(plain));
+  }
   const double value = PyFloat_AsDouble(decimal.ptr());
   if (value == -1.0 && PyErr_Occurred()) throw py::error_already_set();
   if (!std::isfinite(value)) return Value::Number(value, 0);
@@ -105,15 +115,17 @@ py::object TextObject(const std::string& text) {
   return py::reinterpret_steal<py::object>(s);
 }
 
-py::object NumberObject(const corvane::NumberValue& n) {
-  if (std::isnan(n.value)) return DecimalType()("NaN");
-  if (std::isinf(n.value)) return DecimalType()(n.value < 0 ? "-Infinity" : "Infinity");
-  return DecimalType()(TextObject(corvane::FixedPointTextTrimmed(n.value, n.decimals)));
-}
-
 py::object Steal(PyObject* object) {
   if (object == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(object);
+}
+
+py::object NumberObject(const corvane::NumberValue& n) {
+  if (std::isnan(n.value)) return DecimalType()("NaN");
+  if (std::isinf(n.value)) return DecimalType()(n.value < 0 ? "-Infinity" : "Infinity");
+  const std::string digits = corvane::FixedPointTextTrimmed(n.value, n.decimals);
+  const py::object text = Steal(PyUnicode_FromStringAndSize(digits.data(), Py_ssize_t(digits.size())));
+  return Steal(PyObject_CallOneArg(DecimalType().ptr(), text.ptr()));
 }
 
 // Python's dates span the years 1 to 9999; a day outside them comes back as its text form.
