@@ -158,7 +158,7 @@ const corvane::Value* ResultValue(const corvane_result* result, corvane_status& 
 
 extern "C" {
 
-const char* corvane_status_text(corvane_status status) {
+const char* corvane_status_text(int status) {
   switch (status) {
     case CORVANE_OK: return "success";
     case CORVANE_E_NULL: return "a required argument is NULL";
@@ -186,8 +186,8 @@ corvane_status corvane_engine_free(corvane_engine* engine) {
   return Guard([&] { return Free(engine, Tag::Engine); });
 }
 
-corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, corvane_runtime_policy policy,
-                                               corvane_runtime_handler handler, void* user) {
+corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, int policy, corvane_runtime_handler handler,
+                                               void* user) {
   return Guard([&] {
     if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;
     using Action = corvane::RuntimeErrorPolicy::Action;

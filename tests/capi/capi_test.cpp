@@ -180,8 +180,8 @@ TEST(CApi, TheRuntimeErrorFollowsTheEnginesPolicy) {
   EXPECT_EQ(calls.count, 1);
   EXPECT_EQ(calls.operation, ">");
   EXPECT_EQ(h.error(), "[Argument error: >]");
-  EXPECT_EQ(corvane_engine_on_runtime_error(h.engine, static_cast<corvane_runtime_policy>(7), nullptr, nullptr),
-            CORVANE_E_ARGUMENT);
+  EXPECT_EQ(corvane_engine_on_runtime_error(h.engine, 7, nullptr, nullptr), CORVANE_E_ARGUMENT);
+  EXPECT_EQ(corvane_engine_on_runtime_error(h.engine, -1, nullptr, nullptr), CORVANE_E_ARGUMENT);
   corvane_formula_free(held);
 }
 

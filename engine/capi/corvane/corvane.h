@@ -92,8 +92,8 @@ typedef struct corvane_record corvane_record;
 typedef struct corvane_result corvane_result;
 typedef struct corvane_symbol corvane_symbol;
 
-/* A fixed English text naming a status ("out of memory"); static storage, never freed. */
-const char* corvane_status_text(corvane_status status);
+/* A fixed English text naming a corvane_status ("out of memory"); static storage, never freed. */
+const char* corvane_status_text(int status);
 /* The library's version, "0.1.0"; static storage, never freed. */
 const char* corvane_version(void);
 
@@ -103,9 +103,11 @@ const char* corvane_version(void);
 corvane_status corvane_engine_new(corvane_engine** engine);
 /* Frees an engine; NULL is accepted. Its formulas and symbols stay usable. */
 corvane_status corvane_engine_free(corvane_engine* engine);
-/* The runtime-error policy; `handler` and `user` only for CORVANE_RUNTIME_HANDLER (handler not NULL). */
-corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, corvane_runtime_policy policy,
-                                               corvane_runtime_handler handler, void* user);
+/* The runtime-error policy, a corvane_runtime_policy value (an int, so that any value a caller passes is
+ * checked: CORVANE_E_ARGUMENT for one that names no policy); `handler` and `user` only for
+ * CORVANE_RUNTIME_HANDLER (handler not NULL). */
+corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, int policy, corvane_runtime_handler handler,
+                                               void* user);
 /* Confines the engine's file reads (LoadFile) beneath a folder; CORVANE_E_SYSTEM when it cannot be opened. */
 corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char* folder, size_t folder_length);
 /* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number. */
