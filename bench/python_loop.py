@@ -18,8 +18,9 @@ of whose fields are replaced by position for every record, cycling through 1,024
   Python, records as dicts   the same with a dict of the five fields passed to every evaluation (the engine
            builds its variable hash from the dict each time).
 
-Times are CPU time per record (three evaluations); the figure for each route is the median of its repetitions.
-The ratio divides the Python loop's median by the C++ loop's median from the same run.
+Times are CPU time per record (three evaluations); the repetitions interleave the routes (Python, Python with
+dicts, C++, then again), and the figure for each route is the median of its repetitions. The ratio divides the
+Python loop's median by the C++ loop's median from the same run.
 """
 import argparse
 import json
@@ -133,17 +134,18 @@ def main():
 
     data = rows()
     expected = expected_total(data, args.records)
-    medians = {}
-    for name, loop in (("python", python_loop), ("python_dict", python_dict_loop)):
-        times = []
-        for _ in range(args.repetitions):
+    # Repetitions interleave the routes, so that a change of the machine's load falls on all of them.
+    times = {"python": [], "python_dict": [], "cpp": []}
+    load = None
+    for _ in range(args.repetitions):
+        for name, loop in (("python", python_loop), ("python_dict", python_dict_loop)):
             per_record, total = loop(corvane, data, args.records)
             if total != expected:
                 sys.exit(f"{name}: total {total} differs from the expected {expected}")
-            times.append(per_record)
-        medians[name] = statistics.median(times)
-    cpp_times, load = cpp_loop(args.build, args.repetitions, args.min_time)
-    medians["cpp"] = statistics.median(cpp_times)
+            times[name].append(per_record)
+        cpp_times, load = cpp_loop(args.build, 1, args.min_time)
+        times["cpp"] += cpp_times
+    medians = {name: statistics.median(values) for name, values in times.items()}
 
     print(f"three-formula record loop, CPU time per record (median of {args.repetitions}); load {load}")
     print(f"  C++ host API (Record, Formula)      {medians['cpp']:9.0f} ns")
