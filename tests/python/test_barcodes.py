@@ -1,4 +1,6 @@
 """Barcodes as objects: modules, rows and SVG, decoded by the decoder the C++ barcode tests use (libzxing)."""
+import re
+
 import pytest
 
 import corvane
@@ -47,7 +49,8 @@ def test_modules_rows_and_svg_agree():
     assert svg.startswith("<?xml") and "<svg" in svg and 'width="' in svg
     ean = ENGINE.barcode("123456789012", "EAN13")
     assert ean.linear and ean.text == "1234567890128" and ean.rows()[0].startswith("101")
-    assert ">1<" in ean.svg() or "1234567890128"[0] in ean.svg()  # the human-readable text is drawn
+    digits = re.findall(r"<text[^>]*>([^<]*)</text>", ean.svg())
+    assert "".join(digits) == "1234567890128"  # the human-readable text, digit by digit
     with pytest.raises(ValueError):
         qr.svg(scale=0)
 
