@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev libdmtx-dev libzint-dev
   clang libclang-rt-14-dev
   valgrind time python3
+  python3-dev pybind11-dev python3-pytest python3-zxing-cpp python3-numpy
 )
 
 missing=()

@@ -1,0 +1,300 @@
+// The Python module corvane._corvane: Engine, Formula, Record, Result and Symbol over the host API.
+//
+// The package's __init__.py re-exports everything and adds the module-level evaluate(). Values cross as
+// Values.h says; the runtime error is raised as corvane.RuntimeError unless the engine is told otherwise.
+#include <pybind11/functional.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <span>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "BarcodeDrawing.h"
+#include "ResultType.h"
+#include "Values.h"
+#include "corvane/corvane.hpp"
+
+namespace corvane_python {
+namespace {
+
+using corvane::Engine;
+using corvane::Formula;
+using corvane::Record;
+using corvane::Result;
+using corvane::RuntimeErrorPolicy;
+using corvane::Symbol;
+using corvane::Value;
+
+// corvane.RuntimeError, made at import; kept for the life of the process.
+PyObject* g_runtime_error_type = nullptr;
+
+// The Python exception for a runtime error, with its parts as attributes.
+py::object RuntimeErrorObject(const corvane::RuntimeError& error) {
+  py::object exception = py::reinterpret_borrow<py::object>(g_runtime_error_type)(error.what());
+  exception.attr("description") = error.Description();
+  exception.attr("operation") = error.Operation();
+  exception.attr("subsystem") = error.SubSystem();
+  exception.attr("subcode") = error.SubCode();
+  exception.attr("error_value") = corvane::RuntimeErrorText(error);
+  return exception;
+}
+
+
+py::object Evaluate(const Formula& formula, py::handle variables) {
+  if (variables.is_none()) return MakeResult(formula.evaluate());
+  // One type lookup for the common case, a Record.
+  py::detail::make_caster<Record> record;
+  if (record.load(variables, false)) return MakeResult(formula.evaluate(py::detail::cast_op<const Record&>(record)));
+  if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
+  return MakeResult(formula.evaluate(FromPython(variables)));
+}
+
+py::object EvaluateText(Engine& engine, std::string_view text, const py::object& variables) {
+  if (variables.is_none()) return MakeResult(engine.evaluate(text));
+  if (py::isinstance<Record>(variables)) return MakeResult(engine.evaluate(text, variables.cast<const Record&>()));
+  if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
+  return MakeResult(engine.evaluate(text, FromPython(variables)));
+}
+
+// The exception in flight as the Python error, as pybind11's dispatcher would set it.
+void SetPythonError() {
+  try {
+    throw;
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (const corvane::RuntimeError& error) {
+    try {
+      PyErr_SetObject(g_runtime_error_type, RuntimeErrorObject(error).ptr());
+    } catch (py::error_already_set& inner) {
+      inner.restore();
+    }
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+  }
+}
+
+// Formula.evaluate(variables=None) and Record.set(field, value) are what a record loop calls for every
+// record, so they are plain CPython methods (vectorcall, no pybind11 dispatch).
+PyObject* FormulaEvaluate(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
+  try {
+    const Py_ssize_t keywordCount = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
+    if (count + keywordCount > 1) throw py::type_error("evaluate() takes at most one argument, variables");
+    if (keywordCount == 1 && PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(keywords, 0), "variables") != 0) {
+      throw py::type_error("evaluate() takes one argument, variables");
+    }
+    const py::handle variables = count + keywordCount == 1 ? py::handle(args[0]) : py::handle(Py_None);
+    return Evaluate(py::handle(self).cast<const Formula&>(), variables).release().ptr();
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
+
+PyObject* RecordSet(PyObject* self, PyObject* const* args, Py_ssize_t count) {
+  try {
+    if (count != 2) throw py::type_error("set() takes two arguments, field and value");
+    Record& record = py::handle(self).cast<Record&>();
+    const Py_ssize_t field = PyLong_AsSsize_t(args[0]);
+    if (field == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (field < 0 || std::size_t(field) >= record.size()) {
+      throw py::index_error("record field " + std::to_string(field));
+    }
+    record.set(std::size_t(field), FromPython(args[1]));
+    Py_RETURN_NONE;
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
+
+PyMethodDef kFormulaEvaluate = {
+    "evaluate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FormulaEvaluate)),
+    METH_FASTCALL | METH_KEYWORDS,
+    "evaluate(variables=None): evaluates against a dict or a Record (None: no variables); a corvane.Result."};
+PyMethodDef kRecordSet = {"set", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RecordSet)),
+                          METH_FASTCALL, "set(field, value): replaces the value at a position."};
+
+void AddMethod(py::handle type, PyMethodDef* method) {
+  PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(type.ptr()), method);
+  if (descriptor == nullptr) throw py::error_already_set();
+  type.attr(method->ml_name) = py::reinterpret_steal<py::object>(descriptor);
+}
+
+// "raise" (the package's default), "value", or a callable told of each runtime error before the error value.
+void SetRuntimeErrorPolicy(Engine& engine, const py::object& policy) {
+  using Action = RuntimeErrorPolicy::Action;
+  if (py::isinstance<py::str>(policy)) {
+    const std::string name = policy.cast<std::string>();
+    if (name == "raise") {
+      engine.on_runtime_error({Action::Throw, {}});
+    } else if (name == "value") {
+      engine.on_runtime_error({Action::ErrorValue, {}});
+    } else {
+      throw py::value_error("runtime error policy must be \"raise\", \"value\" or a callable");
+    }
+    return;
+  }
+  if (!PyCallable_Check(policy.ptr())) throw py::type_error("runtime error policy must be a str or a callable");
+  engine.on_runtime_error({Action::Handler, [handler = policy](const corvane::RuntimeError& error) {
+                             handler(RuntimeErrorObject(error));
+                           }});
+}
+
+// A host function written in Python: the arguments as Python values, the answer back as a value. A function
+// that raises answers the library's error value, as a C++ host function that throws does.
+void Define(Engine& engine, std::string_view name, std::size_t arity, py::function function) {
+  engine.define(name, arity, [function = std::move(function)](std::span<const Value> arguments) {
+    py::tuple args(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = ToPython(arguments[i]);
+    return FromPython(function(*args));
+  });
+}
+
+std::size_t FieldOf(const Record& record, const py::handle& key) {
+  if (py::isinstance<py::str>(key)) {
+    const std::size_t at = record.index(key.cast<std::string>());
+    if (at == Record::npos) throw py::key_error(key.cast<std::string>());
+    return at;
+  }
+  const std::size_t at = key.cast<std::size_t>();
+  if (at >= record.size()) throw py::index_error("record field " + std::to_string(at));
+  return at;
+}
+
+py::list Modules(const Symbol& symbol) {
+  py::list rows;
+  for (const std::vector<bool>& row : symbol.modules) {
+    py::list modules(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i) modules[i] = py::bool_(row[i]);
+    rows.append(std::move(modules));
+  }
+  return rows;
+}
+
+std::vector<std::string> Rows(const Symbol& symbol) {
+  std::vector<std::string> rows;
+  for (const std::vector<bool>& row : symbol.modules) {
+    std::string text;
+    text.reserve(row.size());
+    for (const bool dark : row) text.push_back(dark ? '1' : '0');
+    rows.push_back(std::move(text));
+  }
+  return rows;
+}
+
+// The tool's SVG drawing: quiet zones kept, one dark module per dark module, the human-readable text under
+// linear symbols that ask for it.
+std::string Svg(const Symbol& symbol, int scale) {
+  if (scale < 1 || scale > 100) throw py::value_error("scale must be 1 to 100 units per module");
+  std::string problem;
+  const auto drawable = corvane_tool::SymbolFromHash(symbol.description, problem);
+  if (!drawable) throw py::value_error(symbol.error.empty() ? problem : symbol.error);
+  return corvane_tool::SymbolSvg(*drawable, scale);
+}
+
+}  // namespace
+}  // namespace corvane_python
+
+PYBIND11_MODULE(_corvane, m) {
+  using namespace corvane_python;
+  m.doc() = "The Corvane report-formula engine.";
+  InitValues();
+
+  g_runtime_error_type = PyErr_NewExceptionWithDoc(
+      "corvane.RuntimeError",
+      "The runtime error of a formula: an ordering comparison of values without order (NULL() > NULL()).\n"
+      "Attributes: description, operation, subsystem, subcode, error_value.",
+      PyExc_RuntimeError, nullptr);
+  if (g_runtime_error_type == nullptr) throw py::error_already_set();
+  m.attr("RuntimeError") = py::reinterpret_borrow<py::object>(g_runtime_error_type);
+  py::register_exception_translator([](std::exception_ptr raised) {
+    try {
+      if (raised) std::rethrow_exception(raised);
+    } catch (const corvane::RuntimeError& error) {
+      const py::object exception = RuntimeErrorObject(error);
+      PyErr_SetObject(g_runtime_error_type, exception.ptr());
+    } catch (const std::system_error& error) {
+      PyErr_SetString(PyExc_OSError, error.what());  // a files root that cannot be opened
+    }
+  });
+
+  AddResultType(m);
+
+  auto record = py::class_<Record>(m, "Record", "The variables of a row: a layout of names fixed once, values set by position.")
+      .def(py::init([](const std::vector<std::string>& fields) { return Record(fields); }), py::arg("fields"))
+      .def("__len__", &Record::size)
+      .def("index", [](const Record& r, const std::string& name) { return FieldOf(r, py::str(name)); },
+           "The position of a field (KeyError when the layout has none).")
+      .def("fill", [](Record& r, const py::sequence& values) {
+             if (values.size() > r.size()) throw py::index_error("more values than fields");
+             std::size_t i = 0;
+             for (const py::handle value : values) r.set(i++, FromPython(value));
+           }, "Sets the first len(values) fields, in order.")
+      .def("__setitem__", [](Record& r, py::handle key, py::handle value) { r.set(FieldOf(r, key), FromPython(value)); })
+      .def("__getitem__", [](const Record& r, py::handle key) { return ToPython(r.get(FieldOf(r, key))); })
+      .def_property_readonly("fields", [](const Record& r) {
+        std::vector<std::string> names;
+        for (const auto& entry : *r.variables().HashRef()) names.push_back(entry.first);
+        return names;
+      })
+      .def("clear", [](Record& r) { r.clear(); }, "Every value back to None.");
+
+  auto formula = py::class_<Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
+      .def_property_readonly("text", &Formula::text)
+      .def_property_readonly("planned", &Formula::planned)
+      .def("__repr__", [](const Formula& f) { return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">"; });
+
+  AddMethod(record, &kRecordSet);
+  AddMethod(formula, &kFormulaEvaluate);
+
+  py::class_<Symbol>(m, "Symbol", "A barcode symbol: modules, quiet zones and human-readable text.")
+      .def_readonly("type", &Symbol::type)
+      .def_readonly("text", &Symbol::text)
+      .def_property_readonly("error", [](const Symbol& s) -> py::object {
+        return s.ok() ? py::object(py::none()) : py::object(py::str(s.error));
+      })
+      .def_property_readonly("ok", &Symbol::ok)
+      .def_property_readonly("linear", &Symbol::linear)
+      .def_property_readonly("width", &Symbol::width)
+      .def_property_readonly("height", &Symbol::height)
+      .def_property_readonly("quiet_zones", [](const Symbol& s) {
+        return py::make_tuple(s.quietLeft, s.quietRight, s.quietTop, s.quietBottom);
+      }, "(left, right, top, bottom) in modules.")
+      .def_property_readonly("modules", &Modules, "Rows of modules, True for dark.")
+      .def("rows", &Rows, "Rows as texts of \"1\" (dark) and \"0\" (light).")
+      .def("svg", &Svg, py::arg("scale") = 4, "An SVG document, `scale` units per module.")
+      .def("__repr__", [](const Symbol& s) {
+        return "<corvane.Symbol " + s.type + " " + std::to_string(s.width()) + "x" + std::to_string(s.height()) +
+               (s.ok() ? "" : " error=" + s.error) + ">";
+      });
+
+  py::class_<Engine>(m, "Engine", "An engine with its function library attached.")
+      .def(py::init([](const py::object& on_runtime_error) {
+             Engine engine;
+             SetRuntimeErrorPolicy(engine, on_runtime_error);
+             return engine;
+           }), py::arg("on_runtime_error") = py::str("raise"))
+      .def("compile", &Engine::compile, py::arg("formula"))
+      .def("evaluate", &EvaluateText, py::arg("formula"), py::arg("variables") = py::none())
+      .def("define", &Define, py::arg("name"), py::arg("arity"), py::arg("function"),
+           "Adds a function that formulas call by name; ValueError for the engine's own names.")
+      .def("barcode", &Engine::barcode, py::arg("content"), py::arg("type"))
+      .def("on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
+           py::arg("policy"))
+      .def("set_option", [](Engine& e, std::string_view key, py::handle value) { e.set_option(key, FromPython(value)); })
+      .def("set_state", [](Engine& e, std::string_view key, py::handle value) { e.set_state(key, FromPython(value)); })
+      .def("state", [](const Engine& e, std::string_view key) { return ToPython(e.state(key)); })
+      .def("set_files_root", [](Engine& e, const std::string& folder) { e.set_files_root(folder); },
+           "Confines file reads (LoadFile) beneath a folder.");
+
+  m.attr("__version__") = std::string(corvane::version());
+}

@@ -1,0 +1,117 @@
+"""Engine, Formula, Record: error values, the runtime error, host functions and an invoice record loop."""
+from decimal import Decimal
+
+import pytest
+
+import corvane
+
+FAULT = "NULL() > NULL()"
+
+
+def test_formula_failures_are_results_with_their_error():
+    engine = corvane.Engine()
+    bad = engine.evaluate('Left("abc", "x")')
+    assert not bad.ok
+    assert bad.error == "[Funcion Left no valida]"
+    good = engine.evaluate('Left("abc", 2)')
+    assert good.ok and good.error is None and good.value == "ab"
+    assert corvane.evaluate("Nope(1)").error == "[Funcion no implementada: NOPE]"
+
+
+def test_the_runtime_error_raises_our_exception_by_default():
+    engine = corvane.Engine()
+    with pytest.raises(corvane.RuntimeError) as raised:
+        engine.compile(FAULT).evaluate()
+    assert isinstance(raised.value, RuntimeError)
+    assert raised.value.operation == ">"
+    assert raised.value.error_value == "[Argument error: >]"
+    assert engine.evaluate("1 < 2").value is True  # the engine goes on
+
+
+def test_the_runtime_error_under_the_other_policies():
+    answering = corvane.Engine(on_runtime_error="value")
+    assert answering.evaluate(FAULT).error == "[Argument error: >]"
+    told = []
+    handled = corvane.Engine(on_runtime_error=told.append)
+    assert handled.evaluate(FAULT).error == "[Argument error: >]"
+    assert [e.subcode for e in told] == [1075]
+
+    def refuse(error):
+        raise KeyError("host refuses")
+
+    handled.on_runtime_error(refuse)
+    with pytest.raises(KeyError):
+        handled.evaluate(FAULT)
+    with pytest.raises(ValueError):
+        handled.on_runtime_error("ignore")
+
+
+def test_host_functions_in_python():
+    engine = corvane.Engine()
+    engine.define("Vat", 2, lambda base, rate: base * (rate if rate is not None else Decimal("0.21")))
+    engine.define("Fails", 0, lambda: 1 / 0)
+    record = corvane.Record(["BASE"])
+    record["BASE"] = Decimal("100.00")
+    rows = [
+        ("Vat(BASE)", Decimal("21.0000"), True),  # a missing argument is None
+        ("vat(BASE, 0.1)", Decimal("10.000"), True),
+        ('IF(Vat(BASE) > 20, "high", "low")', "high", True),
+        ("Fails()", "[Funcion Fails no valida]", False),
+    ]
+    for formula, value, ok in rows:
+        result = engine.compile(formula).evaluate(record)
+        assert (formula, result.value, result.ok) == (formula, value, ok)
+    with pytest.raises(ValueError):
+        engine.define("Left", 1, lambda x: x)
+
+
+def test_records_by_position_and_by_name():
+    record = corvane.Record(["A", "B"])
+    assert len(record) == 2 and record.fields == ["A", "B"] and record.index("B") == 1
+    record.fill([1, "x"])
+    assert record["B"] == "x" and record[0] == Decimal(1)
+    with pytest.raises(KeyError):
+        record["C"] = 1
+    with pytest.raises(IndexError):
+        record.set(2, 1)
+    with pytest.raises(IndexError):
+        record.fill([1, 2, 3])
+    record.clear()
+    assert record["A"] is None
+    with pytest.raises(TypeError):
+        corvane.Engine().evaluate("A", ["not", "a", "record"])
+
+
+def test_engine_settings(tmp_path):
+    engine = corvane.Engine()
+    engine.set_state("nPaginaActual", 4)
+    assert engine.evaluate("Page()").value == Decimal(4)
+    assert engine.state("nPaginaActual") == Decimal(4)
+    (tmp_path / "project").mkdir()
+    (tmp_path / "project" / "a.txt").write_text("inside")
+    (tmp_path / "secret.txt").write_text("secret")
+    engine.set_files_root(str(tmp_path / "project"))
+    assert engine.evaluate('LoadFile("a.txt")').value == "inside"
+    assert engine.evaluate('LoadFile("../secret.txt", "no")').value == "no"
+    with pytest.raises(OSError):
+        engine.set_files_root(str(tmp_path / "missing"))
+
+
+def test_invoice_record_loop():
+    engine = corvane.Engine()
+    amount = engine.compile("QTY * PRICE")
+    band = engine.compile('IF(VAT == 21, "general", "reduced")')
+    label = engine.compile('Upper(NAME) + " x" + Str(QTY, 3)')
+    assert not amount.planned and band.planned
+    record = corvane.Record(["QTY", "PRICE", "VAT", "NAME"])
+    total = Decimal(0)
+    bands = {}
+    for line in range(1, 101):
+        record.fill([line, Decimal("1.25"), 21 if line % 2 else 10, f"item{line}"])
+        total += amount.evaluate(record).value
+        name = band.evaluate(record).value
+        bands[name] = bands.get(name, 0) + 1
+        text = label.evaluate(record).value
+        assert text == f"ITEM{line} x{line:3d}"
+    assert total == Decimal("1.25") * 5050
+    assert bands == {"general": 50, "reduced": 50}
