@@ -84,6 +84,8 @@ const FunctionArity* FindFunctionArity(std::string_view key) {
   return nullptr;
 }
 
+std::span<const FunctionArity> AllFunctionArities() { return kFunctions; }
+
 std::string ArityPhrase(const FunctionArity& arity) {
   if (arity.most == 0) return "takes no arguments";
   std::string count;
