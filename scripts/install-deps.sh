@@ -13,7 +13,13 @@ PACKAGES=(
   libqrencode-dev libdmtx-dev libzint-dev
   clang libclang-rt-14-dev
   valgrind time python3
+  libcpp-httplib-dev chromium
 )
+# The browser tests need Node.js and npm; a Node.js installed from elsewhere brings its own npm, which
+# Debian's npm package would conflict with, so Debian's pair is installed only when there is no npm.
+if ! command -v npm > /dev/null; then
+  PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -488,7 +488,9 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
         result = engine.EvaluarFormula(texts[f], variables);
         lastError = engine.GetLastError();
       } catch (const corvane::RuntimeError& error) {
-        result = Value("[" + std::string(error.what()) + "]");
+        // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
+        result = Value("[Runtime error " + error.SubSystem() + "/" + std::to_string(error.SubCode()) + ": " +
+                       error.Description() + " (" + error.Operation() + ")]");
         lastError = result.Text();
       }
       ++evaluated;
