@@ -141,7 +141,7 @@ std::string_view CutText(std::string_view text, std::size_t limit, bool& cut) {
   return text.substr(0, end);
 }
 
-std::string KindName(const Value& value) {
+const char* KindName(const Value& value) {
   switch (value.kind()) {
     case corvane::Kind::Nil: return "nil";
     case corvane::Kind::Logical: return "logical";
@@ -444,16 +444,33 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   estado.HashRef()->Set("nTotalPaginas", Value::Integer(double(pages)));
   const Value base = BaseVariables(setup_.variables, formulas);
 
+  // A formula variable's column evaluates the variable by its name, so that its value is computed once per
+  // record and then found in the engine's cache by the formulas that use it.
   std::vector<Value> texts;
-  std::string json = "{\"columns\":[";
+  std::vector<bool> refused;
+  std::string json;
+  json.reserve(lastReplyBytes_);
+  json += "{\"columns\":[";
   for (std::size_t f = 0; f < formulas.size(); ++f) {
-    texts.emplace_back(formulas[f].formula);
-    const std::string refused = FormulaRefusal(formulas[f].formula);
+    const std::string refusal = FormulaRefusal(formulas[f].formula);
+    refused.push_back(!refusal.empty());
+    const bool variable = IsFormulaVariableName(formulas[f].name) && refusal.empty();
+    texts.emplace_back(variable ? formulas[f].name : formulas[f].formula);
     json += (f > 0 ? "," : "") + std::string("{\"name\":") + JsonString(formulas[f].name) +
-            ",\"refused\":" + JsonString(refused) + "}";
+            ",\"refused\":" + JsonString(refusal) + "}";
   }
   json += "],\"rows\":[";
 
+  // Formula variables are evaluated first on every record, so that each is computed there, with its own last
+  // error, and the formulas that use it find it in the engine's cache; the reply keeps the page's order.
+  std::vector<std::size_t> order;
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (IsFormulaVariableName(formulas[f].name)) order.push_back(f);
+  }
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (!IsFormulaVariableName(formulas[f].name)) order.push_back(f);
+  }
+  std::vector<std::string> cells(formulas.size());  // one record's cells, their room kept from record to record
   const Clock::time_point deadline = Clock::now() + setup_.workBudget;
   std::map<std::pair<std::size_t, std::string>, std::string> hints;  // (formula, error) -> hint, this request
   std::size_t svgBytes = 0;
@@ -469,16 +486,16 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
     hash.Set("hRegistroSiguiente", all != nullptr && i + 1 < count ? (*all)[i + 1] : Value::NewHash());
     engine.SetEstadoEjecucion(estado);
     const Value variables = all != nullptr ? RecordVariables(base, (*all)[i]) : base;
-    json += i > 0 ? ",[" : "[";
-    for (std::size_t f = 0; f < formulas.size(); ++f) {
-      if (f > 0) json += ',';
-      if (!FormulaRefusal(formulas[f].formula).empty()) {
-        json += "null";
+    for (const std::size_t f : order) {
+      std::string& cell = cells[f];
+      cell.clear();
+      if (refused[f]) {
+        cell = "null";
         continue;
       }
       if (Clock::now() > deadline) {
         outOfTime = true;
-        json += "null";
+        cell = "null";
         continue;
       }
       Value result;
@@ -498,8 +515,12 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
       std::string svg = SymbolSvgOf(result);
       const std::string shown = result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
                                                                 : CsvValue(result);
-      json += "{\"v\":" + JsonString(CutText(shown, kMaxCellTextBytes, cut)) + ",\"k\":\"" + KindName(result) + "\"";
-      if (cut) json += ",\"cut\":true";
+      cell += "{\"v\":";
+      cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
+      cell += ",\"k\":\"";
+      cell += KindName(result);
+      cell += '"';
+      if (cut) cell += ",\"cut\":true";
       if (IsErrorResult(result, lastError)) {
         const std::string errorText = ErrorResultText(result, lastError);
         const auto key = std::make_pair(f, errorText);
@@ -507,13 +528,18 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
         if (hint == hints.end()) {
           hint = hints.emplace(key, engines.hints->For(formulas[f].formula, errorText, variables)).first;
         }
-        json += ",\"e\":" + JsonString(CutText(errorText, kMaxCellTextBytes, cut)) + ",\"h\":" + JsonString(hint->second);
+        cell += ",\"e\":" + JsonString(CutText(errorText, kMaxCellTextBytes, cut)) + ",\"h\":" + JsonString(hint->second);
       }
       if (!svg.empty() && svgBytes + svg.size() <= kMaxSvgBytesPerReply) {
         svgBytes += svg.size();
-        json += ",\"svg\":" + JsonString(svg);
+        cell += ",\"svg\":" + JsonString(svg);
       }
-      json += '}';
+      cell += '}';
+    }
+    json += i > 0 ? ",[" : "[";
+    for (std::size_t f = 0; f < cells.size(); ++f) {
+      if (f > 0) json += ',';
+      json += cells[f];
     }
     json += ']';
   }
@@ -522,7 +548,9 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
     json += ",\"reason\":" + JsonString("stopped after " + std::to_string(setup_.workBudget.count()) +
                                         " ms of evaluation; the cells left empty were not evaluated");
   }
-  return Reply(200, json + "}");
+  json += '}';
+  lastReplyBytes_ = json.size();
+  return Reply(200, std::move(json));
 }
 
 ApiReply WorkbenchApi::Explain(std::string_view body) {

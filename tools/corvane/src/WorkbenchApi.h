@@ -86,6 +86,7 @@ class WorkbenchApi {
   std::mutex mutex_;
   WorkbenchSetup setup_;
   std::unique_ptr<Engines> engines_;
+  std::size_t lastReplyBytes_ = 0;  // the room the next evaluation's reply starts with
 };
 
 // Why a formula cannot be taken: too long or nested too deep; "" when it can.
