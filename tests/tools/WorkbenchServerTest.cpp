@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "EvalCommand.h"
 #include "TemplateFile.h"
 #include "ToolTestSupport.h"
 #include "WorkbenchApi.h"
@@ -319,6 +320,29 @@ TEST_F(Workbench, ServesTheEmbeddedPageAndDrawsBarcodes) {
   bool left = false;
   for (const Json& f : functions) left = left || (f["name"] == "Left" && f["arguments"] == "text, count");
   EXPECT_TRUE(left);
+}
+
+TEST(ServeCommand, BadInputsAndAddressesEndWithUsageErrorsBeforeServing) {
+  const std::string badRecords = tool_test::WriteTempFile("serve-bad.jsonl", "{\"A\": 1}\n{\"A\": \n");
+  const std::string badTemplate = tool_test::WriteTempFile("serve-bad-template.json", R"({"Total": 3})");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"serve", "--records", "/nonexistent/records.csv"}, "records file '/nonexistent/records.csv'"},
+      {{"serve", "--records", badRecords}, "line 2, column"},
+      {{"serve", "--vars", "/nonexistent/vars.json"}, "variables file"},
+      {{"serve", "--template", badTemplate}, "must be a formula text"},
+      {{"serve", "--port", "70000"}, "port"},
+      {{"serve", "--host", "203.0.113.300", "--port", "0"}, "cannot listen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const tool_test::Outcome run = tool_test::RunCli(c.args);
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace
