@@ -165,6 +165,52 @@ std::string SymbolSvgOf(const Value& value) {
   return SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
 }
 
+// Record i's place in the run (or, without records, the record control's index) and its neighbours.
+void SetRecordState(corvane::Hash& state, const Value& records, std::size_t i, long long chosenRecord) {
+  const corvane::Array& all = *records.ArrayRef();
+  const std::size_t count = all.size();
+  state.Set("nIndiceRegistro", Value::Integer(count > 0 ? double(i) : double(chosenRecord)));
+  state.Set("nTotalRegistros", Value::Integer(double(count)));
+  state.Set("hRegistroAnterior", count > 0 && i > 0 ? all[i - 1] : Value::NewHash());
+  state.Set("hRegistroSiguiente", i + 1 < count ? all[i + 1] : Value::NewHash());
+}
+
+// One formula on one record, with the error it recorded.
+Value EvaluateCell(corvane::TEvaluadorFormulas& engine, const Value& formula, const Value& variables,
+                   std::string& lastError) {
+  engine.ResetLastError();
+  try {
+    Value result = engine.EvaluarFormula(formula, variables);
+    lastError = engine.GetLastError();
+    return result;
+  } catch (const corvane::RuntimeError& error) {
+    // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
+    Value result("[Runtime error " + error.SubSystem() + "/" + std::to_string(error.SubCode()) + ": " +
+                 error.Description() + " (" + error.Operation() + ")]");
+    lastError = result.Text();
+    return result;
+  }
+}
+
+// The cell's JSON object: its text (a barcode's `texto`), kind, error and hint when it failed, drawing.
+void AppendCell(std::string& cell, const Value& result, const std::string* errorText, const std::string* hint,
+                const std::string& svg) {
+  const std::string shown = result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
+                                                            : CsvValue(result);
+  bool cut = false;
+  cell += "{\"v\":";
+  cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
+  cell += ",\"k\":\"";
+  cell += KindName(result);
+  cell += '"';
+  if (cut) cell += ",\"cut\":true";
+  if (errorText != nullptr) {
+    cell += ",\"e\":" + JsonString(CutText(*errorText, kMaxCellTextBytes, cut)) + ",\"h\":" + JsonString(*hint);
+  }
+  if (!svg.empty()) cell += ",\"svg\":" + JsonString(svg);
+  cell += '}';
+}
+
 // Parentheses open at once, outside quoted literals (a literal opens with " or ' and closes with the same).
 int ParenthesisDepth(std::string_view formula) {
   int depth = 0;
@@ -478,14 +524,9 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   bool outOfTime = false;
   const std::size_t rows = std::max<std::size_t>(count, 1);
   for (std::size_t i = 0; i < rows && !outOfTime; ++i) {
-    corvane::Hash& hash = *estado.HashRef();
-    hash.Set("nIndiceRegistro", Value::Integer(count > 0 ? double(i) : double(chosenRecord)));
-    hash.Set("nTotalRegistros", Value::Integer(double(count)));
-    const corvane::Array* all = count > 0 ? records.ArrayRef().get() : nullptr;
-    hash.Set("hRegistroAnterior", all != nullptr && i > 0 ? (*all)[i - 1] : Value::NewHash());
-    hash.Set("hRegistroSiguiente", all != nullptr && i + 1 < count ? (*all)[i + 1] : Value::NewHash());
+    SetRecordState(*estado.HashRef(), records, i, chosenRecord);
     engine.SetEstadoEjecucion(estado);
-    const Value variables = all != nullptr ? RecordVariables(base, (*all)[i]) : base;
+    const Value variables = count > 0 ? RecordVariables(base, (*records.ArrayRef())[i]) : base;
     for (const std::size_t f : order) {
       std::string& cell = cells[f];
       cell.clear();
@@ -498,43 +539,24 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
         cell = "null";
         continue;
       }
-      Value result;
       std::string lastError;
-      engine.ResetLastError();
-      try {
-        result = engine.EvaluarFormula(texts[f], variables);
-        lastError = engine.GetLastError();
-      } catch (const corvane::RuntimeError& error) {
-        // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
-        result = Value("[Runtime error " + error.SubSystem() + "/" + std::to_string(error.SubCode()) + ": " +
-                       error.Description() + " (" + error.Operation() + ")]");
-        lastError = result.Text();
-      }
+      const Value result = EvaluateCell(engine, texts[f], variables, lastError);
       ++evaluated;
-      bool cut = false;
       std::string svg = SymbolSvgOf(result);
-      const std::string shown = result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
-                                                                : CsvValue(result);
-      cell += "{\"v\":";
-      cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
-      cell += ",\"k\":\"";
-      cell += KindName(result);
-      cell += '"';
-      if (cut) cell += ",\"cut\":true";
+      if (svgBytes + svg.size() > kMaxSvgBytesPerReply) svg.clear();
+      svgBytes += svg.size();
+      std::string errorText;
+      const std::string* hint = nullptr;
       if (IsErrorResult(result, lastError)) {
-        const std::string errorText = ErrorResultText(result, lastError);
+        errorText = ErrorResultText(result, lastError);
         const auto key = std::make_pair(f, errorText);
-        auto hint = hints.find(key);
-        if (hint == hints.end()) {
-          hint = hints.emplace(key, engines.hints->For(formulas[f].formula, errorText, variables)).first;
+        auto found = hints.find(key);
+        if (found == hints.end()) {
+          found = hints.emplace(key, engines.hints->For(formulas[f].formula, errorText, variables)).first;
         }
-        cell += ",\"e\":" + JsonString(CutText(errorText, kMaxCellTextBytes, cut)) + ",\"h\":" + JsonString(hint->second);
+        hint = &found->second;
       }
-      if (!svg.empty() && svgBytes + svg.size() <= kMaxSvgBytesPerReply) {
-        svgBytes += svg.size();
-        cell += ",\"svg\":" + JsonString(svg);
-      }
-      cell += '}';
+      AppendCell(cell, result, hint != nullptr ? &errorText : nullptr, hint, svg);
     }
     json += i > 0 ? ",[" : "[";
     for (std::size_t f = 0; f < cells.size(); ++f) {
