@@ -14,7 +14,13 @@ PACKAGES=(
   clang libclang-rt-14-dev
   valgrind time python3
   python3-dev pybind11-dev python3-pytest python3-zxing-cpp python3-numpy
+  libcpp-httplib-dev chromium
 )
+# The browser tests need Node.js and npm; a Node.js installed from elsewhere brings its own npm, which
+# Debian's npm package would conflict with, so Debian's pair is installed only when there is no npm.
+if ! command -v npm > /dev/null; then
+  PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,7 @@
 #include "BarcodeCommand.h"
 #include "EvalCommand.h"
 #include "ExplainCommand.h"
+#include "ServeCommand.h"
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "unknown"
@@ -238,6 +239,44 @@ void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
   explain->footer(kExplainFooter);
 }
 
+constexpr const char* kServeFooter = R"(Serves the formula workbench: one page where a template's formulas are written and
+evaluated at once on every sample record (values per record, error values with their
+hints, barcodes drawn), with the explain tree, plan, accumulator and likely mistakes of
+the formula under the cursor, page and record controls, and the template saved to the
+--template file. The page and its JSON API (docs/workbench-api.md) are served on
+127.0.0.1 only, unless --host names another address; requests whose Host or Origin is
+not the served address are refused. LoadFile and cv_MemoRead read only beneath the
+folder the server was started in. Input files are read as 'corvane eval' reads them.
+
+Exit codes:
+  2  bad usage, an input file that cannot be read or is invalid, an address that
+     cannot be bound)";
+
+void AddServeCommand(CLI::App& app, ServeOptions& options) {
+  CLI::App* serve = app.add_subcommand("serve", "Serve the formula workbench page on 127.0.0.1");
+  serve->add_option("--port", options.port, "port to listen on (default 7780; 0 picks a free one)")->option_text("N");
+  serve->add_option("--host", options.host, "address to listen on (default 127.0.0.1)")->option_text("ADDR");
+  serve->add_option("--records", options.recordsFile, "sample records: JSON Lines, or CSV when named *.csv")
+      ->option_text("FILE");
+  serve->add_option_function<std::string>(
+          "--date-columns",
+          [&options](const std::string& names) {
+            for (std::size_t start = 0; start <= names.size();) {
+              const std::size_t end = std::min(names.find(',', start), names.size());
+              if (end > start) options.dateColumns.push_back(names.substr(start, end - start));
+              start = end + 1;
+            }
+          },
+          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
+      ->option_text("NAMES");
+  serve->add_option("--template", options.templateFile, "template file the page loads and saves (made if missing)")
+      ->option_text("FILE");
+  serve->add_option("--vars", options.varsFile, "JSON object of variables under every record")->option_text("FILE");
+  serve->add_option("--options", options.optionsFile, "JSON object applied with SetOpciones")->option_text("FILE");
+  serve->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
+  serve->footer(kServeFooter);
+}
+
 int Parse(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   try {
     app.parse(argc, argv);
@@ -279,6 +318,8 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         ->option_text("DIR");
     AddBarcodeCommand(app, barcodeOptions);
     AddExplainCommand(app, explainOptions);
+    ServeOptions serveOptions;
+    AddServeCommand(app, serveOptions);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
     if (app.got_subcommand("barcode")) {
       barcodeOptions.progress = errorStreamIsTerminal;
@@ -289,6 +330,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
       return RunBarcode(barcodeOptions, in, out, err);
     }
     if (app.got_subcommand("explain")) return RunExplain(explainOptions, in, out, err);
+    if (app.got_subcommand("serve")) return RunServe(serveOptions, in, out, err);
     evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, filesRoot, in, out, err);
   } catch (const std::exception& e) {

@@ -54,6 +54,8 @@ const FunctionArity* FindFunctionArity(std::string_view key) {
   return nullptr;
 }
 
+std::span<const FunctionArity> AllFunctionArities() { return AllFunctions(); }
+
 std::string ArityPhrase(const FunctionArity& arity) {
   if (arity.most == 0) return "takes no arguments";
   std::string count;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max(
 
 // The entry of an upper-case dispatch key (IF, IIF and COND included), or nullptr for an unknown name.
 [[nodiscard]] const FunctionArity* FindFunctionArity(std::string_view key);
+
+// Every entry, in catalogue order (the choices, the report-context functions, then the library).
+[[nodiscard]] std::span<const FunctionArity> AllFunctionArities();
 
 // "takes 2 arguments (text, count)", "takes 1 to 3 arguments (...)", "takes no arguments".
 [[nodiscard]] std::string ArityPhrase(const FunctionArity& arity);
