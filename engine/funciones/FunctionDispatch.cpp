@@ -78,7 +78,7 @@ const std::unordered_map<std::string_view, Dispatcher>& DispatchTable() {
       {"ADDDAYS", [](Lib& f, Args a) { return f.AddDays(A(a, 1), A(a, 2)); }},
       {"ALLTRIM", [](Lib& f, Args a) { return f.AllTrim(AOr(a, 1, EmptyText())); }},
       {"AT", [](Lib& f, Args a) { return f.At(AOr(a, 1, EmptyText()), A(a, 2)); }},
-      {"BARCODE", [](Lib& f, Args a) { return f.Barcode(A(a, 1), A(a, 2)); }},
+      {"BARCODE", [](Lib& f, Args a) { return f.Barcode(A(a, 1), A(a, 2), A(a, 3)); }},
       {"CHR", [](Lib& f, Args a) { return f.Chr(A(a, 1)); }},
       {"CONTAINS", [](Lib& f, Args a) { return f.Contains(AOr(a, 1, EmptyText()), A(a, 2)); }},
       {"CTOD", [](Lib& f, Args a) { return f.CToD(AOr(a, 1, EmptyText())); }},
