@@ -3,7 +3,9 @@
 #include "barcode/Pdf417.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 #include "barcode/ReedSolomon929.h"
@@ -105,34 +107,99 @@ struct Best {
     }
 };
 
+// The cost a digit adds in numeric state r (the count of digits of the group before it): the first digit of
+// a group and every third one after it open a new base-900 digit.
+constexpr std::array<int, 2 * kNumericStates> MakeNumericSteps() {
+    std::array<int, 2 * kNumericStates> steps{};
+    for (int k = 0; k < 2 * kNumericStates; ++k) {
+        const int r = k % kNumericStates;
+        steps[k] = r == 0 || (r + 1) % 3 == 0 ? kCodewordCost : 0;
+    }
+    return steps;
+}
+constexpr std::array<int, 2 * kNumericStates> kNumericSteps = MakeNumericSteps();
+
+// Where each state after a byte came from. A byte state k other than 1 always comes from byte state k - 1
+// and a numeric state r other than 1 from numeric state r - 1 (modulo their counts), so only the text
+// states and the first byte and digit of a run (entered from another mode or after a full group) are kept.
+struct Origins {
+    std::array<std::uint8_t, kTextStates> text;
+    std::uint8_t firstByte;
+    std::uint8_t firstDigit;
+};
+
+// The costs of every state between two bytes. The numeric states are kept rotated: numeric state r is at
+// index (r - numericTurn) mod 44, so that a digit moves every state to the next one by turning, and adds
+// its steps as one contiguous slice of kNumericSteps.
+struct Costs {
+    std::array<int, kTextStates> text;
+    std::array<int, kByteStates> bytes;
+    std::array<int, kNumericStates> numeric;
+    int numericTurn = 0;
+
+    [[nodiscard]] int numericIndex(int r) const { return (r - numericTurn + kNumericStates) % kNumericStates; }
+    [[nodiscard]] int of(int state) const {
+        if (state < kByte0) return text[state];
+        if (state < kNumeric0) return bytes[state - kByte0];
+        return numeric[numericIndex(state - kNumeric0)];
+    }
+};
+
 // Fills `path` with the state after each byte of the cheapest encoding.
-void ChoosePath(std::string_view content, std::vector<std::uint8_t>& back, std::vector<std::uint8_t>& path) {
+void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::vector<std::uint8_t>& path) {
     const std::size_t n = content.size();
-    back.resize(n * kStates);
+    origins.resize(n);
     path.resize(n);
-    std::array<int, kStates> cost;
-    cost.fill(kInfinite);
-    cost[kAlpha] = 0;  // a symbol starts in text compaction, alpha sub-mode
+    Costs cost;
+    cost.text.fill(kInfinite);
+    cost.bytes.fill(kInfinite);
+    cost.numeric.fill(kInfinite);
+    cost.text[kAlpha] = 0;  // a symbol starts in text compaction, alpha sub-mode
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(content[i]);
-        std::uint8_t* from = &back[i * kStates];
+        Origins& from = origins[i];
         // The cheapest way to stand in each mode before this byte, a latch included when switching.
         Best text, bytes, numeric;
-        for (int s = 0; s < kTextStates; ++s) text.consider(RoundUpEven(cost[s]), s);
-        for (int s = kByte0; s < kNumeric0; ++s) bytes.consider(cost[s], s);
-        for (int s = kNumeric0; s < kStates; ++s) numeric.consider(cost[s], s);
+        for (int s = 0; s < kTextStates; ++s) text.consider(RoundUpEven(cost.text[s]), s);
+        for (int k = 0; k < kByteStates; ++k) bytes.consider(cost.bytes[k], kByte0 + k);
+        {
+            // The least numeric cost, then the lowest state that has it: state 0 is at index `zero`, so the
+            // states run from there to the end and on from the start.
+            int least = kInfinite;
+            for (const int v : cost.numeric) least = std::min(least, v);
+            if (least < kInfinite) {
+                // One flag byte per state (a compare the compiler vectorises), gathered 8 at a time into bits:
+                // multiplying 8 flag bytes by 0x0102040810204080 collects them in the top byte, flag i at bit i.
+                std::array<std::uint8_t, 48> flags{};
+                for (int k = 0; k < kNumericStates; ++k) flags[k] = cost.numeric[k] == least ? 1 : 0;
+                std::uint64_t at = 0;
+                for (int w = 0; w < 6; ++w) {
+                    std::uint64_t word;
+                    std::memcpy(&word, &flags[8 * static_cast<std::size_t>(w)], sizeof word);
+                    at |= ((word * 0x0102040810204080ULL) >> 56) << (8 * w);
+                }
+                const int zero = cost.numericIndex(0);
+                const std::uint64_t fromZero = at >> zero;
+                const int state = fromZero != 0 ? std::countr_zero(fromZero)
+                                                : kNumericStates - zero + std::countr_zero(at);
+                numeric = {least, kNumeric0 + state};
+            }
+        }
+        // A text state that costs 4 codewords more than the cheapest state is never on a cheapest path: from
+        // that state a latch to text and to its sub-mode, with the padding, reaches the same place for less.
+        const int hopeless = std::min({text.cost, bytes.cost, numeric.cost}) + 8 * kHalf;
+        for (int& v : cost.text) v = v >= hopeless ? kInfinite : v;
         Best enterText = bytes, enterByte = text, enterNumeric = text;
         enterText.consider(numeric.cost, numeric.state);
         enterByte.consider(numeric.cost, numeric.state);
         enterNumeric.consider(bytes.cost, bytes.state);
 
-        std::array<int, kStates> next;
-        next.fill(kInfinite);
         // Text: every sub-mode that holds the byte, after a latch, or a shift that keeps the sub-mode.
+        std::array<int, kTextStates> nextText;
+        nextText.fill(kInfinite);
         if (InSub(kAlpha, c) || InSub(kLower, c) || InSub(kMixed, c) || InSub(kPunct, c)) {
-            std::array<int, kSubCount> before;
-            std::array<int, kSubCount> beforeState;
-            for (int s = 0; s < kSubCount; ++s) before[s] = cost[s], beforeState[s] = s;
+            std::array<int, kSubCount> before = cost.text;
+            std::array<int, kSubCount> beforeState = {kAlpha, kLower, kMixed, kPunct};
             if (enterText.cost + kLatchCost < before[kAlpha]) {
                 before[kAlpha] = enterText.cost + kLatchCost;
                 beforeState[kAlpha] = enterText.state;
@@ -140,49 +207,69 @@ void ChoosePath(std::string_view content, std::vector<std::uint8_t>& back, std::
             for (int s = 0; s < kSubCount; ++s) {
                 if (before[s] >= kInfinite) continue;
                 for (int t = 0; t < kSubCount; ++t) {
-                    if (!InSub(t, c)) continue;
+                    if (!InSub(t, c)) continue;  // kText is small and hot: one load per sub-mode
                     const int candidate = before[s] + (kLatches[s][t].count + 1) * kValueCost + kLatches[s][t].count;
-                    if (candidate < next[t]) next[t] = candidate, from[t] = static_cast<std::uint8_t>(beforeState[s]);
+                    if (candidate < nextText[t]) {
+                        nextText[t] = candidate;
+                        from.text[t] = static_cast<std::uint8_t>(beforeState[s]);
+                    }
                 }
                 const bool shift = (s != kPunct && !InSub(s, c) && InSub(kPunct, c)) ||
                                    (s == kLower && !InSub(s, c) && InSub(kAlpha, c));
-                if (shift && before[s] + 2 * kValueCost + 1 < next[s]) {
-                    next[s] = before[s] + 2 * kValueCost + 1;
-                    from[s] = static_cast<std::uint8_t>(beforeState[s]);
+                if (shift && before[s] + 2 * kValueCost + 1 < nextText[s]) {
+                    nextText[s] = before[s] + 2 * kValueCost + 1;
+                    from.text[s] = static_cast<std::uint8_t>(beforeState[s]);
                 }
             }
         }
-        // Byte compaction takes any byte.
-        for (int k = 0; k < kByteStates; ++k) {
-            int base = cost[kByte0 + k];
-            int origin = kByte0 + k;
-            if (k == 0 && enterByte.cost + kLatchCost < base) base = enterByte.cost + kLatchCost, origin = enterByte.state;
-            if (base >= kInfinite) continue;
-            const int target = kByte0 + (k + 1) % kByteStates;
-            next[target] = base + (k == kByteStates - 1 ? 0 : kCodewordCost);
-            from[target] = static_cast<std::uint8_t>(origin);
+        cost.text = nextText;
+
+        // Byte compaction takes any byte: state k moves to k + 1, the sixth byte of a group is free.
+        int firstByte = cost.bytes[0];
+        from.firstByte = kByte0;
+        if (enterByte.cost + kLatchCost < firstByte) {
+            firstByte = enterByte.cost + kLatchCost;
+            from.firstByte = static_cast<std::uint8_t>(enterByte.state);
         }
-        // Numeric compaction takes digits.
+        const std::array<int, kByteStates> before = cost.bytes;
+        cost.bytes[1] = firstByte + kCodewordCost;
+        for (int k = 1; k < kByteStates - 1; ++k) cost.bytes[k + 1] = before[k] + kCodewordCost;
+        cost.bytes[0] = before[kByteStates - 1];
+
+        // Numeric compaction takes digits: every state moves to the next (a turn) and adds its step.
         if (c >= '0' && c <= '9') {
-            for (int r = 0; r < kNumericStates; ++r) {
-                int base = cost[kNumeric0 + r];
-                int origin = kNumeric0 + r;
-                if (r == 0 && enterNumeric.cost + kLatchCost < base)
-                    base = enterNumeric.cost + kLatchCost, origin = enterNumeric.state;
-                if (base >= kInfinite) continue;
-                const int target = kNumeric0 + (r + 1) % kNumericStates;
-                next[target] = base + (r == 0 || (r + 1) % 3 == 0 ? kCodewordCost : 0);
-                from[target] = static_cast<std::uint8_t>(origin);
+            int* slots = cost.numeric.data();
+            const int* steps = &kNumericSteps[static_cast<std::size_t>(cost.numericTurn)];
+            const int zeroIndex = cost.numericIndex(0);
+            int first = slots[zeroIndex];
+            from.firstDigit = kNumeric0;
+            if (enterNumeric.cost + kLatchCost < first) {
+                first = enterNumeric.cost + kLatchCost;
+                from.firstDigit = static_cast<std::uint8_t>(enterNumeric.state);
             }
+            slots[zeroIndex] = first;
+            // Index k holds state r = k + turn; its step is that of r.
+            for (int k = 0; k < kNumericStates; ++k) slots[k] = std::min(slots[k] + steps[k], kInfinite);
+            cost.numericTurn = (cost.numericTurn + 1) % kNumericStates;
+        } else {
+            cost.numeric.fill(kInfinite);
         }
-        cost = next;
     }
     Best end;
-    for (int s = 0; s < kStates; ++s) end.consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost[s]) : cost[s], s);
+    for (int s = 0; s < kStates; ++s) end.consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost.of(s)) : cost.of(s), s);
     int state = end.state;
     for (std::size_t i = n; i-- > 0;) {
         path[i] = static_cast<std::uint8_t>(state);
-        state = back[i * kStates + state];
+        const Origins& from = origins[i];
+        if (state < kByte0) {
+            state = from.text[state];
+        } else if (state < kNumeric0) {
+            const int k = state - kByte0;
+            state = k == 1 ? from.firstByte : kByte0 + (k + kByteStates - 1) % kByteStates;
+        } else {
+            const int r = state - kNumeric0;
+            state = r == 1 ? from.firstDigit : kNumeric0 + (r + kNumericStates - 1) % kNumericStates;
+        }
     }
 }
 
@@ -250,27 +337,36 @@ void WriteBytes(std::string_view bytes, CodewordWriter& out) {
 // Numeric compaction: each group of at most 44 digits, with a leading 1, as a base-900 number.
 void WriteDigits(std::string_view digits, CodewordWriter& out) {
     out.put(kLatchNumeric);
+    constexpr std::uint64_t kLimb = 1'000'000'000;  // the group in base 10^9, most significant limb first
     for (std::size_t start = 0; start < digits.size(); start += 44) {
         const std::size_t length = std::min<std::size_t>(44, digits.size() - start);
-        std::array<int, 45> decimal;
-        decimal[0] = 1;
-        for (std::size_t k = 0; k < length; ++k) decimal[k + 1] = digits[start + k] - '0';
+        std::array<std::uint64_t, 5> limbs{};
+        const std::size_t total = length + 1;  // the leading 1 and the digits
+        const int count = static_cast<int>((total + 8) / 9);
+        std::size_t taken = 0;
+        for (int l = 0; l < count; ++l) {
+            // The first limb takes what the others leave, so that each later one has 9 digits.
+            const std::size_t size = l == 0 ? total - 9 * static_cast<std::size_t>(count - 1) : 9;
+            std::uint64_t limb = 0;
+            for (std::size_t k = 0; k < size; ++k, ++taken)
+                limb = limb * 10 + (taken == 0 ? 1 : static_cast<std::uint64_t>(digits[start + taken - 1] - '0'));
+            limbs[static_cast<std::size_t>(l)] = limb;
+        }
         // Repeated long division by 900 yields the base-900 digits, least significant first.
         std::array<int, 16> base900;
-        int count = 0;
-        std::size_t first = 0;
-        const std::size_t size = length + 1;
-        while (first < size) {
-            int remainder = 0;
-            for (std::size_t k = first; k < size; ++k) {
-                const int current = remainder * 10 + decimal[k];
-                decimal[k] = current / 900;
+        int produced = 0;
+        int first = 0;
+        while (first < count) {
+            std::uint64_t remainder = 0;
+            for (int l = first; l < count; ++l) {
+                const std::uint64_t current = remainder * kLimb + limbs[static_cast<std::size_t>(l)];
+                limbs[static_cast<std::size_t>(l)] = current / 900;
                 remainder = current % 900;
             }
-            base900[count++] = remainder;
-            while (first < size && decimal[first] == 0) ++first;
+            base900[produced++] = static_cast<int>(remainder);
+            while (first < count && limbs[static_cast<std::size_t>(first)] == 0) ++first;
         }
-        while (count > 0) out.put(base900[--count]);
+        while (produced > 0) out.put(base900[--produced]);
     }
 }
 
@@ -324,8 +420,9 @@ int encode_data(std::string_view content, std::span<std::uint16_t> out) {
         writer.put(kEci);
         writer.put(kEciUtf8);
     }
-    thread_local std::vector<std::uint8_t> back, path;
-    ChoosePath(content, back, path);
+    thread_local std::vector<Origins> origins;
+    thread_local std::vector<std::uint8_t> path;
+    ChoosePath(content, origins, path);
     for (std::size_t i = 0; i < content.size();) {
         const Mode mode = ModeOf(path[i]);
         std::size_t end = i + 1;

@@ -28,18 +28,21 @@ ReedSolomon929::ReedSolomon929(int degree) : degree_(degree) {
 
 void ReedSolomon929::encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const {
     assert(static_cast<int>(ecc.size()) == degree_);
-    // Shift register holding the remainder so far, by power of x: register[j] is the x^j coefficient.
+    assert(data.size() <= 928);
+    // Shift register holding the remainder so far, by power of x: remainder[j] is the x^j coefficient. Each
+    // step shifts it and subtracts factor * g(x), written as adding 929^2 - factor * g[j] so that nothing goes
+    // negative; the register is reduced modulo 929 only where a coefficient leaves it (the feedback) and at
+    // the end. A coefficient takes one such term per step, at most 929^2 each, and a symbol has at most 928
+    // data codewords, so it stays below 928 * 929^2 < 2^32.
     std::array<std::uint32_t, kMaxDegree> remainder{};
     const int top = degree_ - 1;
     for (const std::uint16_t codeword : data) {
-        // The coefficient leaving the register, times g(x), is subtracted from what remains.
         const std::uint32_t factor = (codeword + remainder[top]) % kP;
-        for (int j = top; j >= 1; --j)
-            remainder[j] = (remainder[j - 1] + kP * kP - factor * generator_[j]) % kP;
-        remainder[0] = (kP * kP - factor * generator_[0]) % kP;
+        for (int j = top; j >= 1; --j) remainder[j] = remainder[j - 1] + (kP * kP - factor * generator_[j]);
+        remainder[0] = kP * kP - factor * generator_[0];
     }
     // The codewords are the negated remainder, highest power first.
-    for (int j = 0; j < degree_; ++j) ecc[j] = static_cast<std::uint16_t>((kP - remainder[top - j]) % kP);
+    for (int j = 0; j < degree_; ++j) ecc[j] = static_cast<std::uint16_t>((kP - remainder[top - j] % kP) % kP);
 }
 
 }  // namespace corvane

@@ -173,6 +173,11 @@ TEST(Pdf417, Capacity) {
     // numeric latch, 57 groups of 44 digits (15 codewords each) and 20 digits in 7 more.
     EXPECT_EQ(BuildPdf417(std::string(2528, '1'), {}).status, Pdf417Status::Ok);
     EXPECT_EQ(BuildPdf417(std::string(2529, '1'), {}).status, Pdf417Status::TooLong);
+    // Two capital letters a codeword; six bytes in five codewords after the latch.
+    EXPECT_EQ(BuildPdf417(std::string(1726, 'A'), {}).status, Pdf417Status::Ok);
+    EXPECT_EQ(BuildPdf417(std::string(1727, 'A'), {}).status, Pdf417Status::TooLong);
+    EXPECT_EQ(BuildPdf417(std::string(1034, '\xff'), {}).status, Pdf417Status::Ok);
+    EXPECT_EQ(BuildPdf417(std::string(1035, '\xff'), {}).status, Pdf417Status::TooLong);
     // At level 0 the largest symbol: 928 codewords hold 2710 digits.
     const Pdf417Symbol largest = BuildPdf417(std::string(2710, '9'), {0, 0});
     ASSERT_EQ(largest.status, Pdf417Status::Ok);
