@@ -6,6 +6,7 @@
 #include <zint.h>
 
 #include <string>
+#include <vector>
 
 #include "barcode/Code39.h"
 #include "barcode/DataMatrix.h"
@@ -13,6 +14,7 @@
 #include "barcode/EanAddOn.h"
 #include "barcode/InterleavedTwoOfFive.h"
 #include "barcode/LinearSymbologies.h"
+#include "barcode/Pdf417.h"
 #include "barcode/QrCode.h"
 #include "barcode/Upc.h"
 #include "barcode/QrCodeMatrix.h"
@@ -399,6 +401,89 @@ void BM_Linear_Libzint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Linear_Libzint)->DenseRange(0, 4);
+
+// PDF417 beside libzint, both forced to the same columns and error-correction level, on contents that both
+// compact the same way (capital letters in text compaction, bytes that are not UTF-8 in byte compaction,
+// digits in numeric compaction); the check before timing compares the two symbols module for module.
+// The last two rows are the largest symbols: 928 codewords of level 0 (2710 digits, the most data) and of
+// level 8 (512 error-correction codewords, the most Reed-Solomon work).
+struct Pdf417Case {
+  const char* name;
+  std::string content;
+  int columns;
+  int level;
+};
+
+std::string Pdf417Bytes(std::size_t length) {
+  std::string bytes(length, '\x80');
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(0x80 + (i * 37) % 128);
+  bytes[0] = '\xff';  // not UTF-8, so no ECI
+  return bytes;
+}
+
+const Pdf417Case& Pdf417At(int index) {
+  static const Pdf417Case cases[] = {
+      {"text 27 chars, 4 columns, level 2", "HELLO WORLD CORVANE REPORTS", 4, 2},
+      {"bytes 300, 10 columns, level 5", Pdf417Bytes(300), 10, 5},
+      {"digits 2710, 29 columns, level 0 (928 codewords)", std::string(2710, '7'), 29, 0},
+      {"text 820 chars, 29 columns, level 8 (928 codewords)", std::string(820, 'Q'), 29, 8},
+  };
+  return cases[index];
+}
+
+std::vector<std::string> ZintPdf417Rows(const Pdf417Case& c) {
+  zint_symbol* symbol = ZBarcode_Create();
+  symbol->symbology = BARCODE_PDF417;
+  symbol->option_1 = c.level;
+  symbol->option_2 = c.columns;
+  symbol->input_mode = DATA_MODE;
+  std::vector<std::string> rows;
+  if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()),
+                      static_cast<int>(c.content.size())) < ZINT_ERROR) {
+    for (int r = 0; r < symbol->rows; ++r) {
+      rows.emplace_back(static_cast<std::size_t>(symbol->width), '0');
+      for (int i = 0; i < symbol->width; ++i)
+        if ((symbol->encoded_data[r][i / 8] >> (i % 8)) & 1) rows.back()[i] = '1';
+    }
+  }
+  ZBarcode_Delete(symbol);
+  return rows;
+}
+
+// Untimed: both encoders draw the same rows (ours three times each, for the row height).
+bool SamePdf417(benchmark::State& state, const Pdf417Case& c) {
+  const Pdf417Symbol ours = BuildPdf417(c.content, {c.columns, c.level});
+  const std::vector<std::string> theirs = ZintPdf417Rows(c);
+  bool same = ours.status == Pdf417Status::Ok && ours.rows.size() == 3 * theirs.size();
+  for (std::size_t r = 0; same && r < theirs.size(); ++r) same = ours.rows[3 * r] == theirs[r];
+  if (!same) state.SkipWithError("the two symbols differ");
+  return same;
+}
+
+void BM_Pdf417_Corvane(benchmark::State& state) {
+  const Pdf417Case& c = Pdf417At(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  if (!SamePdf417(state, c)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildPdf417(c.content, {c.columns, c.level}));
+}
+BENCHMARK(BM_Pdf417_Corvane)->DenseRange(0, 3);
+
+void BM_Pdf417_Libzint(benchmark::State& state) {
+  const Pdf417Case& c = Pdf417At(static_cast<int>(state.range(0)));
+  state.SetLabel(c.name);
+  if (!SamePdf417(state, c)) return;
+  const int length = static_cast<int>(c.content.size());
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_PDF417;
+    symbol->option_1 = c.level;
+    symbol->option_2 = c.columns;
+    symbol->input_mode = DATA_MODE;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.content.data()), length));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_Pdf417_Libzint)->DenseRange(0, 3);
 
 }  // namespace
 }  // namespace corvane::bench

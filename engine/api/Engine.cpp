@@ -142,6 +142,10 @@ Symbol Engine::barcode(std::string_view content, std::string_view type) {
   return Symbol::FromDescription(state_->library().Barcode(Value(content), Value(type)));
 }
 
+Symbol Engine::barcode(std::string_view content, std::string_view type, std::string_view options) {
+  return Symbol::FromDescription(state_->library().Barcode(Value(content), Value(type), Value(options)));
+}
+
 TEvaluadorFormulas& Engine::specified() { return *state_->engine; }
 
 std::string_view version() { return CORVANE_VERSION_STRING; }

@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "barcode/BarcodeOptions.h"
 #include "barcode/Code39.h"
 #include "barcode/DataMatrix.h"
 #include "barcode/DataMatrixMatrix.h"
 #include "barcode/EanAddOn.h"
 #include "barcode/InterleavedTwoOfFive.h"
+#include "barcode/Pdf417.h"
 #include "barcode/LinearSymbologies.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrCodeMatrix.h"
@@ -34,6 +36,9 @@ constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version
 constexpr std::string_view kDataMatrixRectLargo = "Contenido Data Matrix rectangular demasiado largo.";
 constexpr std::string_view kGs1DataMatrixContenido = "GS1 DataMatrix admite ASCII imprimible y separadores GS.";
 constexpr std::string_view kQrNivelLargo = "Contenido QR demasiado largo para su nivel de correccion.";
+constexpr std::string_view kPdf417Largo = "Contenido PDF417 demasiado largo.";
+constexpr std::string_view kPdf417Columnas = "Contenido PDF417 demasiado largo para ese numero de columnas.";
+constexpr std::string_view kPdf417Opciones = "PDF417 admite las opciones columns (1 a 30) y level (0 a 8).";
 
 // Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
 // printed outside the bars.
@@ -43,6 +48,7 @@ constexpr int kEan8Margen = 7;
 constexpr int kCode128Margen = 10;
 constexpr int kDataMatrixMargen = 1;
 constexpr int kQrMargen = 4;
+constexpr int kPdf417Margen = 2;
 
 // Accepted symbology names after filtering to upper-case letters and digits;
 // the first match wins.
@@ -64,6 +70,8 @@ constexpr TipoAlias kTipos[] = {
     // Data Matrix at every size and encodation.
     {"DATAMATRIXSQUARE", "DATAMATRIXSQUARE"}, {"DATAMATRIXRECT", "DATAMATRIXRECT"},
     {"GS1DATAMATRIX", "GS1DATAMATRIX"},
+    // PDF417; the bare name PDF417 is not among the accepted names.
+    {"PDF417FULL", "PDF417FULL"},
 };
 
 // The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
@@ -132,7 +140,9 @@ Value MatrixHash(std::string_view tipo, std::string_view texto, std::vector<std:
 
 std::shared_ptr<TBarcodeUtil> TBarcodeUtil::New() { return std::make_shared<TBarcodeUtil>(); }
 
-Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
+Value TBarcodeUtil::Crear(const Value& content, const Value& type) const { return Crear(content, type, Value()); }
+
+Value TBarcodeUtil::Crear(const Value& content, const Value& type, const Value& options) const {
   const std::string tipo = NormalizarTipo(ValorAString(type));
   if (tipo.empty()) return Error(kTipoNoSoportado);
 
@@ -146,6 +156,7 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const {
   if (texto.empty()) return Error(kContenidoVacio);
 
   if (tipo == "CODE128" || tipo == "EAN128") return CrearCode128(texto, tipo == "EAN128");
+  if (tipo == "PDF417FULL") return CrearPdf417(texto, options);
 
   if (std::optional<LinearSymbol> symbol = FurtherLinear(tipo, texto)) {
     if (!symbol->error.empty()) return Error(symbol->error);
@@ -227,6 +238,26 @@ Value TBarcodeUtil::CrearCode128(std::string_view content, bool gs1) const {
   if (bits.empty()) return Error(gs1 ? kEan128Contenido : kCode128Contenido);
   return LinearHash(gs1 ? "EAN128" : "CODE128", std::string(content), std::move(bits), kCode128Margen,
                     kCode128Margen);
+}
+
+// Options: columns (or columnas) 1 to 30, level (or nivel) 0 to 8; anything else is refused.
+Value TBarcodeUtil::CrearPdf417(std::string_view content, const Value& options) const {
+  BarcodeOptions read;
+  if (!ReadBarcodeOptions(options, read)) return Error(kPdf417Opciones);
+  Pdf417Options pdf;
+  for (const auto& [name, value] : read.entries) {
+    if ((name == "COLUMNS" || name == "COLUMNAS") && value >= 1 && value <= pdf417::kMaxColumns) {
+      pdf.columns = static_cast<int>(value);
+    } else if ((name == "LEVEL" || name == "NIVEL") && value >= 0 && value <= 8) {
+      pdf.level = static_cast<int>(value);
+    } else {
+      return Error(kPdf417Opciones);
+    }
+  }
+  Pdf417Symbol symbol = BuildPdf417(content, pdf);
+  if (symbol.status == Pdf417Status::TooLong) return Error(kPdf417Largo);
+  if (symbol.status == Pdf417Status::ColumnsTooFew) return Error(kPdf417Columnas);
+  return MatrixHash("PDF417FULL", content, std::move(symbol.rows), kPdf417Margen);
 }
 
 std::string TBarcodeUtil::Code128Bits(std::string_view content, bool gs1) const {

@@ -8,8 +8,15 @@
 // EAN-13 and EAN-8 with add-ons ("EAN13ADDON", "EAN8ADDON"), ITF-14,
 // Interleaved 2 of 5 ("ITF"), Code 39 ("CODE39", "CODE39CHECK"), and Data Matrix
 // at every size and encodation ("DATAMATRIXSQUARE", "DATAMATRIXRECT",
-// "GS1DATAMATRIX"). The builder never throws; a refusal is a hash with an
-// `error` text. Rectangular symbols' rows are wider than their count.
+// "GS1DATAMATRIX") and PDF417 ("PDF417FULL"; the bare name PDF417 stays
+// unsupported). The builder never throws; a refusal is a hash with an
+// `error` text. Rectangular symbols' rows are wider than their count, and so are
+// PDF417's, whose every symbol row is three `matriz` rows (row height 3 modules).
+//
+// Options beyond the type name come as a third value (BarcodeOptions.h); only
+// PDF417FULL reads them (columns 1-30, level 0-8). Every other type ignores the
+// third value, as the function library ignores arguments beyond those a
+// function takes.
 //
 //   Value hash = TBarcodeUtil::New()->Crear("123456789012", "EAN-13");
 //   // tipo "barcode", barcodeTipo "EAN13", texto "1234567890128", bits (95 modules),
@@ -41,11 +48,13 @@ class TBarcodeUtil : public Object {
   // The description hash of a request; both arguments may be of any kind and
   // are read through their text form.
   [[nodiscard]] Value Crear(const Value& content, const Value& type) const;
+  // The same with the options of the request (nil for none).
+  [[nodiscard]] Value Crear(const Value& content, const Value& type, const Value& options) const;
 
   // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", "QRL", "QRM",
   // "QRQ", "QRH", "UPCA", "UPCE", "ITF14", "ITF", "CODE39", "CODE39CHECK",
   // "EAN13ADDON", "EAN8ADDON", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
-  // "GS1DATAMATRIX", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
+  // "GS1DATAMATRIX", "PDF417FULL", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
   // regardless of case ("ean-13", "GS1 128", "QR-Code").
   [[nodiscard]] std::string NormalizarTipo(const Value& type) const;
 
@@ -55,6 +64,7 @@ class TBarcodeUtil : public Object {
   [[nodiscard]] Value CrearEAN8(std::string_view content) const;
   [[nodiscard]] int DigitoControlEAN8(std::string_view digits) const;
   [[nodiscard]] Value CrearCode128(std::string_view content, bool gs1) const;
+  [[nodiscard]] Value CrearPdf417(std::string_view content, const Value& options) const;
   [[nodiscard]] std::string Code128Bits(std::string_view content, bool gs1) const;
   [[nodiscard]] std::string Ean13Bits(std::string_view digits13) const;
   [[nodiscard]] std::string Ean8Bits(std::string_view digits8) const;

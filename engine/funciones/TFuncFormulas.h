@@ -151,6 +151,8 @@ class TFuncFormulas : public Object {
   Value LoadFile(const Value& path, const Value& fallback);
   Value cv_MemoRead(const Value& path);
   Value Barcode(const Value& content, const Value& type);
+  // With the options beyond the type name (a third argument; nil when missing).
+  Value Barcode(const Value& content, const Value& type, const Value& options);
 
   // ---- Shared coercions ---------------------------------------------------------------------------------------
   [[nodiscard]] static std::string ValorAString(const Value& value) { return corvane::ValorAString(value); }

@@ -62,6 +62,7 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"code39 check", "CODE39CHECK"}, {"EAN-13 add-on", "EAN13ADDON"}, {"EAN8 Addon", "EAN8ADDON"},
       {"Data Matrix square", "DATAMATRIXSQUARE"}, {"DataMatrix-Rect", "DATAMATRIXRECT"},
       {"GS1 DataMatrix", "GS1DATAMATRIX"},
+      {"PDF417 full", "PDF417FULL"}, {"pdf-417-full", "PDF417FULL"}, {"PDF-417", ""},  {"pdf 417", ""},
   };
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
@@ -188,6 +189,16 @@ TEST(TBarcodeUtil, MatrixHashes) {
   // (one per letter in ASCII encodation).
   EXPECT_EQ(TextAt(TBarcodeUtil().Crear(std::string(271, 'a'), "QR"), "barcodeTipo"), "QR");
   EXPECT_EQ(TextAt(TBarcodeUtil().Crear(std::string(144, 'a'), "DATAMATRIX"), "barcodeTipo"), "DATAMATRIX");
+
+  // PDF417: three matriz rows per symbol row, rows 17 x (columns + 4) + 1 modules wide, quiet zone 2.
+  const Value pdf = TBarcodeUtil().Crear("Corvane", "PDF417 full");
+  EXPECT_EQ(Keys(pdf), kMatrixKeys);
+  EXPECT_EQ(TextAt(pdf, "barcodeTipo"), "PDF417FULL");
+  EXPECT_EQ(TextAt(pdf, "texto"), "Corvane");
+  ASSERT_TRUE(At(pdf, "matriz").IsArray());
+  EXPECT_EQ(At(pdf, "matriz").IfArray()->size() % 3, 0u);
+  EXPECT_EQ((At(pdf, "matriz").IfArray()->front().Text().size() - 1) % 17, 0u);
+  EXPECT_EQ(At(pdf, "margenModulos").Number(), 2);
 }
 
 TEST(TBarcodeUtil, Refusals) {
@@ -249,6 +260,8 @@ TEST(TBarcodeUtil, Refusals) {
       {"code 39", "CODE39", "CODE39 admite digitos, letras mayusculas, espacio y - . $ / + %."},
       {std::string(2954, 'a'), "QRL", "Contenido QR demasiado largo para su nivel de correccion."},
       {std::string(1274, 'a'), "QRH", "Contenido QR demasiado largo para su nivel de correccion."},
+      {"", "PDF417FULL", kVacio},
+      {std::string(2529, '1'), "PDF417FULL", "Contenido PDF417 demasiado largo."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "content \"" << ValorAString(c.content).substr(0, 20) << "\" type \""

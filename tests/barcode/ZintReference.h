@@ -33,10 +33,12 @@ inline std::optional<std::string> Row(int symbology, std::string_view content, i
   return row;
 }
 
-// Every module row, for a matrix symbol with its size option (and option 3) forced.
-inline std::vector<std::string> Matrix(int symbology, std::string_view content, int option2, int option3 = 0) {
+// Every module row, for a matrix symbol with its size option (and options 3 and 1) forced.
+inline std::vector<std::string> Matrix(int symbology, std::string_view content, int option2, int option3 = 0,
+                                       std::optional<int> option1 = std::nullopt) {
   zint_symbol* symbol = ZBarcode_Create();
   symbol->symbology = symbology;
+  if (option1) symbol->option_1 = *option1;
   symbol->option_2 = option2;
   symbol->option_3 = option3;
   std::vector<std::string> rows;

@@ -51,6 +51,9 @@ TEST(BarcodeCommand, EveryPngDecodesWithARealDecoder) {
        "0109501101530003" "10ABC123\x1D" "17260630"},
       {"Datamatrix", "07 22125", ZXing::BarcodeFormat::DataMatrix, "07 22125"},
       {"QR-Code", "Hola, Vesmora", ZXing::BarcodeFormat::QRCode, "Hola, Vesmora"},
+      // Bearer bars above and below do not get in the reader's way.
+      {"ITF-14", "1234567890123", ZXing::BarcodeFormat::ITF, "12345678901231"},
+      {"PDF417 full", "Factura 2026/0042: 1.234,56 EUR", ZXing::BarcodeFormat::PDF417, "Factura 2026/0042: 1.234,56 EUR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -155,6 +158,48 @@ TEST(BarcodeCommand, PngShowsTheTextAndTakesHeightColoursAndNoText) {
                               "--no-text"});
   EXPECT_NE(svg.out.find("<path fill=\"#aa0000\""), std::string::npos);
   EXPECT_EQ(svg.out.find("<text"), std::string::npos);
+}
+
+TEST(BarcodeCommand, OptionsAreBarcodesThirdArgument) {
+  // Six columns: 17 x (6 + 4) + 1 modules and a quiet zone of 2 on each side.
+  const Outcome six = RunCli({"barcode", "--type", "PDF417FULL", "--content", "Factura 2026/0042", "--options",
+                              "columns=6 level=3", "--svg", "-"});
+  ASSERT_EQ(six.code, 0) << six.err;
+  EXPECT_NE(six.out.find("viewBox=\"0 0 175 "), std::string::npos) << six.out.substr(0, 300);
+  const Outcome bad = RunCli({"barcode", "--type", "PDF417FULL", "--content", "x", "--options", "columns=40",
+                              "--terminal"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.err, "corvane barcode: PDF417 admite las opciones columns (1 a 30) y level (0 a 8).\n");
+  // A type without options draws the same with and without them.
+  const Outcome plain = RunCli({"barcode", "--type", "QR", "--content", "A", "--svg", "-"});
+  const Outcome ignored = RunCli({"barcode", "--type", "QR", "--content", "A", "--svg", "-", "--options", "x"});
+  EXPECT_EQ(plain.out, ignored.out);
+}
+
+TEST(BarcodeCommand, BearerBarsAboveAndBelowItf) {
+  // ITF-14: 10 + 135 + 10 modules wide; 5 quiet rows, a 5-module bearer bar, 50 rows of bars, the bearer bar
+  // again, the text band, 5 quiet rows.
+  const Outcome svg = RunCli({"barcode", "--type", "ITF14", "--content", "1234567890123", "--svg", "-"});
+  ASSERT_EQ(svg.code, 0) << svg.err;
+  EXPECT_NE(svg.out.find("viewBox=\"0 0 155 80\""), std::string::npos) << svg.out.substr(0, 300);
+  EXPECT_NE(svg.out.find("M0,5h155v5h-155zM0,60h155v5h-155z"), std::string::npos);
+  EXPECT_NE(svg.out.find("M10,10h"), std::string::npos);  // the first bar starts under the top bearer bar
+
+  const Pixels png = ReadPng(RunCli({"barcode", "--type", "ITF", "--content", "12345", "--png", "-", "--scale", "1",
+                                     "--height", "20", "--no-text"}).out);
+  ASSERT_EQ(png.height, 40u);  // 5 + 5 + 20 + 5 + 5
+  EXPECT_TRUE(AnyInkInRows(png, 5, 10, 0, 3));     // the bearer bar runs over the quiet zone
+  EXPECT_TRUE(AnyInkInRows(png, 30, 35, 0, 3));
+  EXPECT_FALSE(AnyInkInRows(png, 10, 30, 0, 3));   // the quiet zone beside the bars stays light
+  EXPECT_FALSE(AnyInkInRows(png, 0, 5, 0, png.width));
+
+  const Outcome terminal = RunCli({"barcode", "--type", "ITF", "--content", "12", "--terminal", "--no-text"});
+  ASSERT_EQ(terminal.code, 0);
+  EXPECT_NE(terminal.out.find("\u2584\u2584\u2584"), std::string::npos);
+  EXPECT_NE(terminal.out.find("\u2580\u2580\u2580"), std::string::npos);
+  // Symbols without bearer bars keep their drawing.
+  const Outcome ean = RunCli({"barcode", "--type", "EAN8", "--content", "1234567", "--terminal", "--no-text"});
+  EXPECT_EQ(ean.out.find("\u2584"), std::string::npos);
 }
 
 TEST(BarcodeCommand, TerminalDrawsHalfBlocks) {

@@ -31,7 +31,7 @@ TEST(ExplainLint, FindsFormulasThatDoNotMeanWhatTheySay) {
       {"Sum(QTY * PRICE, CUST)", 0, "the second argument \"CUST\" is ignored"},
       {"Upper(A, B, C)", 0, "the arguments \"B\", \"C\" are ignored"},
       {"Recno(1)", 0, "Recno takes no arguments, but this call passes 1"},
-      {"Barcode(CODE)", 0, "Barcode takes 2 arguments (content, type), but this call passes 1"},
+      {"Barcode(CODE)", 0, "Barcode takes 2 to 3 arguments (content, type, options), but this call passes 1"},
       // A decimal comma outside any call's arguments.
       {"QTY * 1,5", 6, "\"1,5\" is written with a decimal comma: the number ends at the comma; write 1.5"},
       {"(QTY * 12,75)", 7, "write 12.75"},

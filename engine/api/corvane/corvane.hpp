@@ -177,6 +177,9 @@ class Engine {
 
   // The symbol Barcode(content, type) would describe.
   [[nodiscard]] Symbol barcode(std::string_view content, std::string_view type);
+  // The symbol Barcode(content, type, options) would describe: options such as "columns=6 level=4" for the
+  // types that take them (PDF417FULL); the other types ignore them.
+  [[nodiscard]] Symbol barcode(std::string_view content, std::string_view type, std::string_view options);
 
   // The specified engine this one wraps, for operations this header does not cover.
   [[nodiscard]] TEvaluadorFormulas& specified();

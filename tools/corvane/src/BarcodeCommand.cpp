@@ -33,6 +33,11 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
   return problem != nullptr;
 }
 
+// Barcode's third argument: the --options text, or nil when it was not given.
+Value SymbolOptions(const BarcodeOptions& options) {
+  return options.symbolOptions.empty() ? Value() : Value(options.symbolOptions);
+}
+
 // Writes the drawing to the file, or to `out` for "-".
 bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostream& out, std::ostream& err) {
   if (path == "-") {
@@ -66,7 +71,7 @@ bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const s
     }
     content = gs1.content;
   }
-  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type));
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type), SymbolOptions(options));
   const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
   if (!symbol) {
     if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) problem += " (hint: " + hint + ")";
@@ -115,8 +120,8 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
     content = gs1.content;
   }
 
-  // Barcode(content, type) hands both values to a new builder unchanged.
-  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(options.type));
+  // Barcode(content, type, options) hands the values to a new builder unchanged.
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(options.type), SymbolOptions(options));
   std::string problem;
   const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
   if (!symbol) {

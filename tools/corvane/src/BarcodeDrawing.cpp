@@ -101,7 +101,19 @@ Layout LayoutOf(const BarcodeSymbol& symbol, const DrawStyle& style) {
 
 int HeightOf(const BarcodeSymbol& symbol, const Layout& layout) {
   if (!symbol.linear) return 2 * symbol.quietVertical + int(symbol.rows.size());
-  return 2 * symbol.quietVertical + layout.barModules + (layout.text ? kTextBandModules : 0);
+  return 2 * symbol.quietVertical + 2 * symbol.bearer + layout.barModules + (layout.text ? kTextBandModules : 0);
+}
+
+// The first module row of a linear symbol's bars, below the quiet zone and the top bearer bar.
+int BarsTop(const BarcodeSymbol& symbol) { return symbol.quietVertical + symbol.bearer; }
+
+// Whether a module row lies in one of the bearer bars (which run across the whole width).
+bool InBearer(const BarcodeSymbol& symbol, const Layout& layout, int moduleRow) {
+  if (!symbol.linear || symbol.bearer == 0) return false;
+  const int top = symbol.quietVertical;
+  const int bottom = BarsTop(symbol) + layout.barModules;
+  return (moduleRow >= top && moduleRow < top + symbol.bearer) ||
+         (moduleRow >= bottom && moduleRow < bottom + symbol.bearer);
 }
 
 // How many module rows the bar of this symbol column runs down from the top of the bars.
@@ -111,7 +123,8 @@ int BarRows(const BarcodeSymbol& symbol, const Layout& layout, int column) {
 
 bool Dark(const BarcodeSymbol& symbol, const Layout& layout, int moduleRow, int moduleColumn) {
   const int column = moduleColumn - symbol.quietLeft;
-  const int row = moduleRow - symbol.quietVertical;
+  const int row = moduleRow - (symbol.linear ? BarsTop(symbol) : symbol.quietVertical);
+  if (InBearer(symbol, layout, moduleRow)) return true;
   if (symbol.linear) {
     const std::string& bits = symbol.rows.front();
     return column >= 0 && column < int(bits.size()) && bits[column] == '1' && row >= 0 &&
@@ -173,6 +186,7 @@ std::optional<BarcodeSymbol> SymbolFromHash(const Value& hash, std::string& prob
     symbol.quietLeft = IntegerEntry(hash, "margenIzquierdoModulos");
     symbol.quietRight = IntegerEntry(hash, "margenDerechoModulos");
     symbol.quietVertical = kLinearVerticalQuiet;
+    symbol.bearer = std::max(0, IntegerEntry(hash, "barraPortadoraModulos"));
   } else if (const Value* matrix = hash.HashRef()->Find("matriz"); matrix != nullptr && matrix->IsArray()) {
     for (const Value& row : *matrix->ArrayRef()) symbol.rows.push_back(corvane::ValorAString(row));
     symbol.quietLeft = symbol.quietRight = symbol.quietVertical = IntegerEntry(hash, "margenModulos");
@@ -227,7 +241,7 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
       svg.push_back('M');
       AppendInt(svg, symbol.quietLeft + int(c));
       svg.push_back(',');
-      AppendInt(svg, symbol.quietVertical + r);
+      AppendInt(svg, (symbol.linear ? BarsTop(symbol) : symbol.quietVertical) + r);
       svg.push_back('h');
       AppendInt(svg, runWidth);
       svg.push_back('v');
@@ -238,9 +252,23 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
       c = end;
     }
   }
+  // The bearer bars, above and below the bars across the whole width.
+  if (symbol.linear && symbol.bearer > 0) {
+    for (const int top : {symbol.quietVertical, BarsTop(symbol) + layout.barModules}) {
+      svg += "M0,";
+      AppendInt(svg, top);
+      svg.push_back('h');
+      AppendInt(svg, width);
+      svg.push_back('v');
+      AppendInt(svg, symbol.bearer);
+      svg += "h-";
+      AppendInt(svg, width);
+      svg.push_back('z');
+    }
+  }
   svg += "\"/>\n";
   if (layout.text) {
-    const int baseline = symbol.quietVertical + layout.barModules + 8;
+    const int baseline = BarsTop(symbol) + symbol.bearer + layout.barModules + 8;
     const std::string font = "\" font-family=\"monospace\" font-size=\"8\" text-anchor=\"middle\" fill=\"" + style.ink + "\">";
     if (layout.ean) {
       for (std::size_t i = 0; i < layout.printable.size(); ++i) {
@@ -280,7 +308,7 @@ GreyImage SymbolImage(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
                                     [](char c) { return Glyph(c) != nullptr; });
   const std::vector<int> left = layout.ean ? layout.glyphLeft : CentredGlyphs(layout.printable, widthModules);
   if (!drawable || left.size() != layout.printable.size()) return image;
-  const int top = symbol.quietVertical + layout.barModules + 2;
+  const int top = BarsTop(symbol) + symbol.bearer + layout.barModules + 2;
   for (std::size_t i = 0; i < left.size(); ++i) {
     const auto& rows = *Glyph(layout.printable[i]);
     for (int gy = 0; gy < kGlyphHeight; ++gy) {
@@ -347,10 +375,13 @@ std::string SymbolTerminal(const BarcodeSymbol& symbol, bool showText) {
     // One column per module; the bars run the full height of each line, with a light line above and below.
     const std::string blank(std::size_t(width), ' ');
     std::string bars;
-    for (int c = 0; c < width; ++c) bars += Dark(symbol, layout, symbol.quietVertical, c) ? "\u2588" : " ";
-    out += std::string(kTerminalInk) + blank + kTerminalReset + "\n";
+    for (int c = 0; c < width; ++c) bars += Dark(symbol, layout, BarsTop(symbol), c) ? "\u2588" : " ";
+    // Bearer bars as a line of lower and of upper half blocks touching the bars.
+    std::string topBearer, bottomBearer;
+    for (int c = 0; c < width; ++c) topBearer += "\u2584", bottomBearer += "\u2580";
+    out += std::string(kTerminalInk) + (symbol.bearer > 0 ? topBearer : blank) + kTerminalReset + "\n";
     for (int line = 0; line < kTerminalLinearLines; ++line) out += std::string(kTerminalInk) + bars + kTerminalReset + "\n";
-    out += std::string(kTerminalInk) + blank + kTerminalReset + "\n";
+    out += std::string(kTerminalInk) + (symbol.bearer > 0 ? bottomBearer : blank) + kTerminalReset + "\n";
     if (symbol.showText && showText) out += PrintableSymbolText(symbol.text) + "\n";
     return out;
   }

@@ -2,7 +2,9 @@
 //
 // The hash is the one Barcode() answers (TBarcodeUtil::Crear): linear symbols carry `bits` and their left and
 // right quiet zones, matrix symbols `matriz` and one quiet zone for all four sides. Drawings keep the quiet
-// zones of the hash and put one dark module per '1'.
+// zones of the hash and put one dark module per '1'. A linear hash with `barraPortadoraModulos` (ITF, ITF-14) is
+// drawn with its bearer bars: dark bands that thick directly above and below the bars, across the whole width,
+// quiet zones included.
 //
 //   std::optional<BarcodeSymbol> symbol = SymbolFromHash(TBarcodeUtil::New()->Crear(text, "QR"), problem);
 //   std::string svg = SymbolSvg(*symbol, 4);
@@ -24,6 +26,7 @@ struct BarcodeSymbol {
   int quietLeft = 0;
   int quietRight = 0;
   int quietVertical = 0;  // above and below
+  int bearer = 0;         // linear symbols with bearer bars (ITF, ITF-14): their thickness in modules, else 0
   std::string text;       // the hash's `texto`
   bool showText = false;  // `mostrarTexto`: print the human-readable text under a linear symbol
   std::string type;       // the hash's `barcodeTipo`: "EAN13", "QR", ...

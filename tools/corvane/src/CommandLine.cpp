@@ -144,7 +144,9 @@ barcode builder's Crear with the content text and the type name.
 
 Types (letters and digits of the name count, any case):
   EAN13 (EAN-13), EAN8 (EAN-8), CODE128 (Code 128), EAN128 or GS1128 (GS1-128),
-  DATAMATRIX (Data Matrix), QR or QRCODE (QR Code).
+  DATAMATRIX (Data Matrix), QR or QRCODE (QR Code), and the further types of the formula
+  language's Barcode(), PDF417FULL among them. --options TEXT is Barcode's third argument:
+  --type PDF417FULL --options "columns=6 level=4"; the types without options ignore it.
 
 GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each
 AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
@@ -200,6 +202,8 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
   barcode->add_flag("--no-text", options.noText, "leave out the human-readable text");
   barcode->add_flag("--gs1", options.gs1, "the content is GS1 element strings in brackets: (01)09501101530003(10)AB1");
+  barcode->add_option("--options", options.symbolOptions, "Barcode's third argument, e.g. \"columns=6 level=4\" for PDF417FULL")
+      ->option_text("TEXT");
   barcode->footer(kBarcodeFooter);
 }
 

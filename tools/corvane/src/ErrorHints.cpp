@@ -171,7 +171,7 @@ std::string SupportedBarcodeTypes() {
   static const char* const kProbes[] = {
       "EAN13",  "EAN8",   "EAN13ADDON", "EAN8ADDON", "UPCA", "UPCE", "CODE128", "EAN128", "CODE39", "CODE39CHECK",
       "CODE93", "ITF14",  "ITF",        "CODABAR",   "DATAMATRIX", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
-      "GS1DATAMATRIX", "QR", "QRL", "QRM", "QRQ", "QRH", "PDF417", "AZTEC", "MAXICODE", "EAN5", "EAN2"};
+      "GS1DATAMATRIX", "QR", "QRL", "QRM", "QRQ", "QRH", "PDF417", "PDF417FULL", "AZTEC", "MAXICODE", "EAN5", "EAN2"};
   const auto builder = corvane::TBarcodeUtil::New();
   std::vector<std::string> found;
   for (const char* probe : kProbes) {
