@@ -287,7 +287,12 @@ PYBIND11_MODULE(_corvane, m) {
       .def("evaluate", &EvaluateText, py::arg("formula"), py::arg("variables") = py::none())
       .def("define", &Define, py::arg("name"), py::arg("arity"), py::arg("function"),
            "Adds a function that formulas call by name; ValueError for the engine's own names.")
-      .def("barcode", &Engine::barcode, py::arg("content"), py::arg("type"))
+      .def("barcode",
+           [](Engine& e, std::string_view content, std::string_view type, std::string_view options) {
+             return e.barcode(content, type, options);
+           },
+           py::arg("content"), py::arg("type"), py::arg("options") = "",
+           "The symbol of Barcode(content, type, options); options such as \"columns=6 level=3\" for PDF417FULL.")
       .def("on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
            py::arg("policy"))
       .def("set_option", [](Engine& e, std::string_view key, py::handle value) { e.set_option(key, FromPython(value)); })

@@ -64,3 +64,11 @@ def test_refusals_are_symbols_with_an_error():
     # A formula's Barcode() answers the description hash as a dict.
     described = ENGINE.evaluate('Barcode("12345670", "EAN8")').value
     assert isinstance(described, dict) and described["texto"] == "12345670"
+
+
+def test_options_reach_the_builder():
+    narrow = ENGINE.barcode("corvane workbench", "PDF417FULL", "columns=2")
+    wide = ENGINE.barcode("corvane workbench", "PDF417FULL", "columns=6")
+    assert narrow.ok and wide.ok, (narrow.error, wide.error)
+    assert narrow.width < wide.width
+    assert zxingcpp.read_barcode(image(wide)).text == "corvane workbench"

@@ -233,7 +233,7 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
       {{"--type", "PDF417", "--content", "x", "--terminal"},
        "corvane barcode: Tipo de codigo de barras no soportado.\nhint: supported types: EAN13, EAN8, EAN13ADDON, "
        "EAN8ADDON, UPCA, UPCE, CODE128, EAN128 (GS1-128), CODE39, CODE39CHECK, ITF14, ITF, DATAMATRIX, "
-       "DATAMATRIXSQUARE, DATAMATRIXRECT, GS1DATAMATRIX, QR, QRL, QRM, QRQ, QRH; only letters and digits of the name "
+       "DATAMATRIXSQUARE, DATAMATRIXRECT, GS1DATAMATRIX, QR, QRL, QRM, QRQ, QRH, PDF417FULL; only letters and digits of the name "
        "count, in any case\n"},
       {{"--type", "QR", "--content", "", "--terminal"}, "corvane barcode: Contenido de codigo de barras vacio.\n"},
       {{"--type", "QR", "--content", std::string(272, 'a'), "--terminal"},
