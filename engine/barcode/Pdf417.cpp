@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "barcode/ReedSolomon929.h"
+#include "barcode/Utf8Eci.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -368,21 +369,6 @@ void WriteDigits(std::string_view digits, CodewordWriter& out) {
         }
         while (produced > 0) out.put(base900[--produced]);
     }
-}
-
-// Well-formed UTF-8 holding at least one byte above 127 announces itself with ECI 26; any other bytes
-// stay in the default interpretation rather than being mislabelled.
-bool NeedsUtf8Eci(std::string_view content) {
-    bool multibyte = false;
-    for (std::size_t i = 0; i < content.size();) {
-        const std::size_t length = Utf8CharacterBytes(content, i);
-        if (static_cast<unsigned char>(content[i]) >= 0x80) {
-            if (length == 1) return false;  // not well-formed
-            multibyte = true;
-        }
-        i += length;
-    }
-    return multibyte;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------------

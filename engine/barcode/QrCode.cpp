@@ -6,6 +6,7 @@
 #include "barcode/QrMasking.h"
 
 #include "barcode/ReedSolomon.h"
+#include "barcode/Utf8Eci.h"
 #include "value/Value.h"
 
 #include <algorithm>
@@ -144,22 +145,6 @@ constexpr std::array<std::int8_t, 128> make_alphanumeric_table() {
 constexpr std::array<std::int8_t, 128> s_alphanumeric = make_alphanumeric_table();
 
 constexpr int alphanumeric_value(unsigned char byte) { return byte < 128 ? s_alphanumeric[byte] : -1; }
-
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) holding at least one
-// byte above 127: only then does the content announce itself as UTF-8. Plain ASCII needs no ECI,
-// and other bytes are left in the default interpretation rather than mislabelled.
-bool needs_utf8_eci(std::string_view content) {
-    bool multibyte = false;
-    for (std::size_t i = 0; i < content.size();) {
-        const std::size_t length = Utf8CharacterBytes(content, i);
-        if (static_cast<unsigned char>(content[i]) >= 0x80) {
-            if (length == 1) return false;  // not well-formed
-            multibyte = true;
-        }
-        i += length;
-    }
-    return multibyte;
-}
 
 // Optimal segmentation (fewest bits) for the count widths of one version class, by dynamic
 // programming over the content: cost[m] is the least cost of the prefix with its last byte in mode
@@ -408,7 +393,7 @@ int data_codewords(int version, QrLevel level) {
 
 bool plan_symbol(std::string_view content, QrLevel level, QrPlan& plan) {
     if (content.size() > static_cast<std::size_t>(kMaxContentChars)) return false;
-    plan.utf8Eci = needs_utf8_eci(content);
+    plan.utf8Eci = NeedsUtf8Eci(content);
     // The count widths grow at versions 10 and 27, so each class is segmented on its own; the first
     // class whose largest version holds the bits gives the smallest version.
     for (int versionClass = 0; versionClass < 3; ++versionClass) {

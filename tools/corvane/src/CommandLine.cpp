@@ -5,6 +5,7 @@
 #include <exception>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "BarcodeCommand.h"
 #include "EvalCommand.h"
@@ -98,6 +99,22 @@ per line, blank lines skipped; no length limit, unlike the command line), or bot
 arguments first. A formula that begins with '-' must follow '--':
   corvane eval --json -- '-5 + 3')";
 
+// CSV records read by eval and by serve: the columns whose cells are dates, comma separated.
+void AddDateColumnsOption(CLI::App& command, std::vector<std::string>& columns) {
+  command
+      .add_option_function<std::string>(
+          "--date-columns",
+          [&columns](const std::string& names) {
+            for (std::size_t start = 0; start <= names.size();) {
+              const std::size_t end = std::min(names.find(',', start), names.size());
+              if (end > start) columns.push_back(names.substr(start, end - start));
+              start = end + 1;
+            }
+          },
+          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
+      ->option_text("NAMES");
+}
+
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
   eval->add_option("--vars", options.varsFile, "JSON object of variables, the variable hash of every formula")
@@ -115,17 +132,7 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->add_option("--records-format", options.recordsFormat,
                    "jsonl or csv; by default csv for a records file named *.csv, else jsonl")
       ->option_text("FORMAT");
-  eval->add_option_function<std::string>(
-          "--date-columns",
-          [&options](const std::string& names) {
-            for (std::size_t start = 0; start <= names.size();) {
-              const std::size_t end = std::min(names.find(',', start), names.size());
-              if (end > start) options.dateColumns.push_back(names.substr(start, end - start));
-              start = end + 1;
-            }
-          },
-          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
-      ->option_text("NAMES");
+  AddDateColumnsOption(*eval, options.dateColumns);
   eval->add_flag("--strict", options.strict,
                  "exit with code 4 when any result is an error value, naming the formulas and records");
   eval->add_option("--records", options.recordsFile,
@@ -262,17 +269,7 @@ void AddServeCommand(CLI::App& app, ServeOptions& options) {
   serve->add_option("--host", options.host, "address to listen on (default 127.0.0.1)")->option_text("ADDR");
   serve->add_option("--records", options.recordsFile, "sample records: JSON Lines, or CSV when named *.csv")
       ->option_text("FILE");
-  serve->add_option_function<std::string>(
-          "--date-columns",
-          [&options](const std::string& names) {
-            for (std::size_t start = 0; start <= names.size();) {
-              const std::size_t end = std::min(names.find(',', start), names.size());
-              if (end > start) options.dateColumns.push_back(names.substr(start, end - start));
-              start = end + 1;
-            }
-          },
-          "CSV records: columns whose cells are dates, YYYY-MM-DD (comma separated)")
-      ->option_text("NAMES");
+  AddDateColumnsOption(*serve, options.dateColumns);
   serve->add_option("--template", options.templateFile, "template file the page loads and saves (made if missing)")
       ->option_text("FILE");
   serve->add_option("--vars", options.varsFile, "JSON object of variables under every record")->option_text("FILE");
