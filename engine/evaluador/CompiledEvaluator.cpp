@@ -146,6 +146,12 @@ class CompiledEvaluator {
       if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.normalisedName);
       return &entries[node.foundAt].second;
     }
+    // A record laid out like the last one holds the name at the same place. Keys are unique, so a key equal to
+    // the name there is the entry the exact lookup would find; only a loose match needs the lookups again.
+    if (!node.foundLoosely && node.foundAt < entries.size() && entries[node.foundAt].first == node.name) {
+      node.foundInKeys = hash_.keysIdentity();
+      return &entries[node.foundAt].second;
+    }
     std::size_t position = hash_.Position(node.name);
     const bool loosely = position == Hash::npos;
     if (loosely) position = hash_.PositionNormalised(node.normalisedName);

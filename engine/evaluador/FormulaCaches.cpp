@@ -165,10 +165,22 @@ void FormulaCaches::AddPosition(std::string_view text, const ClassificationNodeP
 }
 
 FormulaCaches::PlanSlot* FormulaCaches::FindPlanSlot(std::string_view strippedText) {
+  RecentPlan& recent = recentPlans_[RecentPlanIndex(strippedText.data())];
+  if (recent.at == strippedText.data() && recent.element != nullptr && recent.element->first == strippedText) {
+    recent.element->second.mark.recent = true;
+    return &recent.element->second;
+  }
   auto found = plans_.find(strippedText);
   if (found == plans_.end()) return nullptr;
   found->second.mark.recent = true;
+  recent = RecentPlan{strippedText.data(), &*found};
   return &found->second;
+}
+
+void FormulaCaches::ForgetRecentPlan(const PlanTable::value_type* element) {
+  for (RecentPlan& recent : recentPlans_) {
+    if (recent.element == element) recent = RecentPlan{};
+  }
 }
 
 FormulaCaches::PlanSlot& FormulaCaches::AddPlan(std::string_view key, HeldTexts::Holder holder,
@@ -260,6 +272,7 @@ void FormulaCaches::Erase(const RingEntry& entry) {
       const HeldTexts::Holder text = std::move(element->second.text);
       const std::string_view key = element->first;
       bytes_ -= element->second.mark.bytes;
+      ForgetRecentPlan(element);
       plans_.erase(key);
       bytes_ -= texts_.Release(*text);
       return;
@@ -273,6 +286,7 @@ void FormulaCaches::Clear() {
   classifications_.clear();
   positions_.clear();
   plans_.clear();
+  recentPlans_.fill(RecentPlan{});
   texts_.Clear();
   bytes_ = 0;
 }

@@ -29,6 +29,7 @@
 // (tests compare the estimate with the heap's own count).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -243,9 +244,25 @@ class FormulaCaches {
   void Erase(const RingEntry& entry);
   void Track(Table table, void* element, Mark& mark);
 
+  // Report code evaluates the same few formulas record after record, each from a string of its own. The plan
+  // entries last found are remembered by the address of the text asked for; a hit is confirmed by comparing the
+  // bytes with the entry's key, so a caller's string rewritten in place is never taken for the formula it held.
+  // Elements of the plan table stay where they are until erased, and erasing one forgets it here.
+  struct RecentPlan {
+    const char* at = nullptr;
+    PlanTable::value_type* element = nullptr;
+  };
+  static constexpr std::size_t kRecentPlans = 16;  // the index below takes the top four bits
+  [[nodiscard]] static std::size_t RecentPlanIndex(const char* at) {
+    // Multiplied so that strings whose addresses differ only in their high bits still spread.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(at) * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
+  void ForgetRecentPlan(const PlanTable::value_type* element);
+
   ClassificationTable classifications_;
   PositionTable positions_;
   PlanTable plans_;
+  std::array<RecentPlan, kRecentPlans> recentPlans_{};
   HeldTexts texts_;
   std::vector<RingEntry> ring_;
   std::size_t hand_ = 0;

@@ -146,9 +146,15 @@ constexpr std::array<TFuncFormulas::LibraryFunction, 42> kLibrary{{
 }};
 
 // The catalogue by key.
-const std::unordered_map<std::string_view, Dispatcher>& DispatchTable() {
-  static const std::unordered_map<std::string_view, Dispatcher> table = [] {
-    std::unordered_map<std::string_view, Dispatcher> byKey;
+// Function names are short keys looked up on every call: the engine's own text hash serves them.
+struct KeyHash {
+  std::size_t operator()(std::string_view key) const noexcept { return HashText(key); }
+};
+using DispatchByKey = std::unordered_map<std::string_view, Dispatcher, KeyHash>;
+
+const DispatchByKey& DispatchTable() {
+  static const DispatchByKey table = [] {
+    DispatchByKey byKey;
     for (const TFuncFormulas::LibraryFunction& function : kLibrary) byKey.emplace(function.key, function.call);
     return byKey;
   }();

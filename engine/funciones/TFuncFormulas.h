@@ -168,7 +168,11 @@ class TFuncFormulas : public Object {
     HostFunction function;
   };
   struct DispatchEntry;
-  using DispatchMap = std::unordered_map<std::string_view, DispatchEntry>;
+  // Function names are short keys looked up on every call: the engine's own text hash serves them.
+  struct NameHash {
+    std::size_t operator()(std::string_view name) const noexcept { return HashText(name); }
+  };
+  using DispatchMap = std::unordered_map<std::string_view, DispatchEntry, NameHash>;
   [[nodiscard]] const DispatchEntry* FindEntry(std::string_view name) const;
   Value CallHost(const HostEntry& entry, std::span<const Value> args);
 

@@ -257,6 +257,27 @@ TEST(FormulaCaches, EvictionChangesNoResult) {
   }
 }
 
+// The plan entries of recent formulas are found again by where the caller's text lies; a text rewritten in
+// place, with the same length at the same address, must still be read as what it now says.
+TEST(FormulaCaches, AFormulaRewrittenInPlaceIsReadAfresh) {
+  auto engine = MakeEngine(FormulaCaches::kUnlimited);
+  Value vars = Value::NewHash();
+  vars.HashRef()->Set("TOTAL", Value(10));
+  vars.HashRef()->Set("COUNT", Value(3));
+  Value formula("TOTAL + 1");
+  std::string& text = formula.MutableText();
+  const char* const at = text.data();
+  const std::vector<std::pair<std::string, std::string>> rewrites = {
+      {"TOTAL + 1", "11"}, {"COUNT + 1", "4"}, {"TOTAL * 2", "20"}, {"TOTAL + 1", "11"}, {"Str(COUNT)", "         3"}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [formulaText, expected] : rewrites) {
+      text.assign(formulaText);
+      ASSERT_EQ(text.data(), at);  // the same storage: only the bytes differ
+      EXPECT_EQ(ValorAString(engine->EvaluarFormula(formula, vars)), expected) << formulaText;
+    }
+  }
+}
+
 // A plan held by report code stays whole after its entry is gone and the same text is planned again.
 TEST(FormulaCaches, AHeldPlanOutlivesItsEntryAndItsEngine) {
   const std::string formula = "IF(TOTAL > 1, \"big\" + Str(TOTAL), Page())";

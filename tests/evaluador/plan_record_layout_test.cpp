@@ -3,6 +3,11 @@
 // drop one and make another), the plan must answer what a fresh lookup would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "report_test_support.h"
 
 namespace corvane {
@@ -73,6 +78,40 @@ TEST_F(PlanRecordLayout, AlternatingAndReplacedRecords) {
     for (int k = 0; k < i % 5; ++k) record.HashRef()->Set("F" + std::to_string(k), Value(k));
     record.HashRef()->Set("TOTAL", Value(i));
     EXPECT_TRUE(SameValue(Value(i + 1), Eval(plan, record)));
+  }
+}
+
+// Records of many layouts, in random order, among them records that put the names at the places the last one
+// had them, loose spellings beside exact ones, and missing names: every name a plan or a formula reads must be
+// what a lookup by name in that record gives.
+TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
+  const std::vector<std::string> names = {"A", "B", "OMEMQUERY.CANTIDAD"};
+  const std::vector<std::string> keys = {"A", "a", " A", "B", "b", "OMEMQUERY.CANTIDAD", "omemquery.cantidad", "X",
+                                         "Y"};
+  std::vector<Value> plans;
+  for (const std::string& name : names) plans.push_back(Plan(name.c_str()));
+  const Value sum("A * 1 + B * 1");
+  std::mt19937 random(20261217);
+  std::vector<std::string> lastOrder = keys;
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<std::string> order = lastOrder;
+    if (random() % 3 != 0) std::shuffle(order.begin(), order.end(), random);  // else the layout of the last one
+    order.resize(random() % (order.size() + 1));
+    lastOrder = order;
+    Value record = Value::NewHash();
+    for (const std::string& key : order) record.HashRef()->Set(key, Value(static_cast<int>(random() % 1000)));
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      const Value expected = HashGet(record, names[n], Value("[Variable no encontrada: " + names[n] + "]"));
+      ASSERT_EQ(ValorAString(Eval(plans[n], record)), ValorAString(expected)) << i << " " << names[n];
+    }
+    const Value a = HashGet(record, "A");
+    const Value b = HashGet(record, "B");
+    const Value total = engine_->EvaluarFormula(sum, record);
+    if (a.IsNumber() && b.IsNumber()) {
+      ASSERT_EQ(ValorAString(total), ValorAString(Value(static_cast<long long>(a.Num().value + b.Num().value)))) << i;
+    } else {
+      ASSERT_TRUE(total.IsText()) << i;  // a missing name answers its error text
+    }
   }
 }
 
