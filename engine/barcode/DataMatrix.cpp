@@ -118,21 +118,8 @@ bool put_edifact(Stream& out, std::string_view content) {
 // Base 256 encodation (5.2.9): a length field and the bytes, each randomised by the 255-state
 // algorithm with its own codeword position.
 bool put_base256(Stream& out, std::string_view content) {
-    out.put(kLatchBase256);
-    auto put_randomised = [&](int value) {
-        const int position = out.length() + 1;
-        const int randomised = value + (149 * position) % 255 + 1;
-        out.put(randomised <= 255 ? randomised : randomised - 256);
-    };
-    const int n = static_cast<int>(content.size());
-    if (n > 1555) return false;
-    if (n <= 249) {
-        put_randomised(n);
-    } else {
-        put_randomised(n / 250 + 249);
-        put_randomised(n % 250);
-    }
-    for (const char c : content) put_randomised(static_cast<unsigned char>(c));
+    if (content.size() > static_cast<std::size_t>(kMaxBase256Run)) return false;
+    put_base256_run(out, content);
     return true;
 }
 

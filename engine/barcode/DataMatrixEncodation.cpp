@@ -29,6 +29,18 @@ void put_ascii(Stream& out, std::string_view text, bool gs1) {
     }
 }
 
+void put_base256_run(Stream& out, std::string_view bytes) {
+    const int n = static_cast<int>(bytes.size());
+    out.put(kLatchBase256);
+    if (n <= 249) {
+        out.put_base256(n);
+    } else {
+        out.put_base256(n / 250 + 249);
+        out.put_base256(n % 250);
+    }
+    for (const char c : bytes) out.put_base256(static_cast<unsigned char>(c));
+}
+
 int ascii_length(std::string_view text) {
     int length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -307,16 +319,7 @@ private:
                     leave_triplets(out);
                 }
                 break;
-            case Edge::Base256:
-                out.put(kLatchBase256);
-                if (bytes.size() <= 249) {
-                    out.put_base256(static_cast<int>(bytes.size()));
-                } else {
-                    out.put_base256(static_cast<int>(bytes.size()) / 250 + 249);
-                    out.put_base256(static_cast<int>(bytes.size()) % 250);
-                }
-                for (const char c : bytes) out.put_base256(static_cast<unsigned char>(c));
-                break;
+            case Edge::Base256: put_base256_run(out, bytes); break;
         }
     }
 

@@ -70,6 +70,9 @@ private:
 
 // ASCII encodation (5.2.4): digit pairs, Upper Shift for bytes above 127, FNC1 for GS1 separators.
 void put_ascii(Stream& out, std::string_view text, bool gs1);
+// A Base 256 run (5.2.9): latch, a length field of one codeword up to 249 bytes or two above, and the
+// bytes, all randomised; `bytes` holds at most kMaxBase256Run.
+void put_base256_run(Stream& out, std::string_view bytes);
 // The ASCII codewords of `text`.
 [[nodiscard]] int ascii_length(std::string_view text);
 
