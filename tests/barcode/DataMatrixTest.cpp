@@ -384,6 +384,51 @@ TEST(DataMatrix, EqualsIndependentEncoder) {
         }
     }
 }
+
+// A second reader for the mixed symbols: libdmtx's decoder, on symbols filled to within two
+// codewords in each size up to 40 x 40, so that the end-of-data rules are read the same way by both.
+// 8 x 32 is left out: that decoder does not read some of its C40 symbols, its own encoder's included.
+std::optional<std::string> dmtx_decode(const std::vector<std::string>& rows) {
+    decoder_test::LumImage image = decoder_test::RenderMatrix(rows, 2, 3);
+    DmtxImage* dmtxImage = dmtxImageCreate(image.pixels.data(), image.width, image.height, DmtxPack8bppK);
+    DmtxDecode* decoder = dmtxDecodeCreate(dmtxImage, 1);
+    DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), 2000);
+    std::optional<std::string> text;
+    if (DmtxRegion* region = dmtxRegionFindNext(decoder, &timeout)) {
+        if (DmtxMessage* message = dmtxDecodeMatrixRegion(decoder, region, DmtxUndefined)) {
+            text.emplace(reinterpret_cast<const char*>(message->output), message->outputIdx);
+            dmtxMessageDestroy(&message);
+        }
+        dmtxRegionDestroy(&region);
+    }
+    dmtxDecodeDestroy(&decoder);
+    dmtxImageDestroy(&dmtxImage);
+    return text;
+}
+
+TEST(DataMatrixMixed, SecondDecoderReadsTheSame) {
+    const std::string patterns[] = {
+        cycle("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 400), cycle("abcdefghijklmnopqrstuvwxyz", 400),
+        cycle("AB*>\r12 XYZ", 400),             cycle("EDI:=?@/;<", 200) + cycle("ab", 200),
+        cycle(std::string("\x80\xff\x01\xa5", 4), 400), cycle(std::string("AB12ab:;\xe9", 9), 400),
+    };
+    int read = 0;
+    for (int s = 0; s < static_cast<int>(s_sizes.size()); ++s) {
+        const int capacity = s_sizes[s].dataCodewords;
+        if (capacity > 114 || s_sizes[s].cols == 32) continue;
+        for (const std::string& pattern : patterns)
+            for (std::size_t length = 1; length <= pattern.size(); ++length) {
+                const std::string content = pattern.substr(0, length);
+                const int needed = mixed_length(content, false);
+                if (needed > capacity) break;
+                DmEncoded encoded;
+                if (needed < capacity - 1 || !encode_mixed_at(content, false, s, encoded)) continue;
+                EXPECT_EQ(dmtx_decode(draw(encoded)), content) << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << content;
+                ++read;
+            }
+    }
+    EXPECT_GT(read, 80);
+}
 #endif
 
 #ifdef CORVANE_HAVE_ZINT
