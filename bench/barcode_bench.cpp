@@ -345,6 +345,75 @@ void BM_DataMatrixFull_Libzint(benchmark::State& state) {
 // Not for the C40 row: given 300 capital letters, libzint chooses another encodation.
 BENCHMARK(BM_DataMatrixFull_Libzint)->Arg(1)->Arg(2);
 
+// Data Matrix with encodation switching inside one content: a shipping record of capital letters,
+// digits, small letters, punctuation and binary bytes. Our choice sets the size; libdmtx (its best
+// scheme search, which switches too) and libzint (its own minimal encodation) are forced to that size.
+const std::string& DataMatrixMixedContent() {
+  static const std::string content =
+      "INVOICE 2026-000123 ACME SUPPLIES LTD; ship to: warehouse north, dock 7; total 1234.50 EUR; "
+      "lot 0004711000123456789 *>*>ABC " + std::string("\x80\x81\xfe\xff\x01\x02\x03\x04", 8) +
+      "EDI:=?@/EDI:=?@/ batch 20261217";
+  return content;
+}
+
+int DataMatrixMixedSizeIndex() {
+  dm_full::DmEncoded encoded;
+  return dm_full::encode_mixed(DataMatrixMixedContent(), DmShape::Square, false, encoded)
+             ? static_cast<int>(encoded.size - dm_full::s_sizes.data())
+             : -1;
+}
+
+void BM_DataMatrixMixed_Corvane(benchmark::State& state) {
+  const std::string& content = DataMatrixMixedContent();
+  const int sizeIndex = DataMatrixMixedSizeIndex();
+  if (sizeIndex < 0) return state.SkipWithError("content does not fit");
+  state.SetLabel(std::to_string(dm_full::s_sizes[sizeIndex].rows) + "x" + std::to_string(dm_full::s_sizes[sizeIndex].cols));
+  for (auto _ : state) benchmark::DoNotOptimize(BuildDataMatrix(content, DmShape::Square));
+}
+BENCHMARK(BM_DataMatrixMixed_Corvane);
+
+void BM_DataMatrixMixed_Libdmtx(benchmark::State& state) {
+  std::string content = DataMatrixMixedContent();
+  const int sizeIndex = DataMatrixMixedSizeIndex();
+  if (sizeIndex < 0) return state.SkipWithError("content does not fit");
+  auto encode = [&](bool probe) {
+    DmtxEncode* encode = dmtxEncodeCreate();
+    dmtxEncodeSetProp(encode, DmtxPropScheme, DmtxSchemeAutoBest);
+    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, sizeIndex);
+    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+    const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
+                                         reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
+    const int height = ok && probe ? encode->image->height : -1;
+    dmtxEncodeDestroy(&encode);
+    return height;
+  };
+  if (!SameSymbol(state, encode(true), dm_full::s_sizes[sizeIndex].rows)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(encode(false));
+}
+BENCHMARK(BM_DataMatrixMixed_Libdmtx);
+
+void BM_DataMatrixMixed_Libzint(benchmark::State& state) {
+  const std::string& content = DataMatrixMixedContent();
+  const int sizeIndex = DataMatrixMixedSizeIndex();
+  if (sizeIndex < 0) return state.SkipWithError("content does not fit");
+  const int zintSize = sizeIndex + 1;  // libzint numbers the square sizes from 1
+  if (!SameSymbol(state, ZintWidth(BARCODE_DATAMATRIX, content, 0, zintSize, DM_SQUARE, DATA_MODE),
+                  dm_full::s_sizes[sizeIndex].cols))
+    return;
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_DATAMATRIX;
+    symbol->option_2 = zintSize;
+    symbol->option_3 = DM_SQUARE;
+    symbol->input_mode = DATA_MODE;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
+                                             static_cast<int>(content.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+BENCHMARK(BM_DataMatrixMixed_Libzint);
+
 // Further linear symbols, each beside libzint building the same symbol from the same content (check
 // digits computed by both). Code 39: the library draws wide elements 2 modules wide, we draw them 3,
 // so the same symbol is 13 modules per character there and 16 here.

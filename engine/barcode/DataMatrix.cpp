@@ -2,6 +2,7 @@
 // placement (Annex F) and symbol assembly. See the header for the subset.
 #include "barcode/DataMatrix.h"
 
+#include "barcode/DataMatrixEncodation.h"
 #include "barcode/ReedSolomon.h"
 
 #include <algorithm>
@@ -27,115 +28,9 @@ const std::array<DmSize, 30> s_sizes = {{
 
 namespace {
 
-constexpr int kSquareSizes = 24;
+using namespace codewords;
 
-// Codewords of the encodation schemes (Table 2).
-constexpr std::uint8_t kPad = 129;
-constexpr std::uint8_t kLatchC40 = 230;
-constexpr std::uint8_t kLatchBase256 = 231;
-constexpr std::uint8_t kFnc1 = 232;
-constexpr std::uint8_t kUpperShift = 235;
-constexpr std::uint8_t kLatchX12 = 238;
-constexpr std::uint8_t kLatchText = 239;
-constexpr std::uint8_t kLatchEdifact = 240;
-constexpr std::uint8_t kUnlatch = 254;           // C40, Text and X12 back to ASCII
-constexpr std::uint8_t kEdifactUnlatch = 31;     // EDIFACT value back to ASCII
-constexpr std::uint8_t kGroupSeparator = 29;
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Appends codewords up to a fixed capacity; writing past it marks the stream as not fitting.
-class Stream {
-public:
-    Stream(std::span<std::uint8_t> buffer, int capacity) : buffer_(buffer), capacity_(capacity) {}
-    void put(int codeword) {
-        if (length_ < capacity_) buffer_[length_] = static_cast<std::uint8_t>(codeword);
-        ++length_;
-    }
-    [[nodiscard]] int length() const { return length_; }
-    [[nodiscard]] int room() const { return capacity_ - length_; }
-    [[nodiscard]] bool fits() const { return length_ <= capacity_; }
-    // Pad codewords up to the capacity (5.2.3): 129, then 129 randomised by the 253-state algorithm.
-    void pad() {
-        for (bool first = true; length_ < capacity_; first = false) {
-            const int position = length_ + 1;
-            int value = kPad + (149 * position) % 253 + 1;
-            if (value > 254) value -= 254;
-            put(first ? kPad : value);
-        }
-    }
-
-private:
-    std::span<std::uint8_t> buffer_;
-    int capacity_;
-    int length_ = 0;
-};
-
-// ASCII encodation (5.2.4): digit pairs, Upper Shift for bytes above 127, FNC1 for GS1 separators.
-void put_ascii(Stream& out, std::string_view text, bool gs1) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (is_digit(c) && i + 1 < text.size() && is_digit(static_cast<unsigned char>(text[i + 1]))) {
-            out.put(130 + (c - '0') * 10 + (text[i + 1] - '0'));
-            ++i;
-        } else if (c >= 128) {
-            out.put(kUpperShift);
-            out.put(c - 127);
-        } else if (gs1 && c == kGroupSeparator) {
-            out.put(kFnc1);
-        } else {
-            out.put(c + 1);
-        }
-    }
-}
-
-int ascii_length(std::string_view text) {
-    std::array<std::uint8_t, 1> scratch{};
-    Stream counter(scratch, 0);
-    put_ascii(counter, text, false);
-    return counter.length();
-}
-
-// C40 and Text values of one byte (5.2.5, Tables C.1 and C.2): basic set or shift and value; bytes
-// above 127 take Shift 2 and Upper Shift first. Returns the count of values written.
-int c40_text_values(unsigned char c, bool text, std::array<std::uint8_t, 4>& values) {
-    int count = 0;
-    if (c >= 128) {
-        values[count++] = 1;
-        values[count++] = 30;
-        c = static_cast<unsigned char>(c - 128);
-    }
-    const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
-    if (c == ' ') {
-        values[count++] = 3;
-    } else if (is_digit(c)) {
-        values[count++] = static_cast<std::uint8_t>(c - '0' + 4);
-    } else if ((upper && !text) || (lower && text)) {
-        values[count++] = static_cast<std::uint8_t>(c - (upper ? 'A' : 'a') + 14);
-    } else if (c < 32) {
-        values[count++] = 0;
-        values[count++] = c;
-    } else if (c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 95)) {
-        values[count++] = 1;
-        values[count++] = static_cast<std::uint8_t>(c <= 47 ? c - 33 : c <= 64 ? c - 58 + 15 : c - 91 + 22);
-    } else {
-        // Shift 3: C40 has ` a-z { | } ~ DEL as 0-31; Text has ` as 0, A-Z as 1-26, { | } ~ DEL as 27-31.
-        values[count++] = 2;
-        values[count++] = static_cast<std::uint8_t>(!text ? c - 96 : c == 96 ? 0 : upper ? c - 'A' + 1 : c - 123 + 27);
-    }
-    return count;
-}
-
-// X12 value of a byte (5.2.7), or -1 outside its 40 characters.
-int x12_value(unsigned char c) {
-    if (c == 13) return 0;
-    if (c == '*') return 1;
-    if (c == '>') return 2;
-    if (c == ' ') return 3;
-    if (is_digit(c)) return c - '0' + 4;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 14;
-    return -1;
-}
+constexpr int kSquareSizes = kSquareSizeCount;
 
 // Ends a C40, Text or X12 run whose whole triplets are written: the bytes in `rest` go in ASCII after
 // an unlatch, which is implied (5.2.5.2) when they take exactly the one codeword left in the symbol;
@@ -158,8 +53,8 @@ bool put_c40_text(Stream& out, std::string_view content, bool text) {
     std::size_t kept = content.size();
     int total = 0;
     std::array<std::uint8_t, 4> values{};
-    for (const char c : content) total += c40_text_values(static_cast<unsigned char>(c), text, values);
-    while (total % 3 == 1) total -= c40_text_values(static_cast<unsigned char>(content[--kept]), text, values);
+    for (const char c : content) total += c40_text_values(static_cast<unsigned char>(c), text, false, values);
+    while (total % 3 == 1) total -= c40_text_values(static_cast<unsigned char>(content[--kept]), text, false, values);
     std::array<std::uint8_t, 3> triplet{};
     int filled = 0;
     auto emit = [&] {
@@ -169,7 +64,7 @@ bool put_c40_text(Stream& out, std::string_view content, bool text) {
         filled = 0;
     };
     for (std::size_t i = 0; i < kept; ++i) {
-        const int count = c40_text_values(static_cast<unsigned char>(content[i]), text, values);
+        const int count = c40_text_values(static_cast<unsigned char>(content[i]), text, false, values);
         for (int v = 0; v < count; ++v) {
             triplet[filled++] = values[v];
             if (filled == 3) emit();
@@ -223,21 +118,8 @@ bool put_edifact(Stream& out, std::string_view content) {
 // Base 256 encodation (5.2.9): a length field and the bytes, each randomised by the 255-state
 // algorithm with its own codeword position.
 bool put_base256(Stream& out, std::string_view content) {
-    out.put(kLatchBase256);
-    auto put_randomised = [&](int value) {
-        const int position = out.length() + 1;
-        const int randomised = value + (149 * position) % 255 + 1;
-        out.put(randomised <= 255 ? randomised : randomised - 256);
-    };
-    const int n = static_cast<int>(content.size());
-    if (n > 1555) return false;
-    if (n <= 249) {
-        put_randomised(n);
-    } else {
-        put_randomised(n / 250 + 249);
-        put_randomised(n % 250);
-    }
-    for (const char c : content) put_randomised(static_cast<unsigned char>(c));
+    if (content.size() > static_cast<std::size_t>(kMaxBase256Run)) return false;
+    put_base256_run(out, content);
     return true;
 }
 
@@ -420,24 +302,17 @@ std::vector<std::string> draw(const DmEncoded& encoded) {
 
 std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape) {
     using namespace dm_full;
-    // Each encodation that can hold the whole content; the smallest symbol wins, ties in table order.
-    thread_local DmEncoded best, candidate;
-    best.size = nullptr;
-    for (const DmEncodation encodation : {DmEncodation::Ascii, DmEncodation::C40, DmEncodation::Text,
-                                          DmEncodation::X12, DmEncodation::Edifact, DmEncodation::Base256}) {
-        if (!encode(content, encodation, shape, false, candidate)) continue;
-        if (best.size == nullptr || candidate.size->dataCodewords < best.size->dataCodewords) std::swap(best, candidate);
-    }
-    if (best.size == nullptr) return {};
-    return draw(best);
+    thread_local DmEncoded encoded;
+    if (!encode_mixed(content, shape, false, encoded)) return {};
+    return draw(encoded);
 }
 
 std::vector<std::string> BuildGs1DataMatrix(std::string_view content) {
     using namespace dm_full;
     for (const char c : content)
-        if ((c < 32 || c > 126) && c != kGroupSeparator) return {};
+        if ((c < 32 || c > 126) && c != codewords::kGroupSeparator) return {};
     thread_local DmEncoded encoded;
-    if (!encode(content, DmEncodation::Ascii, DmShape::Square, true, encoded)) return {};
+    if (!encode_mixed(content, DmShape::Square, true, encoded)) return {};
     return draw(encoded);
 }
 

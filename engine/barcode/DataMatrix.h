@@ -2,12 +2,13 @@
 //
 // Built: the 24 square sizes (10 x 10 to 144 x 144) and the 6 rectangular ones (8 x 18 to 16 x 48),
 // Reed-Solomon blocks interleaved as the symbol attribute table gives them; ASCII, C40, Text, X12,
-// EDIFACT and Base 256 encodation, each with the standard's end-of-data rules. The content is encoded
-// in ASCII and in each other encodation that can hold all of it (one latch at the start), and the one
-// that fits the smallest symbol is kept (ties in that order). GS1 DataMatrix: FNC1 first, ASCII
-// encodation, the group separator byte (29) written as FNC1; content as for GS1-128 (printable ASCII
-// and group separators). Not built: switching encodation in mid-content, macros, structured append,
-// ECI, reader programming, the DMRE sizes.
+// EDIFACT and Base 256 encodation with the standard's end-of-data rules. The symbols switch encodation
+// inside the content wherever that saves codewords: the fewest data codewords over every sequence of
+// schemes (DataMatrixEncodation.h), in the smallest size that holds them. One encodation for the whole
+// content stays available (`encode`, `encode_at`) for comparing with other encoders. GS1 DataMatrix:
+// FNC1 first, the group separator byte (29) written as FNC1 (in C40 and Text as Shift 2, FNC1); content
+// as for GS1-128 (printable ASCII and group separators). Not built: macros, structured append, ECI,
+// reader programming, the DMRE sizes.
 //
 //   std::vector<std::string> rows = corvane::BuildDataMatrix("Corvane", corvane::DmShape::Square);
 //   // rows.size() == 14: the row count, each text as wide as the symbol; empty when nothing fits
@@ -41,6 +42,7 @@ struct DmSize {
     [[nodiscard]] constexpr bool square() const { return rows == cols; }
 };
 extern const std::array<DmSize, 30> s_sizes;  // 24 square, then 6 rectangular, each in increasing size
+inline constexpr int kSquareSizeCount = 24;
 
 enum class DmEncodation : std::uint8_t { Ascii, C40, Text, X12, Edifact, Base256 };
 
@@ -59,6 +61,14 @@ struct DmEncoded {
 // The same for one size (an index of s_sizes): false when the content does not fit it.
 [[nodiscard]] bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
                              DmEncoded& out);
+
+// Mixed encodation: the fewest data codewords that hold `content` (padding aside), switching scheme
+// wherever that saves codewords; -1 when no symbol holds it. GS1 opens with FNC1.
+[[nodiscard]] int mixed_length(std::string_view content, bool gs1);
+// The data codewords (padding included) of the mixed encodation in the smallest size of `shape` that
+// holds it, or at one size (an index of s_sizes); false when it does not fit.
+[[nodiscard]] bool encode_mixed(std::string_view content, DmShape shape, bool gs1, DmEncoded& out);
+[[nodiscard]] bool encode_mixed_at(std::string_view content, bool gs1, int sizeIndex, DmEncoded& out);
 
 // The symbol of encoded data codewords.
 [[nodiscard]] std::vector<std::string> draw(const DmEncoded& encoded);

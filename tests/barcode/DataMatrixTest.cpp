@@ -165,6 +165,171 @@ TEST(DataMatrix, Gs1StartsWithFnc1) {
     EXPECT_TRUE(BuildGs1DataMatrix("01\xc3\xa9").empty());
 }
 
+// ---- Switching encodation inside one content ----
+
+int size_index(const DmEncoded& encoded) { return static_cast<int>(encoded.size - s_sizes.data()); }
+
+// Contents whose runs suit different encodations, each decoding back from the mixed symbol.
+TEST(DataMatrixMixed, MixedContentsDecode) {
+    const std::string contents[] = {
+        "ABCDEFabcdef",
+        "INVOICE 2026-000123 total 1234.50 EUR",
+        cycle("ABCDEFGHI", 18) + cycle("abcdefghi", 18),
+        std::string(30, '\xa5') + "0123456789012345" + "HELLO WORLD" + std::string("\x01\x02\x80", 3),
+        cycle("EDI:=?@/", 40) + "abc",
+        "12345" + cycle("*>\rAB", 30) + "x",
+        std::string("Caf\xc3\xa9 ") + cycle("lower text ", 44) + "UPPER 0042",
+        std::string(260, '\xf0') + "ABC",  // Base 256 run with the two-codeword length field
+        cycle("A1b:\x90", 97),
+        std::string(1, '\0') + "z",
+    };
+    for (const std::string& content : contents)
+        for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
+            DmEncoded encoded;
+            if (!encode_mixed(content, shape, false, encoded)) {
+                EXPECT_EQ(shape, DmShape::Rectangle) << content;  // every content above fits a square symbol
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << '"' << content.substr(0, 24) << "\" " << encoded.size->rows << 'x'
+                                            << encoded.size->cols);
+            EXPECT_EQ(decode(draw(encoded)), content);
+        }
+}
+
+// Where switching needs fewer codewords than any one encodation, and how many.
+TEST(DataMatrixMixed, SwitchingBeatsEverySingleEncodation) {
+    const struct {
+        std::string content;
+        int length;  // data codewords of the mixed encodation
+    } cases[] = {
+        {"ABCDEFabcdef", 11},                                          // C40 4 + Text 4, latches and unlatch
+        {cycle("ABCDEFGHI", 18) + cycle("abcdefghi", 18), 27},         // ASCII alone 36
+        {std::string(300, '\xa5') + std::string(600, '7'), 603},       // Base 256 (two-codeword length), digit pairs
+        {cycle("EDI:=?@/", 40) + "abc", 35},                           // EDIFACT groups, unlatch, ASCII
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 24));
+        EXPECT_EQ(mixed_length(c.content, false), c.length);
+        DmEncoded mixed, single;
+        ASSERT_TRUE(encode_mixed(c.content, DmShape::Square, false, mixed));
+        EXPECT_GE(mixed.size->dataCodewords, c.length);
+        for (int e = 0; e < 6; ++e)
+            if (encode(c.content, kEncodations[e], DmShape::Square, false, single)) {
+                EXPECT_LE(size_index(mixed), size_index(single)) << kNames[e];
+            }
+        EXPECT_EQ(decode(draw(mixed)), c.content);
+    }
+    // The symbols themselves: 22 x 22 where the best single encodation needs 24 x 24, 96 x 96 for 120 x 120.
+    EXPECT_EQ(BuildDataMatrix(cycle("ABCDEFGHI", 18) + cycle("abcdefghi", 18), DmShape::Square).size(), 22u);
+    EXPECT_EQ(BuildDataMatrix(std::string(300, '\xa5') + std::string(600, '7'), DmShape::Square).size(), 96u);
+}
+
+// Over many random contents the mixed encodation never needs a larger symbol than the best single one,
+// never more codewords than a single one that fits a size, and its symbols decode.
+TEST(DataMatrixMixed, NeverWorseThanOneEncodation) {
+    unsigned state = 2026;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+    const std::string_view runs[] = {"ABCDEFGHIJ 0123456789", "abcdefghij 0123", "ABC*>\r 09", "EDI:=?@ABC",
+                                     "0123456789", "\x01\x80\xff\x7fz", "Mixed Text, 42."};
+    for (int round = 0; round < 1500; ++round) {
+        // Runs of 1 to 20 bytes, each from one alphabet.
+        std::string content;
+        const std::size_t length = 1 + next() % (round % 100 == 0 ? 1500 : 80);
+        while (content.size() < length) {
+            const std::string_view alphabet = runs[next() % 7];
+            for (int k = 1 + static_cast<int>(next() % 20); k > 0 && content.size() < length; --k)
+                content += alphabet[next() % alphabet.size()];
+        }
+        const int length_mixed = mixed_length(content, false);
+        for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
+            DmEncoded mixed, single;
+            const bool found = encode_mixed(content, shape, false, mixed);
+            for (int e = 0; e < 6; ++e) {
+                if (!encode(content, kEncodations[e], shape, false, single)) continue;
+                ASSERT_TRUE(found) << content << ' ' << kNames[e];
+                ASSERT_LE(size_index(mixed), size_index(single)) << content << ' ' << kNames[e];
+            }
+            if (!found) continue;
+            ASSERT_LE(length_mixed, mixed.size->dataCodewords) << content;
+            if (round % 15 == 0) {
+                ASSERT_EQ(decode(draw(mixed)), content) << content;
+            }
+        }
+        // Each size a single encodation fits (its whole content, end rules included) the mixed one fits.
+        for (int s = 0; s < static_cast<int>(s_sizes.size()); s += 3)
+            for (int e = 0; e < 6; ++e) {
+                DmEncoded single, mixed;
+                if (encode_at(content, kEncodations[e], false, s, single)) {
+                    ASSERT_TRUE(encode_mixed_at(content, false, s, mixed)) << content << ' ' << kNames[e] << ' ' << s;
+                }
+            }
+    }
+}
+
+// At every size, contents that fill it to the last codeword or leave one, two or three over, ending in
+// each encodation with its partial triplets and groups: the end-of-data rules hold and the symbol reads.
+TEST(DataMatrixMixed, EndOfDataAtEverySizeBoundary) {
+    const std::string patterns[] = {
+        cycle("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 3200),  // C40
+        cycle("abcdefghijklmnopqrstuvwxyz", 3200),  // Text
+        cycle("AB*>\r12 XYZ", 3200),                 // X12
+        cycle("EDI:=?@/;<", 3200),                   // EDIFACT
+        cycle("EDI:=?@/;<", 3200).substr(0, 2000) + cycle("ab", 1200),
+        cycle(std::string("\x80\xff\x01\xa5", 4), 3200),  // Base 256
+        cycle("1234567890A", 3200),                  // digit pairs and single digits
+        cycle(std::string("AB12ab:;\xe9", 9), 3200),
+    };
+    for (int s = 0; s < static_cast<int>(s_sizes.size()); ++s) {
+        const int capacity = s_sizes[s].dataCodewords;
+        for (const std::string& pattern : patterns) {
+            // The longest prefix that fits (the mixed length is not monotone byte by byte, so any prefix
+            // that fits while the next does not will do).
+            std::size_t fits = 0, over = pattern.size();
+            while (over - fits > 1) {
+                const std::size_t middle = (fits + over) / 2;
+                const int needed = mixed_length(std::string_view(pattern).substr(0, middle), false);
+                (needed >= 0 && needed <= capacity ? fits : over) = middle;
+            }
+            for (std::size_t length = fits >= 3 ? fits - 3 : 0; length <= fits + 1; ++length) {
+                const std::string content = pattern.substr(0, length);
+                const int needed = mixed_length(content, false);
+                const bool holds = needed >= 0 && needed <= capacity;
+                DmEncoded encoded;
+                SCOPED_TRACE(testing::Message() << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << length << " bytes, "
+                                                << needed << " codewords");
+                ASSERT_EQ(encode_mixed_at(content, false, s, encoded), holds);
+                if (!holds || length == 0) continue;
+                if (length + 1 >= fits) {  // the fullest ones read back
+                    EXPECT_EQ(decode(draw(encoded)), content);
+                }
+            }
+        }
+    }
+}
+
+// GS1: FNC1 first and each group separator as FNC1, also inside C40 and Text runs.
+TEST(DataMatrixMixed, Gs1SwitchesAndKeepsFnc1) {
+    const std::string contents[] = {
+        "0109501101530003\x1d" "10LOT7",
+        "0109501101530003\x1d" "21ABCDEFGHIJKLMNOPQRSTUV\x1d" "10ABCDEFGHIJ",
+        "01095011015300031719123110abcdefghijklmnop\x1d" "21qrstuvwxyz",
+    };
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content);
+        DmEncoded encoded;
+        ASSERT_TRUE(encode_mixed(content, DmShape::Square, true, encoded));
+        EXPECT_EQ(encoded.codewords[0], 232);
+        const ZXing::Result result =
+            ZXing::ReadBarcode(decoder_test::RenderMatrix(draw(encoded), 2, 4).view(),
+                               ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::DataMatrix));
+        ASSERT_TRUE(result.isValid());
+        EXPECT_EQ(result.symbologyIdentifier(), "]d2");
+        const ZXing::ByteArray& bytes = result.bytes();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+        EXPECT_EQ(draw(encoded), BuildGs1DataMatrix(content));
+    }
+}
+
 #ifdef CORVANE_HAVE_DMTX
 // The independent encoder with the same encodation and size forced.
 std::vector<std::string> reference_symbol(std::string content, DmEncodation encodation, int sizeIndex) {
@@ -218,6 +383,51 @@ TEST(DataMatrix, EqualsIndependentEncoder) {
             EXPECT_EQ(draw(encoded), reference_symbol(c.content, c.encodation, sizeIndex));
         }
     }
+}
+
+// A second reader for the mixed symbols: libdmtx's decoder, on symbols filled to within two
+// codewords in each size up to 40 x 40, so that the end-of-data rules are read the same way by both.
+// 8 x 32 is left out: that decoder does not read some of its C40 symbols, its own encoder's included.
+std::optional<std::string> dmtx_decode(const std::vector<std::string>& rows) {
+    decoder_test::LumImage image = decoder_test::RenderMatrix(rows, 2, 3);
+    DmtxImage* dmtxImage = dmtxImageCreate(image.pixels.data(), image.width, image.height, DmtxPack8bppK);
+    DmtxDecode* decoder = dmtxDecodeCreate(dmtxImage, 1);
+    DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), 2000);
+    std::optional<std::string> text;
+    if (DmtxRegion* region = dmtxRegionFindNext(decoder, &timeout)) {
+        if (DmtxMessage* message = dmtxDecodeMatrixRegion(decoder, region, DmtxUndefined)) {
+            text.emplace(reinterpret_cast<const char*>(message->output), message->outputIdx);
+            dmtxMessageDestroy(&message);
+        }
+        dmtxRegionDestroy(&region);
+    }
+    dmtxDecodeDestroy(&decoder);
+    dmtxImageDestroy(&dmtxImage);
+    return text;
+}
+
+TEST(DataMatrixMixed, SecondDecoderReadsTheSame) {
+    const std::string patterns[] = {
+        cycle("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 400), cycle("abcdefghijklmnopqrstuvwxyz", 400),
+        cycle("AB*>\r12 XYZ", 400),             cycle("EDI:=?@/;<", 200) + cycle("ab", 200),
+        cycle(std::string("\x80\xff\x01\xa5", 4), 400), cycle(std::string("AB12ab:;\xe9", 9), 400),
+    };
+    int read = 0;
+    for (int s = 0; s < static_cast<int>(s_sizes.size()); ++s) {
+        const int capacity = s_sizes[s].dataCodewords;
+        if (capacity > 114 || s_sizes[s].cols == 32) continue;
+        for (const std::string& pattern : patterns)
+            for (std::size_t length = 1; length <= pattern.size(); ++length) {
+                const std::string content = pattern.substr(0, length);
+                const int needed = mixed_length(content, false);
+                if (needed > capacity) break;
+                DmEncoded encoded;
+                if (needed < capacity - 1 || !encode_mixed_at(content, false, s, encoded)) continue;
+                EXPECT_EQ(dmtx_decode(draw(encoded)), content) << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << content;
+                ++read;
+            }
+    }
+    EXPECT_GT(read, 80);
 }
 #endif
 
