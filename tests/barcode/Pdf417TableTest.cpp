@@ -174,5 +174,84 @@ TEST(Pdf417Table, FunctionCodewordsReadBack) {
     }
 }
 
+// 928 opens a macro control block, which a symbol holds once; the two error-correction codewords make up
+// the other two copies. In a two-column symbol both sit in the last row; the data puts 928 in a row of the
+// same cluster, and two free file id codewords are solved for (the code is linear over GF(929)) so that
+// both error-correction codewords are 928.
+TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
+    constexpr int kModulus = ReedSolomon929::kModulus;
+    auto power = [](std::int64_t base, int exponent) {
+        std::int64_t result = 1;
+        for (; exponent > 0; --exponent) result = result * base % kModulus;
+        return result;
+    };
+    auto ecc = [](const std::vector<std::uint16_t>& data) {
+        // The codewords the assembler protects: the length descriptor (no padding here) and the data.
+        std::vector<std::uint16_t> protectedWords = {static_cast<std::uint16_t>(data.size() + 1)};
+        protectedWords.insert(protectedWords.end(), data.begin(), data.end());
+        std::array<std::uint16_t, 2> words{};
+        ReedSolomon929(2).encode(protectedWords, words);
+        return std::array<std::int64_t, 2>{words[0], words[1]};
+    };
+    for (int cluster = 0; cluster < 3; ++cluster) {
+        SCOPED_TRACE("cluster " + std::to_string(cluster));
+        // Text "AB" t times, 928 with segment index 11, file id a b and e fillers, terminator.
+        int texts = 0, fillers = 0;
+        for (int t = 1; t < 7 && texts == 0; ++t) {
+            for (int e = 1; e < 7; ++e) {
+                const int total = t + e + 9;  // descriptor, t, 928 0 111, a b, e fillers, 922, two ecc
+                const int rows = total / 2;
+                if (total % 2 == 0 && rows >= kMinRows && (1 + t) / 2 % 3 == cluster && (rows - 1) % 3 == cluster) {
+                    texts = t, fillers = e;
+                    break;
+                }
+            }
+        }
+        ASSERT_GT(texts, 0);
+        std::vector<std::uint16_t> data(static_cast<std::size_t>(texts), 1);
+        const std::size_t a = data.size() + 3;
+        data.insert(data.end(), {928, 0, 111, 0, 0});
+        data.insert(data.end(), static_cast<std::size_t>(fillers), 7);
+        data.push_back(922);
+        bool solved = false;
+        for (std::uint16_t filler = 7; filler < 100 && !solved; ++filler) {
+            data[a + 2] = filler;
+            data[a] = data[a + 1] = 0;
+            const auto base = ecc(data);
+            data[a] = 1;
+            const auto withA = ecc(data);
+            data[a] = 0, data[a + 1] = 1;
+            const auto withB = ecc(data);
+            std::array<std::int64_t, 2> ea, eb, target;
+            for (int k = 0; k < 2; ++k) {
+                ea[k] = (withA[k] - base[k] + kModulus) % kModulus;
+                eb[k] = (withB[k] - base[k] + kModulus) % kModulus;
+                target[k] = (928 - base[k] + kModulus) % kModulus;
+            }
+            const std::int64_t det = ((ea[0] * eb[1] - eb[0] * ea[1]) % kModulus + kModulus) % kModulus;
+            if (det == 0) continue;
+            const std::int64_t inverse = power(det, kModulus - 2);
+            const std::int64_t x = ((target[0] * eb[1] - eb[0] * target[1]) % kModulus + kModulus) % kModulus * inverse % kModulus;
+            const std::int64_t y = ((ea[0] * target[1] - target[0] * ea[1]) % kModulus + kModulus) % kModulus * inverse % kModulus;
+            if (x >= 900 || y >= 900) continue;
+            data[a] = static_cast<std::uint16_t>(x), data[a + 1] = static_cast<std::uint16_t>(y);
+            solved = ecc(data) == std::array<std::int64_t, 2>{928, 928};
+        }
+        ASSERT_TRUE(solved);
+        const Pdf417Symbol symbol = assemble_symbol(data, {2, 0});
+        ASSERT_EQ(symbol.status, Pdf417Status::Ok);
+        ASSERT_EQ(symbol.symbolRows * 2, static_cast<int>(data.size()) + 3);
+        const ZXing::Result result = Read(symbol);
+        if (!result.isValid()) {
+            ADD_FAILURE() << "not read: " << ToString(result.error());
+            continue;
+        }
+        std::string text;
+        for (int t = 0; t < texts; ++t) text += "AB";
+        EXPECT_EQ(std::string(result.bytes().begin(), result.bytes().end()), text);
+        EXPECT_EQ(result.sequenceIndex(), 11);
+    }
+}
+
 }  // namespace
 }  // namespace corvane
