@@ -253,12 +253,12 @@ void Step(unsigned char c, Costs& cost, Origins& from) {
 // Every digit is the same step (a digit belongs to the mixed sub-mode only and to numeric compaction), and a
 // step depends on the costs only through their differences and through the parity of the half codewords: it
 // commutes with adding a whole number of codewords to every finite cost. Inside a long run the costs settle
-// into a cycle: after kRunPeriod digits (a multiple of the 44 numeric states, which also brings the rotation
-// back) they are the costs of kRunPeriod digits before plus the same whole number of codewords. From there
+// into a cycle: after kRunPeriod digits (the 44 numeric states, which also brings the rotation back) they
+// are the costs of kRunPeriod digits before plus a whole number of codewords. From there
 // every later period repeats the last one step for step, so its origins are a copy and its costs a shift,
 // and the run is crossed in a few periods whatever its length.
 
-constexpr std::size_t kRunPeriod = 3 * kNumericStates;  // also a multiple of the 3 digits of a base-900 step
+constexpr std::size_t kRunPeriod = kNumericStates;
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -299,8 +299,9 @@ void StepDigitRun(std::string_view content, std::size_t begin, std::size_t end, 
         if (periodAgo && now == *periodAgo && (now.least - periodAgo->least) % kCodewordCost == 0) {
             const std::size_t periods = (end - i) / kRunPeriod;
             const std::size_t skipped = periods * kRunPeriod;
-            // Forwards, one period after another: each copied period is the source of the next.
-            for (std::size_t k = i; k < i + skipped; ++k) origins[k] = origins[k - kRunPeriod];
+            // One period after another: each copied period is the source of the next.
+            for (std::size_t k = i; k < i + skipped; k += kRunPeriod)
+                std::memcpy(&origins[k], &origins[k - kRunPeriod], kRunPeriod * sizeof(Origins));
             AddToFinite(cost, static_cast<int>(periods) * (now.least - periodAgo->least));
             i += skipped;
             periodAgo.reset();
@@ -336,9 +337,11 @@ void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::ve
     Best end;
     for (int s = 0; s < kStates; ++s) end.consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost.of(s)) : cost.of(s), s);
     int state = end.state;
+    std::uint8_t* const states = path.data();
+    const Origins* const cameFrom = origins.data();
     for (std::size_t i = n; i-- > 0;) {
-        path[i] = static_cast<std::uint8_t>(state);
-        const Origins& from = origins[i];
+        states[i] = static_cast<std::uint8_t>(state);
+        const Origins& from = cameFrom[i];
         if (state < kByte0) {
             state = from.text[state];
         } else if (state < kNumeric0) {
@@ -453,8 +456,26 @@ void WriteDigits(std::string_view digits, CodewordWriter& out) {
 constexpr std::uint32_t kStartModules = 0b11111111010101000;   // 81111113, 17 modules
 constexpr std::uint32_t kStopModules = 0b111111101000101001;   // 711311121, 18 modules
 
+// Eight modules as their eight characters, first module in the lowest byte (the order of memory).
+constexpr std::array<std::uint64_t, 256> MakeModuleChars() {
+    std::array<std::uint64_t, 256> chars{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int k = 0; k < 8; ++k)
+            chars[static_cast<std::size_t>(bits)] |= static_cast<std::uint64_t>(((bits >> (7 - k)) & 1) != 0 ? '1' : '0') << (8 * k);
+    return chars;
+}
+constexpr std::array<std::uint64_t, 256> kModuleChars = MakeModuleChars();
+static_assert(std::endian::native == std::endian::little);
+
 void PutModules(std::string& row, std::size_t& at, std::uint32_t bits, int count) {
-    for (int k = count - 1; k >= 0; --k) row[at++] = ((bits >> k) & 1) != 0 ? '1' : '0';
+    // Whole bytes of modules from the first, then the rest one by one.
+    int k = count;
+    for (; k >= 8; k -= 8) {
+        const std::uint64_t chars = kModuleChars[(bits >> (k - 8)) & 0xFF];
+        std::memcpy(&row[at], &chars, sizeof chars);
+        at += 8;
+    }
+    for (--k; k >= 0; --k) row[at++] = ((bits >> k) & 1) != 0 ? '1' : '0';
 }
 
 // The first column count, from the one that makes the codeword grid about three times as tall as wide
@@ -481,7 +502,9 @@ namespace {
 int EncodeData(std::string_view content, std::span<std::uint16_t> out, bool collapseRuns) {
     if (content.size() > kMaxContentBytes) return -1;
     CodewordWriter writer(out);
-    if (NeedsUtf8Eci(content)) {
+    // Plain ASCII never announces UTF-8; the check for it is one pass the compiler vectorises.
+    const bool ascii = std::none_of(content.begin(), content.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    if (!ascii && NeedsUtf8Eci(content)) {
         writer.put(kEci);
         writer.put(kEciUtf8);
     }
