@@ -3,9 +3,9 @@
 // A decoder that reads a wrong pattern for a codeword value hides the fault as long as error correction can
 // repair it, so every symbol here is built at error-correction level 0 (two error-correction codewords: one
 // error or two erasures repaired) and holds each value it checks at least three times in the same cluster.
-// A wrong cell then leaves at least three wrong codewords, which no correction of that symbol can repair or
-// hide (the code's minimum distance is 3, so a miscorrection changes a fourth codeword and leaves the three
-// wrong ones as they are), and the bytes read back differ from those the test computes on its own.
+// A wrong cell then leaves at least three wrong codewords, which no correction of that symbol can repair (the
+// code's minimum distance is 3, so a miscorrection changes a fourth codeword and leaves the three wrong ones
+// as they are): the decoder refuses the symbol, or reads bytes other than those the test computes on its own.
 #include "barcode/Pdf417.h"
 
 #include "barcode/ReedSolomon929.h"
@@ -147,6 +147,9 @@ TEST(Pdf417Table, FunctionCodewordsReadBack) {
         {"913", {900}, {913, 0xC4, 1}, {}, "\xC4" "AB\xC4" "AB\xC4" "AB"},
         // Character-set ECI 26 (UTF-8): no bytes of its own.
         {"927", {}, {927, 26, 900}, {1}, "AB"},
+        // General-purpose ECI (two codewords) and user-defined ECI (one): no bytes of their own either.
+        {"926", {}, {926, 0, 5}, {1}, "AB"},
+        {"925", {}, {925, 5, 900}, {1}, "AB"},
         // Macro control block: segment index (111 is "1" and "11"), file id, three optional file names
         // (923, field 0, "AB"), and the terminator nine times so that each cluster holds three.
         {"923", {1, 928, 0, 111, 7}, {923, 0, 1}, {922}, "AB", 11, 7},
