@@ -289,7 +289,8 @@ void AddToFinite(Costs& cost, int amount) {
 
 // Steps through the digits content[begin, end), skipping whole periods once the costs cycle; the same costs
 // and origins as stepping through every digit.
-void StepDigitRun(std::string_view content, std::size_t begin, std::size_t end, Costs& cost, std::vector<Origins>& origins) {
+void StepDigitRun(std::string_view content, std::size_t begin, std::size_t end, Costs& cost,
+                  std::vector<Origins>& origins) {
     std::optional<RelativeCosts> periodAgo;
     for (std::size_t i = begin; i < end;) {
         Step(static_cast<unsigned char>(content[i]), cost, origins[i]);
@@ -461,7 +462,8 @@ constexpr std::array<std::uint64_t, 256> MakeModuleChars() {
     std::array<std::uint64_t, 256> chars{};
     for (int bits = 0; bits < 256; ++bits)
         for (int k = 0; k < 8; ++k)
-            chars[static_cast<std::size_t>(bits)] |= static_cast<std::uint64_t>(((bits >> (7 - k)) & 1) != 0 ? '1' : '0') << (8 * k);
+            chars[static_cast<std::size_t>(bits)] |=
+                static_cast<std::uint64_t>(((bits >> (7 - k)) & 1) != 0 ? '1' : '0') << (8 * k);
     return chars;
 }
 constexpr std::array<std::uint64_t, 256> kModuleChars = MakeModuleChars();
@@ -503,7 +505,8 @@ int EncodeData(std::string_view content, std::span<std::uint16_t> out, bool coll
     if (content.size() > kMaxContentBytes) return -1;
     CodewordWriter writer(out);
     // Plain ASCII never announces UTF-8; the check for it is one pass the compiler vectorises.
-    const bool ascii = std::none_of(content.begin(), content.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    const bool ascii = std::none_of(content.begin(), content.end(),
+                                    [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
     if (!ascii && NeedsUtf8Eci(content)) {
         writer.put(kEci);
         writer.put(kEciUtf8);

@@ -28,7 +28,8 @@ using namespace pdf417;
 // The decoder's result for a symbol drawn one symbol row per text row (rows repeat three times).
 ZXing::Result Read(const Pdf417Symbol& symbol) {
     const auto image = decoder_test::RenderMatrix(symbol.rows, 2, 2);
-    return ZXing::ReadBarcode(image.view(), ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::PDF417).setTryHarder(true));
+    return ZXing::ReadBarcode(image.view(),
+                              ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::PDF417).setTryHarder(true));
 }
 
 std::optional<std::string> ReadBytes(const Pdf417Symbol& symbol) {
@@ -234,8 +235,10 @@ TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
             const std::int64_t det = ((ea[0] * eb[1] - eb[0] * ea[1]) % kModulus + kModulus) % kModulus;
             if (det == 0) continue;
             const std::int64_t inverse = power(det, kModulus - 2);
-            const std::int64_t x = ((target[0] * eb[1] - eb[0] * target[1]) % kModulus + kModulus) % kModulus * inverse % kModulus;
-            const std::int64_t y = ((ea[0] * target[1] - target[0] * ea[1]) % kModulus + kModulus) % kModulus * inverse % kModulus;
+            // Cramer's rule modulo the prime.
+            auto reduce = [](std::int64_t v) { return (v % kModulus + kModulus) % kModulus; };
+            const std::int64_t x = reduce(target[0] * eb[1] - eb[0] * target[1]) * inverse % kModulus;
+            const std::int64_t y = reduce(ea[0] * target[1] - target[0] * ea[1]) * inverse % kModulus;
             if (x >= 900 || y >= 900) continue;
             data[a] = static_cast<std::uint16_t>(x), data[a + 1] = static_cast<std::uint16_t>(y);
             solved = ecc(data) == std::array<std::int64_t, 2>{928, 928};
