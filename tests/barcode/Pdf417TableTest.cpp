@@ -178,25 +178,58 @@ TEST(Pdf417Table, FunctionCodewordsReadBack) {
     }
 }
 
-// 928 opens a macro control block, which a symbol holds once; the two error-correction codewords make up
-// the other two copies. In a two-column symbol both sit in the last row; the data puts 928 in a row of the
-// same cluster, and two free file id codewords are solved for (the code is linear over GF(929)) so that
-// both error-correction codewords are 928.
-TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
-    constexpr int kModulus = ReedSolomon929::kModulus;
-    auto power = [](std::int64_t base, int exponent) {
+// The two error-correction codewords of a symbol without padding whose data is `data`.
+std::array<std::uint16_t, 2> LevelZeroEcc(const std::vector<std::uint16_t>& data) {
+    std::vector<std::uint16_t> protectedWords = {static_cast<std::uint16_t>(data.size() + 1)};  // length descriptor
+    protectedWords.insert(protectedWords.end(), data.begin(), data.end());
+    std::array<std::uint16_t, 2> words{};
+    ReedSolomon929(2).encode(protectedWords, words);
+    return words;
+}
+
+// Chooses data[free] and data[free + 1] (0 to 899) so that both error-correction codewords are `value`,
+// trying values 7 to 99 of data[knob] until the solution falls below 900. The code is linear over GF(929),
+// so the two codewords are those of the data with both free codewords 0, plus each free codeword times
+// what a 1 in it adds: two equations, solved by Cramer's rule.
+bool SolveEccTo(std::vector<std::uint16_t>& data, std::size_t free, std::size_t knob, int value) {
+    constexpr std::int64_t kModulus = ReedSolomon929::kModulus;
+    auto reduce = [](std::int64_t v) { return (v % kModulus + kModulus) % kModulus; };
+    auto inverse = [](std::int64_t v) {  // v^(p - 2)
         std::int64_t result = 1;
-        for (; exponent > 0; --exponent) result = result * base % kModulus;
+        for (int e = 0; e < kModulus - 2; ++e) result = result * v % kModulus;
         return result;
     };
-    auto ecc = [](const std::vector<std::uint16_t>& data) {
-        // The codewords the assembler protects: the length descriptor (no padding here) and the data.
-        std::vector<std::uint16_t> protectedWords = {static_cast<std::uint16_t>(data.size() + 1)};
-        protectedWords.insert(protectedWords.end(), data.begin(), data.end());
-        std::array<std::uint16_t, 2> words{};
-        ReedSolomon929(2).encode(protectedWords, words);
-        return std::array<std::int64_t, 2>{words[0], words[1]};
-    };
+    for (std::uint16_t k = 7; k < 100; ++k) {
+        data[knob] = k;
+        data[free] = data[free + 1] = 0;
+        const auto base = LevelZeroEcc(data);
+        data[free] = 1;
+        const auto withA = LevelZeroEcc(data);
+        data[free] = 0, data[free + 1] = 1;
+        const auto withB = LevelZeroEcc(data);
+        std::array<std::int64_t, 2> ea, eb, target;
+        for (std::size_t i = 0; i < 2; ++i) {
+            ea[i] = reduce(withA[i] - base[i]);
+            eb[i] = reduce(withB[i] - base[i]);
+            target[i] = reduce(value - base[i]);
+        }
+        const std::int64_t det = reduce(ea[0] * eb[1] - eb[0] * ea[1]);
+        if (det == 0) continue;
+        const std::int64_t x = reduce(target[0] * eb[1] - eb[0] * target[1]) * inverse(det) % kModulus;
+        const std::int64_t y = reduce(ea[0] * target[1] - target[0] * ea[1]) * inverse(det) % kModulus;
+        if (x >= 900 || y >= 900) continue;
+        data[free] = static_cast<std::uint16_t>(x), data[free + 1] = static_cast<std::uint16_t>(y);
+        const auto words = LevelZeroEcc(data);
+        return words[0] == value && words[1] == value;
+    }
+    return false;
+}
+
+// 928 opens a macro control block, which a symbol holds once; the two error-correction codewords make up
+// the other two copies. In a two-column symbol both sit in the last row; the data puts 928 in a row of the
+// same cluster, and two free file id codewords are solved for so that both error-correction codewords are
+// 928.
+TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
     for (int cluster = 0; cluster < 3; ++cluster) {
         SCOPED_TRACE("cluster " + std::to_string(cluster));
         // Text "AB" t times, 928 with segment index 11, file id a b and e fillers, terminator.
@@ -213,37 +246,11 @@ TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
         }
         ASSERT_GT(texts, 0);
         std::vector<std::uint16_t> data(static_cast<std::size_t>(texts), 1);
-        const std::size_t a = data.size() + 3;
+        const std::size_t free = data.size() + 3;
         data.insert(data.end(), {928, 0, 111, 0, 0});
         data.insert(data.end(), static_cast<std::size_t>(fillers), 7);
         data.push_back(922);
-        bool solved = false;
-        for (std::uint16_t filler = 7; filler < 100 && !solved; ++filler) {
-            data[a + 2] = filler;
-            data[a] = data[a + 1] = 0;
-            const auto base = ecc(data);
-            data[a] = 1;
-            const auto withA = ecc(data);
-            data[a] = 0, data[a + 1] = 1;
-            const auto withB = ecc(data);
-            std::array<std::int64_t, 2> ea, eb, target;
-            for (int k = 0; k < 2; ++k) {
-                ea[k] = (withA[k] - base[k] + kModulus) % kModulus;
-                eb[k] = (withB[k] - base[k] + kModulus) % kModulus;
-                target[k] = (928 - base[k] + kModulus) % kModulus;
-            }
-            const std::int64_t det = ((ea[0] * eb[1] - eb[0] * ea[1]) % kModulus + kModulus) % kModulus;
-            if (det == 0) continue;
-            const std::int64_t inverse = power(det, kModulus - 2);
-            // Cramer's rule modulo the prime.
-            auto reduce = [](std::int64_t v) { return (v % kModulus + kModulus) % kModulus; };
-            const std::int64_t x = reduce(target[0] * eb[1] - eb[0] * target[1]) * inverse % kModulus;
-            const std::int64_t y = reduce(ea[0] * target[1] - target[0] * ea[1]) * inverse % kModulus;
-            if (x >= 900 || y >= 900) continue;
-            data[a] = static_cast<std::uint16_t>(x), data[a + 1] = static_cast<std::uint16_t>(y);
-            solved = ecc(data) == std::array<std::int64_t, 2>{928, 928};
-        }
-        ASSERT_TRUE(solved);
+        ASSERT_TRUE(SolveEccTo(data, free, free + 2, 928));
         const Pdf417Symbol symbol = assemble_symbol(data, {2, 0});
         ASSERT_EQ(symbol.status, Pdf417Status::Ok);
         ASSERT_EQ(symbol.symbolRows * 2, static_cast<int>(data.size()) + 3);
@@ -259,5 +266,25 @@ TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
     }
 }
 
+// The values the decoder refuses in data (903 to 912, 914 to 920) and 921, which only the first data
+// codeword may hold, appear only as the two error-correction codewords of a two-column symbol, both in its
+// last row: one byte group (924) with two free codewords solved for, padded to fill the rows. A wrong cell
+// makes two wrong codewords, which level 0 cannot repair: the decoder refuses the symbol, or a miscorrection
+// changes a third codeword, most of which (descriptor, latch, group) the decoder cannot read past unchanged.
+// Weaker than three copies: a cell wrong in a way the decoder takes for an erasure would be repaired.
+TEST(Pdf417Table, ReservedValuesAsErrorCorrectionReadBack) {
+    for (int value = 903; value <= 921; ++value) {
+        if (value == 913) continue;  // read back in data
+        for (const int rows : {5, 6, 7}) {  // the last row in cluster 1, 2, 0
+            SCOPED_TRACE(std::to_string(value) + " rows " + std::to_string(rows));
+            std::vector<std::uint16_t> data = {924, 100, 0, 0, 200, 300};
+            data.resize(static_cast<std::size_t>(2 * rows - 3), 900);
+            ASSERT_TRUE(SolveEccTo(data, 2, 1, value));
+            const Pdf417Symbol symbol = assemble_symbol(data, {2, 0});
+            ASSERT_EQ(symbol.symbolRows, rows);
+            EXPECT_EQ(ReadBytes(symbol), BytesOfGroups({data.begin() + 1, data.begin() + 6}));
+        }
+    }
+}
 }  // namespace
 }  // namespace corvane
