@@ -252,11 +252,11 @@ void Step(unsigned char c, Costs& cost, Origins& from) {
 //
 // Every digit is the same step (a digit belongs to the mixed sub-mode only and to numeric compaction), and a
 // step depends on the costs only through their differences and through the parity of the half codewords: it
-// commutes with adding a whole number of codewords to every finite cost. Inside a long run the costs settle
-// into a cycle: after kRunPeriod digits (the 44 numeric states, which also brings the rotation back) they
-// are the costs of kRunPeriod digits before plus a whole number of codewords. From there
-// every later period repeats the last one step for step, so its origins are a copy and its costs a shift,
-// and the run is crossed in a few periods whatever its length.
+// commutes with adding a whole number of codewords to every finite cost. Inside a long run the costs soon
+// repeat: after kRunPeriod digits (the 44 numeric states, which also bring the rotation back) they are those
+// of kRunPeriod digits before plus a whole number of codewords. Once that is seen, every later period repeats
+// the last one step for step, so its origins are a copy and its costs a shift, and the run is crossed in a
+// few periods whatever its length. Where the costs never repeat, every digit is stepped as before.
 
 constexpr std::size_t kRunPeriod = kNumericStates;
 
