@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "barcode/ReedSolomon929.h"
 #include "barcode/Utf8Eci.h"
@@ -146,8 +147,175 @@ struct Costs {
     }
 };
 
-// Fills `path` with the state after each byte of the cheapest encoding.
-void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::vector<std::uint8_t>& path) {
+// One byte of the shortest path: the costs after byte `c` from the costs before it, and where each state
+// after it came from.
+void Step(unsigned char c, Costs& cost, Origins& from) {
+    // The cheapest way to stand in each mode before this byte, a latch included when switching.
+    Best text, bytes, numeric;
+    for (int s = 0; s < kTextStates; ++s) text.consider(RoundUpEven(cost.text[s]), s);
+    for (int k = 0; k < kByteStates; ++k) bytes.consider(cost.bytes[k], kByte0 + k);
+    {
+        // The least numeric cost, then the lowest state that has it: state 0 is at index `zero`, so the
+        // states run from there to the end and on from the start.
+        int least = kInfinite;
+        for (const int v : cost.numeric) least = std::min(least, v);
+        if (least < kInfinite) {
+            // One flag byte per state (a compare the compiler vectorises), gathered 8 at a time into bits:
+            // multiplying 8 flag bytes by 0x0102040810204080 collects them in the top byte, flag i at bit i.
+            std::array<std::uint8_t, 48> flags{};
+            for (int k = 0; k < kNumericStates; ++k) flags[k] = cost.numeric[k] == least ? 1 : 0;
+            std::uint64_t at = 0;
+            for (int w = 0; w < 6; ++w) {
+                std::uint64_t word;
+                std::memcpy(&word, &flags[8 * static_cast<std::size_t>(w)], sizeof word);
+                at |= ((word * 0x0102040810204080ULL) >> 56) << (8 * w);
+            }
+            const int zero = cost.numericIndex(0);
+            const std::uint64_t fromZero = at >> zero;
+            const int state = fromZero != 0 ? std::countr_zero(fromZero)
+                                            : kNumericStates - zero + std::countr_zero(at);
+            numeric = {least, kNumeric0 + state};
+        }
+    }
+    // A text state that costs 4 codewords more than the cheapest state is never on a cheapest path: from
+    // that state a latch to text and to its sub-mode, with the padding, reaches the same place for less.
+    const int hopeless = std::min({text.cost, bytes.cost, numeric.cost}) + 8 * kHalf;
+    for (int& v : cost.text) v = v >= hopeless ? kInfinite : v;
+    Best enterText = bytes, enterByte = text, enterNumeric = text;
+    enterText.consider(numeric.cost, numeric.state);
+    enterByte.consider(numeric.cost, numeric.state);
+    enterNumeric.consider(bytes.cost, bytes.state);
+
+    // Text: every sub-mode that holds the byte, after a latch, or a shift that keeps the sub-mode.
+    std::array<int, kTextStates> nextText;
+    nextText.fill(kInfinite);
+    if (InSub(kAlpha, c) || InSub(kLower, c) || InSub(kMixed, c) || InSub(kPunct, c)) {
+        std::array<int, kSubCount> before = cost.text;
+        std::array<int, kSubCount> beforeState = {kAlpha, kLower, kMixed, kPunct};
+        if (enterText.cost + kLatchCost < before[kAlpha]) {
+            before[kAlpha] = enterText.cost + kLatchCost;
+            beforeState[kAlpha] = enterText.state;
+        }
+        for (int s = 0; s < kSubCount; ++s) {
+            if (before[s] >= kInfinite) continue;
+            for (int t = 0; t < kSubCount; ++t) {
+                if (!InSub(t, c)) continue;  // kText is small and hot: one load per sub-mode
+                const int candidate = before[s] + (kLatches[s][t].count + 1) * kValueCost + kLatches[s][t].count;
+                if (candidate < nextText[t]) {
+                    nextText[t] = candidate;
+                    from.text[t] = static_cast<std::uint8_t>(beforeState[s]);
+                }
+            }
+            const bool shift = (s != kPunct && !InSub(s, c) && InSub(kPunct, c)) ||
+                               (s == kLower && !InSub(s, c) && InSub(kAlpha, c));
+            if (shift && before[s] + 2 * kValueCost + 1 < nextText[s]) {
+                nextText[s] = before[s] + 2 * kValueCost + 1;
+                from.text[s] = static_cast<std::uint8_t>(beforeState[s]);
+            }
+        }
+    }
+    cost.text = nextText;
+
+    // Byte compaction takes any byte: state k moves to k + 1, the sixth byte of a group is free.
+    int firstByte = cost.bytes[0];
+    from.firstByte = kByte0;
+    if (enterByte.cost + kLatchCost < firstByte) {
+        firstByte = enterByte.cost + kLatchCost;
+        from.firstByte = static_cast<std::uint8_t>(enterByte.state);
+    }
+    const std::array<int, kByteStates> before = cost.bytes;
+    cost.bytes[1] = firstByte + kCodewordCost;
+    for (int k = 1; k < kByteStates - 1; ++k) cost.bytes[k + 1] = before[k] + kCodewordCost;
+    cost.bytes[0] = before[kByteStates - 1];
+
+    // Numeric compaction takes digits: every state moves to the next (a turn) and adds its step.
+    if (c >= '0' && c <= '9') {
+        int* slots = cost.numeric.data();
+        const int* steps = &kNumericSteps[static_cast<std::size_t>(cost.numericTurn)];
+        const int zeroIndex = cost.numericIndex(0);
+        int first = slots[zeroIndex];
+        from.firstDigit = kNumeric0;
+        if (enterNumeric.cost + kLatchCost < first) {
+            first = enterNumeric.cost + kLatchCost;
+            from.firstDigit = static_cast<std::uint8_t>(enterNumeric.state);
+        }
+        slots[zeroIndex] = first;
+        // Index k holds state r = k + turn; its step is that of r.
+        for (int k = 0; k < kNumericStates; ++k) slots[k] = std::min(slots[k] + steps[k], kInfinite);
+        cost.numericTurn = (cost.numericTurn + 1) % kNumericStates;
+    } else {
+        cost.numeric.fill(kInfinite);
+    }
+}
+
+// ---- Long digit runs -------------------------------------------------------------------------------------
+//
+// Every digit is the same step (a digit belongs to the mixed sub-mode only and to numeric compaction), and a
+// step depends on the costs only through their differences and through the parity of the half codewords: it
+// commutes with adding a whole number of codewords to every finite cost. Inside a long run the costs soon
+// repeat: after kRunPeriod digits (the 44 numeric states, which also bring the rotation back) they are those
+// of kRunPeriod digits before plus a whole number of codewords. Once that is seen, every later period repeats
+// the last one step for step, so its origins are a copy and its costs a shift, and the run is crossed in a
+// few periods whatever its length. Where the costs never repeat, every digit is stepped as before.
+
+constexpr std::size_t kRunPeriod = kNumericStates;
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The costs less their least finite value, with that value; states that cannot be reached stay at kInfinite
+// (a byte state may stand a little above it) and are left out of the comparison.
+struct RelativeCosts {
+    std::array<int, kStates> cost{};
+    int numericTurn = 0;
+    int least = kInfinite;
+
+    explicit RelativeCosts(const Costs& c) : numericTurn(c.numericTurn) {
+        int at = 0;
+        for (const int v : c.text) cost[at++] = v;
+        for (const int v : c.bytes) cost[at++] = v;
+        for (const int v : c.numeric) cost[at++] = v;
+        for (const int v : cost) least = std::min(least, v);
+        for (int& v : cost) v = v >= kInfinite ? kInfinite : v - least;
+    }
+    bool operator==(const RelativeCosts& other) const { return cost == other.cost && numericTurn == other.numericTurn; }
+};
+
+void AddToFinite(Costs& cost, int amount) {
+    auto add = [amount](int& v) { v = v >= kInfinite ? v : v + amount; };
+    std::for_each(cost.text.begin(), cost.text.end(), add);
+    std::for_each(cost.bytes.begin(), cost.bytes.end(), add);
+    std::for_each(cost.numeric.begin(), cost.numeric.end(), add);
+}
+
+// Steps through the digits content[begin, end), skipping whole periods once the costs cycle; the same costs
+// and origins as stepping through every digit.
+void StepDigitRun(std::string_view content, std::size_t begin, std::size_t end, Costs& cost,
+                  std::vector<Origins>& origins) {
+    std::optional<RelativeCosts> periodAgo;
+    for (std::size_t i = begin; i < end;) {
+        Step(static_cast<unsigned char>(content[i]), cost, origins[i]);
+        ++i;
+        if ((i - begin) % kRunPeriod != 0) continue;
+        RelativeCosts now(cost);
+        if (periodAgo && now == *periodAgo && (now.least - periodAgo->least) % kCodewordCost == 0) {
+            const std::size_t periods = (end - i) / kRunPeriod;
+            const std::size_t skipped = periods * kRunPeriod;
+            // One period after another: each copied period is the source of the next.
+            for (std::size_t k = i; k < i + skipped; k += kRunPeriod)
+                std::memcpy(&origins[k], &origins[k - kRunPeriod], kRunPeriod * sizeof(Origins));
+            AddToFinite(cost, static_cast<int>(periods) * (now.least - periodAgo->least));
+            i += skipped;
+            periodAgo.reset();
+            continue;
+        }
+        periodAgo = now;
+    }
+}
+
+// Fills `path` with the state after each byte of the cheapest encoding. With `collapseRuns` false every
+// byte is stepped through, digit runs included (the plain form that tests compare with).
+void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::vector<std::uint8_t>& path,
+                bool collapseRuns) {
     const std::size_t n = content.size();
     origins.resize(n);
     path.resize(n);
@@ -156,112 +324,25 @@ void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::ve
     cost.bytes.fill(kInfinite);
     cost.numeric.fill(kInfinite);
     cost.text[kAlpha] = 0;  // a symbol starts in text compaction, alpha sub-mode
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(content[i]);
-        Origins& from = origins[i];
-        // The cheapest way to stand in each mode before this byte, a latch included when switching.
-        Best text, bytes, numeric;
-        for (int s = 0; s < kTextStates; ++s) text.consider(RoundUpEven(cost.text[s]), s);
-        for (int k = 0; k < kByteStates; ++k) bytes.consider(cost.bytes[k], kByte0 + k);
-        {
-            // The least numeric cost, then the lowest state that has it: state 0 is at index `zero`, so the
-            // states run from there to the end and on from the start.
-            int least = kInfinite;
-            for (const int v : cost.numeric) least = std::min(least, v);
-            if (least < kInfinite) {
-                // One flag byte per state (a compare the compiler vectorises), gathered 8 at a time into bits:
-                // multiplying 8 flag bytes by 0x0102040810204080 collects them in the top byte, flag i at bit i.
-                std::array<std::uint8_t, 48> flags{};
-                for (int k = 0; k < kNumericStates; ++k) flags[k] = cost.numeric[k] == least ? 1 : 0;
-                std::uint64_t at = 0;
-                for (int w = 0; w < 6; ++w) {
-                    std::uint64_t word;
-                    std::memcpy(&word, &flags[8 * static_cast<std::size_t>(w)], sizeof word);
-                    at |= ((word * 0x0102040810204080ULL) >> 56) << (8 * w);
-                }
-                const int zero = cost.numericIndex(0);
-                const std::uint64_t fromZero = at >> zero;
-                const int state = fromZero != 0 ? std::countr_zero(fromZero)
-                                                : kNumericStates - zero + std::countr_zero(at);
-                numeric = {least, kNumeric0 + state};
-            }
-        }
-        // A text state that costs 4 codewords more than the cheapest state is never on a cheapest path: from
-        // that state a latch to text and to its sub-mode, with the padding, reaches the same place for less.
-        const int hopeless = std::min({text.cost, bytes.cost, numeric.cost}) + 8 * kHalf;
-        for (int& v : cost.text) v = v >= hopeless ? kInfinite : v;
-        Best enterText = bytes, enterByte = text, enterNumeric = text;
-        enterText.consider(numeric.cost, numeric.state);
-        enterByte.consider(numeric.cost, numeric.state);
-        enterNumeric.consider(bytes.cost, bytes.state);
-
-        // Text: every sub-mode that holds the byte, after a latch, or a shift that keeps the sub-mode.
-        std::array<int, kTextStates> nextText;
-        nextText.fill(kInfinite);
-        if (InSub(kAlpha, c) || InSub(kLower, c) || InSub(kMixed, c) || InSub(kPunct, c)) {
-            std::array<int, kSubCount> before = cost.text;
-            std::array<int, kSubCount> beforeState = {kAlpha, kLower, kMixed, kPunct};
-            if (enterText.cost + kLatchCost < before[kAlpha]) {
-                before[kAlpha] = enterText.cost + kLatchCost;
-                beforeState[kAlpha] = enterText.state;
-            }
-            for (int s = 0; s < kSubCount; ++s) {
-                if (before[s] >= kInfinite) continue;
-                for (int t = 0; t < kSubCount; ++t) {
-                    if (!InSub(t, c)) continue;  // kText is small and hot: one load per sub-mode
-                    const int candidate = before[s] + (kLatches[s][t].count + 1) * kValueCost + kLatches[s][t].count;
-                    if (candidate < nextText[t]) {
-                        nextText[t] = candidate;
-                        from.text[t] = static_cast<std::uint8_t>(beforeState[s]);
-                    }
-                }
-                const bool shift = (s != kPunct && !InSub(s, c) && InSub(kPunct, c)) ||
-                                   (s == kLower && !InSub(s, c) && InSub(kAlpha, c));
-                if (shift && before[s] + 2 * kValueCost + 1 < nextText[s]) {
-                    nextText[s] = before[s] + 2 * kValueCost + 1;
-                    from.text[s] = static_cast<std::uint8_t>(beforeState[s]);
-                }
-            }
-        }
-        cost.text = nextText;
-
-        // Byte compaction takes any byte: state k moves to k + 1, the sixth byte of a group is free.
-        int firstByte = cost.bytes[0];
-        from.firstByte = kByte0;
-        if (enterByte.cost + kLatchCost < firstByte) {
-            firstByte = enterByte.cost + kLatchCost;
-            from.firstByte = static_cast<std::uint8_t>(enterByte.state);
-        }
-        const std::array<int, kByteStates> before = cost.bytes;
-        cost.bytes[1] = firstByte + kCodewordCost;
-        for (int k = 1; k < kByteStates - 1; ++k) cost.bytes[k + 1] = before[k] + kCodewordCost;
-        cost.bytes[0] = before[kByteStates - 1];
-
-        // Numeric compaction takes digits: every state moves to the next (a turn) and adds its step.
-        if (c >= '0' && c <= '9') {
-            int* slots = cost.numeric.data();
-            const int* steps = &kNumericSteps[static_cast<std::size_t>(cost.numericTurn)];
-            const int zeroIndex = cost.numericIndex(0);
-            int first = slots[zeroIndex];
-            from.firstDigit = kNumeric0;
-            if (enterNumeric.cost + kLatchCost < first) {
-                first = enterNumeric.cost + kLatchCost;
-                from.firstDigit = static_cast<std::uint8_t>(enterNumeric.state);
-            }
-            slots[zeroIndex] = first;
-            // Index k holds state r = k + turn; its step is that of r.
-            for (int k = 0; k < kNumericStates; ++k) slots[k] = std::min(slots[k] + steps[k], kInfinite);
-            cost.numericTurn = (cost.numericTurn + 1) % kNumericStates;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t runEnd = i;
+        while (runEnd < n && IsDigit(content[runEnd])) ++runEnd;
+        if (collapseRuns && runEnd - i > 2 * kRunPeriod) {
+            StepDigitRun(content, i, runEnd, cost, origins);
         } else {
-            cost.numeric.fill(kInfinite);
+            runEnd = std::max(runEnd, i + 1);  // a short run of digits, or one other byte
+            for (; i < runEnd; ++i) Step(static_cast<unsigned char>(content[i]), cost, origins[i]);
         }
+        i = runEnd;
     }
     Best end;
     for (int s = 0; s < kStates; ++s) end.consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost.of(s)) : cost.of(s), s);
     int state = end.state;
+    std::uint8_t* const states = path.data();
+    const Origins* const cameFrom = origins.data();
     for (std::size_t i = n; i-- > 0;) {
-        path[i] = static_cast<std::uint8_t>(state);
-        const Origins& from = origins[i];
+        states[i] = static_cast<std::uint8_t>(state);
+        const Origins& from = cameFrom[i];
         if (state < kByte0) {
             state = from.text[state];
         } else if (state < kNumeric0) {
@@ -376,8 +457,27 @@ void WriteDigits(std::string_view digits, CodewordWriter& out) {
 constexpr std::uint32_t kStartModules = 0b11111111010101000;   // 81111113, 17 modules
 constexpr std::uint32_t kStopModules = 0b111111101000101001;   // 711311121, 18 modules
 
+// Eight modules as their eight characters, first module in the lowest byte (the order of memory).
+constexpr std::array<std::uint64_t, 256> MakeModuleChars() {
+    std::array<std::uint64_t, 256> chars{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int k = 0; k < 8; ++k)
+            chars[static_cast<std::size_t>(bits)] |=
+                static_cast<std::uint64_t>(((bits >> (7 - k)) & 1) != 0 ? '1' : '0') << (8 * k);
+    return chars;
+}
+constexpr std::array<std::uint64_t, 256> kModuleChars = MakeModuleChars();
+static_assert(std::endian::native == std::endian::little);
+
 void PutModules(std::string& row, std::size_t& at, std::uint32_t bits, int count) {
-    for (int k = count - 1; k >= 0; --k) row[at++] = ((bits >> k) & 1) != 0 ? '1' : '0';
+    // Whole bytes of modules from the first, then the rest one by one.
+    int k = count;
+    for (; k >= 8; k -= 8) {
+        const std::uint64_t chars = kModuleChars[(bits >> (k - 8)) & 0xFF];
+        std::memcpy(&row[at], &chars, sizeof chars);
+        at += 8;
+    }
+    for (--k; k >= 0; --k) row[at++] = ((bits >> k) & 1) != 0 ? '1' : '0';
 }
 
 // The first column count, from the one that makes the codeword grid about three times as tall as wide
@@ -399,16 +499,21 @@ int ChooseColumns(int total) {
 
 }  // namespace
 
-int encode_data(std::string_view content, std::span<std::uint16_t> out) {
+namespace {
+
+int EncodeData(std::string_view content, std::span<std::uint16_t> out, bool collapseRuns) {
     if (content.size() > kMaxContentBytes) return -1;
     CodewordWriter writer(out);
-    if (NeedsUtf8Eci(content)) {
+    // Plain ASCII never announces UTF-8; the check for it is one pass the compiler vectorises.
+    const bool ascii = std::none_of(content.begin(), content.end(),
+                                    [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    if (!ascii && NeedsUtf8Eci(content)) {
         writer.put(kEci);
         writer.put(kEciUtf8);
     }
     thread_local std::vector<Origins> origins;
     thread_local std::vector<std::uint8_t> path;
-    ChoosePath(content, origins, path);
+    ChoosePath(content, origins, path, collapseRuns);
     for (std::size_t i = 0; i < content.size();) {
         const Mode mode = ModeOf(path[i]);
         std::size_t end = i + 1;
@@ -429,6 +534,14 @@ int encode_data(std::string_view content, std::span<std::uint16_t> out) {
     return writer.overflowed() ? -1 : writer.count();
 }
 
+}  // namespace
+
+int encode_data(std::string_view content, std::span<std::uint16_t> out) { return EncodeData(content, out, true); }
+
+int encode_data_stepwise(std::string_view content, std::span<std::uint16_t> out) {
+    return EncodeData(content, out, false);
+}
+
 int recommended_level(int dataCodewords) {
     if (dataCodewords <= 40) return 2;
     if (dataCodewords <= 160) return 3;
@@ -438,18 +551,13 @@ int recommended_level(int dataCodewords) {
 
 }  // namespace pdf417
 
-Pdf417Symbol BuildPdf417(std::string_view content, const Pdf417Options& options) {
-    using namespace pdf417;
+namespace pdf417 {
+
+Pdf417Symbol assemble_symbol(std::span<const std::uint16_t> data, const Pdf417Options& options) {
     assert(options.columns >= 0 && options.columns <= kMaxColumns && options.level >= -1 && options.level <= 8);
     Pdf417Symbol symbol;
-    std::array<std::uint16_t, kMaxCodewords> codewords;
     // Codeword 0 is the symbol length descriptor, written once the padding is known.
-    const int encoded = encode_data(content, std::span(codewords).subspan(1));
-    if (encoded < 0) {
-        symbol.status = Pdf417Status::TooLong;
-        return symbol;
-    }
-    const int dataCount = encoded + 1;
+    const int dataCount = static_cast<int>(data.size()) + 1;
     const int level = options.level >= 0 ? options.level : recommended_level(dataCount);
     const int eccCount = 2 << level;
     const int total = dataCount + eccCount;
@@ -470,6 +578,8 @@ Pdf417Symbol BuildPdf417(std::string_view content, const Pdf417Options& options)
         symbol.status = Pdf417Status::ColumnsTooFew;
         return symbol;
     }
+    std::array<std::uint16_t, kMaxCodewords> codewords;
+    std::copy(data.begin(), data.end(), codewords.begin() + 1);
     // Padding fills the grid; the length descriptor counts itself, the data and the padding.
     const int descriptor = rows * columns - eccCount;
     std::fill(codewords.begin() + dataCount, codewords.begin() + descriptor, kPad);
@@ -504,6 +614,21 @@ Pdf417Symbol BuildPdf417(std::string_view content, const Pdf417Options& options)
         symbol.rows.push_back(std::move(row));
     }
     return symbol;
+}
+
+}  // namespace pdf417
+
+Pdf417Symbol BuildPdf417(std::string_view content, const Pdf417Options& options) {
+    using namespace pdf417;
+    assert(options.columns >= 0 && options.columns <= kMaxColumns && options.level >= -1 && options.level <= 8);
+    std::array<std::uint16_t, kMaxCodewords> data;
+    const int encoded = encode_data(content, data);
+    if (encoded < 0) {
+        Pdf417Symbol symbol;
+        symbol.status = Pdf417Status::TooLong;
+        return symbol;
+    }
+    return assemble_symbol(std::span<const std::uint16_t>(data.data(), static_cast<std::size_t>(encoded)), options);
 }
 
 }  // namespace corvane

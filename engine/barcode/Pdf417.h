@@ -81,6 +81,15 @@ extern const std::array<std::array<std::uint32_t, 929>, 3> s_cluster_modules;
 // The data codewords of `content` (the symbol length descriptor and padding excluded) written into
 // `out`; the count, or -1 when they do not fit `out`.
 [[nodiscard]] int encode_data(std::string_view content, std::span<std::uint16_t> out);
+// The same, with the choice of compaction stepped through every byte (encode_data crosses long digit runs
+// a period at a time); tests compare the two.
+[[nodiscard]] int encode_data_stepwise(std::string_view content, std::span<std::uint16_t> out);
+
+// The symbol for data codewords already compacted (`data`: the codewords after the symbol length
+// descriptor, padding excluded): descriptor, padding, error correction, row indicators and rows, as
+// BuildPdf417 draws them after its compaction. Requires every data codeword below 929 and the options
+// as for BuildPdf417.
+[[nodiscard]] Pdf417Symbol assemble_symbol(std::span<const std::uint16_t> data, const Pdf417Options& options);
 
 // The recommended minimum error-correction level for a count of data codewords (length descriptor
 // included).

@@ -131,6 +131,34 @@ TEST(Pdf417, CompactionChoice) {
     }
 }
 
+TEST(Pdf417, LongDigitRunsCompactAsStepwise) {
+    // Long digit runs are crossed a period at a time; every content must give the codewords of the choice
+    // stepped through each byte. Runs of every length around the periods, between letters, lower case,
+    // punctuation and bytes, at the start, in the middle and at the end.
+    auto stepwise = [](std::string_view content) {
+        std::vector<std::uint16_t> buffer(kMaxCodewords);
+        const int count = encode_data_stepwise(content, buffer);
+        return count < 0 ? std::vector<int>{-1} : std::vector<int>(buffer.begin(), buffer.begin() + count);
+    };
+    std::mt19937 rng(902);
+    const std::string_view others[] = {"ABCXYZ ", "abcxyz ", ".,;:-/$", "\x80\xff\x01\xe9", "A1b2;", "\xc3\xa9"};
+    std::vector<std::string> contents = {std::string(2710, '9'), std::string(2712, '0'), "A" + std::string(2600, '5'),
+                                         std::string(265, '1') + "a", "\xff" + std::string(1000, '7') + "\xfe"};
+    for (int i = 0; i < 400; ++i) {
+        std::string content;
+        const int pieces = 1 + static_cast<int>(rng() % 6);
+        for (int p = 0; p < pieces && content.size() < kMaxContentBytes; ++p) {
+            const std::size_t digits = rng() % 3 == 0 ? rng() % 40 : 200 + rng() % 1200;
+            content += random_text(rng, "0123456789", digits);
+            content += random_text(rng, others[rng() % std::size(others)], rng() % 8);
+        }
+        contents.push_back(content.substr(0, kMaxContentBytes));
+    }
+    for (const std::string& content : contents) {
+        EXPECT_EQ(codewords_of(content), stepwise(content)) << content.size() << " bytes: " << content.substr(0, 40);
+    }
+}
+
 TEST(Pdf417, DecodesAtEveryLevelAndShape) {
     std::mt19937 rng(15438);
     const std::vector<std::string> contents = {
