@@ -94,10 +94,6 @@ class RunningSums {
   ChangeFlagPtr flag_;                        // raised by a change of the array or of a record read
   std::vector<ChangeFlagPtr> foreignFlags_;   // other watchers' flags on containers this run relies on
   bool unwatchable_ = false;                  // a container could not be watched: every total by definition
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
-  };
   std::unordered_map<std::string, ExpressionTotal, TextHash, std::equal_to<>> totals_;
   std::uint64_t sharesEvaluated_ = 0;
 };

@@ -147,10 +147,7 @@ constexpr std::array<TFuncFormulas::LibraryFunction, 42> kLibrary{{
 
 // The catalogue by key.
 // Function names are short keys looked up on every call: the engine's own text hash serves them.
-struct KeyHash {
-  std::size_t operator()(std::string_view key) const noexcept { return HashText(key); }
-};
-using DispatchByKey = std::unordered_map<std::string_view, Dispatcher, KeyHash>;
+using DispatchByKey = std::unordered_map<std::string_view, Dispatcher, TextHash>;
 
 const DispatchByKey& DispatchTable() {
   static const DispatchByKey table = [] {

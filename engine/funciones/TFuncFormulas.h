@@ -169,10 +169,7 @@ class TFuncFormulas : public Object {
   };
   struct DispatchEntry;
   // Function names are short keys looked up on every call: the engine's own text hash serves them.
-  struct NameHash {
-    std::size_t operator()(std::string_view name) const noexcept { return HashText(name); }
-  };
-  using DispatchMap = std::unordered_map<std::string_view, DispatchEntry, NameHash>;
+  using DispatchMap = std::unordered_map<std::string_view, DispatchEntry, TextHash>;
   [[nodiscard]] const DispatchEntry* FindEntry(std::string_view name) const;
   Value CallHost(const HostEntry& entry, std::span<const Value> args);
 

@@ -33,6 +33,11 @@ enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Ar
 // field names and formulas are short and looked up for every record. Not for anything an attacker chooses
 // to collide, nor stable across versions.
 [[nodiscard]] std::size_t HashText(std::string_view text) noexcept;
+// HashText as the hasher of the engine's tables keyed by text (hash keys, function names).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return HashText(text); }
+};
 
 class Value;
 class Hash;
@@ -287,10 +292,7 @@ class Hash {
   // A lookup that did not find `key` exactly, told to the recorders listening to this hash.
   void NoteMiss(std::string_view key) const;
 
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return HashText(s); }
-  };
+  using KeyHash = TextHash;
   // Small hashes are searched linearly; the index is built once they grow past this size.
   static constexpr std::size_t kIndexThreshold = 12;
   void BuildIndex();
