@@ -304,22 +304,26 @@ void BM_DataMatrixFull_Corvane(benchmark::State& state) {
 }
 BENCHMARK(BM_DataMatrixFull_Corvane)->DenseRange(0, 2);
 
+// One libdmtx symbol of `content` at a forced scheme and size; its height when `probe` asks (to check that
+// it is the symbol compared against), -1 otherwise or when libdmtx refuses.
+int LibdmtxSymbolHeight(std::string& content, int scheme, int sizeIndex, bool probe) {
+  DmtxEncode* encode = dmtxEncodeCreate();
+  dmtxEncodeSetProp(encode, DmtxPropScheme, scheme);
+  dmtxEncodeSetProp(encode, DmtxPropSizeRequest, sizeIndex);
+  dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+  dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+  const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
+                                       reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
+  const int height = ok && probe ? encode->image->height : -1;
+  dmtxEncodeDestroy(&encode);
+  return height;
+}
+
 void BM_DataMatrixFull_Libdmtx(benchmark::State& state) {
   const DataMatrixCase& c = DataMatrixFull(static_cast<int>(state.range(0)));
   state.SetLabel(c.name);
   std::string content = c.content;
-  auto encode = [&](bool probe) {
-    DmtxEncode* encode = dmtxEncodeCreate();
-    dmtxEncodeSetProp(encode, DmtxPropScheme, c.dmtxScheme);
-    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, c.sizeIndex);
-    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
-    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
-    const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
-                                         reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
-    const int height = ok && probe ? encode->image->height : -1;
-    dmtxEncodeDestroy(&encode);
-    return height;
-  };
+  auto encode = [&](bool probe) { return LibdmtxSymbolHeight(content, c.dmtxScheme, c.sizeIndex, probe); };
   if (!SameSymbol(state, encode(true), dm_full::s_sizes[c.sizeIndex].rows)) return;
   for (auto _ : state) benchmark::DoNotOptimize(encode(false));
 }
@@ -376,18 +380,7 @@ void BM_DataMatrixMixed_Libdmtx(benchmark::State& state) {
   std::string content = DataMatrixMixedContent();
   const int sizeIndex = DataMatrixMixedSizeIndex();
   if (sizeIndex < 0) return state.SkipWithError("content does not fit");
-  auto encode = [&](bool probe) {
-    DmtxEncode* encode = dmtxEncodeCreate();
-    dmtxEncodeSetProp(encode, DmtxPropScheme, DmtxSchemeAutoBest);
-    dmtxEncodeSetProp(encode, DmtxPropSizeRequest, sizeIndex);
-    dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
-    dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
-    const bool ok = dmtxEncodeDataMatrix(encode, static_cast<int>(content.size()),
-                                         reinterpret_cast<unsigned char*>(content.data())) == DmtxPass;
-    const int height = ok && probe ? encode->image->height : -1;
-    dmtxEncodeDestroy(&encode);
-    return height;
-  };
+  auto encode = [&](bool probe) { return LibdmtxSymbolHeight(content, DmtxSchemeAutoBest, sizeIndex, probe); };
   if (!SameSymbol(state, encode(true), dm_full::s_sizes[sizeIndex].rows)) return;
   for (auto _ : state) benchmark::DoNotOptimize(encode(false));
 }
