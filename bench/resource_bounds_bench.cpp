@@ -18,7 +18,11 @@
 namespace corvane::bench {
 namespace {
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Blocks from the heap's arenas and the large ones it maps on their own (a long chain's arrays are those).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // "1" + "1" + ... : one sum with thousands of parts.
 std::string ConcatenationChain(std::size_t bytes) {

@@ -186,6 +186,10 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
     node->tipo = Tipo::Argumento;
   };
   classify();
+  // The node is kept as long as its text: the part lists of a long chain give back what their growth left over.
+  node->partes.shrink_to_fit();
+  node->pares.shrink_to_fit();
+  node->argumentos.shrink_to_fit();
 
   ClassificationNodePtr shared = std::move(node);
   // A short operand is classified again faster than its entry would cost to keep: the chains of a long formula

@@ -2,7 +2,11 @@
 //
 // Each step answers a reference: to a value fixed in the tree, to an entry of the variable hash, or to the
 // caller's `out`, which then holds a freshly made value; so reading a variable copies nothing. The sum and
-// function nodes keep a buffer of their children's values that is reused from one evaluation to the next.
+// function nodes keep a buffer of their operands' values that is reused from one evaluation to the next.
+//
+// Operands held in place (see CompiledNode) count their nesting levels as their own nodes did. Going past the
+// bound anywhere makes the whole formula answer the invalid-expression error value, so a node whose held
+// operands would go past it answers that error at once instead of evaluating its other operands first.
 #include <optional>
 
 #include "evaluador/CompiledForm.h"
@@ -21,14 +25,16 @@ class SlotLease {
     if (borrowed_) {
       node_.slotsBusy = true;
     } else {
-      own_.resize(node.children.size());
+      own_ = node.details->slots;  // the constant operands with them
     }
   }
   // The buffer keeps short texts and plain values for the next evaluation to write over; anything that would
   // hold memory between evaluations (a long text, a caller's array or hash) is let go.
   ~SlotLease() {
     if (!borrowed_) return;
-    for (Value& slot : node_.slots) {
+    std::vector<Value>& slots = node_.details->slots;
+    for (std::size_t i = 0; i < node_.children.size(); ++i) {
+      Value& slot = slots[node_.SlotOfChild(i)];
       const std::string* text = slot.IfText();
       if ((text != nullptr && text->capacity() > kKeptTextBytes) || slot.IsArray() || slot.IsHash() ||
           slot.IsObject()) {
@@ -40,7 +46,7 @@ class SlotLease {
   SlotLease(const SlotLease&) = delete;
   SlotLease& operator=(const SlotLease&) = delete;
 
-  [[nodiscard]] std::vector<Value>& slots() { return borrowed_ ? node_.slots : own_; }
+  [[nodiscard]] std::vector<Value>& slots() { return borrowed_ ? node_.details->slots : own_; }
 
  private:
   const CompiledNode& node_;
@@ -64,13 +70,8 @@ class CompiledEvaluator {
         return node.value;
       case NodeKind::Variable:
         return Variable(node, out);
-      case NodeKind::Comparison: {
-        Value leftOut;
-        Value rightOut;
-        const Value& left = Eval(node.children[0], leftOut);
-        const Value& right = Eval(node.children[1], rightOut);
-        return out = Value(rules::Compare(left, node.compareOp, node.op, right));
-      }
+      case NodeKind::Comparison:
+        return Comparison(node, out);
       case NodeKind::Not:
         return out = Value(!Holds(node, node.children[0]));
       case NodeKind::And:
@@ -88,7 +89,7 @@ class CompiledEvaluator {
       case NodeKind::If:
         return If(node, out);
       case NodeKind::EngineFunction:
-        return out = engine_.ResolverFuncionInternaMotor(node.name, node.arguments, variables_);
+        return out = engine_.ResolverFuncionInternaMotor(node.name, node.details->arguments, variables_);
       case NodeKind::Function:
         return Function(node, out);
       case NodeKind::Arithmetic:
@@ -96,7 +97,7 @@ class CompiledEvaluator {
       case NodeKind::Leaf:
         return out = engine_.ResolverArgumentoFuncion(node.text, variables_);
       case NodeKind::Subplan:
-        return Eval(node.subplan->root, out);
+        return Eval(node.details->subplan->root, out);
       case NodeKind::Failure:
         return out = engine_.ErrorValue(Value(node.text));
       case NodeKind::Reentry:
@@ -123,6 +124,37 @@ class CompiledEvaluator {
   }
   bool Holds(const CompiledNode& parent, const CompiledNode& child) { return Condition(parent, child).holds; }
 
+  // True when the operands held in place would have gone past the nesting bound as nodes of their own.
+  bool HeldOperandsTooDeep(const CompiledNode& node) {
+    if (node.heldLevels == 0) return false;
+    const TEvaluadorFormulas::DepthGuard guard(engine_, node.heldLevels);
+    return guard.Exceeded();
+  }
+  // The error value a held operand answered past the bound (a value node has no text of its own).
+  const Value& TooDeep(Value& out) { return out = engine_.ErrorValue(Value(rules::InvalidExpressionText({}))); }
+
+  const Value& Comparison(const CompiledNode& node, Value& out) {
+    Value leftOut;
+    Value rightOut;
+    if (node.heldSide == HeldSide::None) {
+      const Value& left = Eval(node.children[0], leftOut);
+      const Value& right = Eval(node.children[1], rightOut);
+      return out = Value(rules::Compare(left, node.compareOp, node.op, right));
+    }
+    if (HeldOperandsTooDeep(node)) return TooDeep(out);
+    const Value& other = node.children.empty() ? HeldVariable(node, leftOut) : Eval(node.children[0], leftOut);
+    const bool heldLeft = node.heldSide == HeldSide::Left;
+    return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.op,
+                                      heldLeft ? other : node.value));
+  }
+
+  // A comparison's variable held in place, at the level its own node stood.
+  const Value& HeldVariable(const CompiledNode& node, Value& out) {
+    const TEvaluadorFormulas::DepthGuard guard(engine_, node.variableLevels);
+    if (guard.Exceeded()) return TooDeep(out);
+    return Variable(node, out);
+  }
+
   const Value& If(const CompiledNode& node, Value& out) {
     const rules::ConditionOutcome condition = Condition(node, node.children[0]);
     if (condition.invalid) return out = engine_.ErrorValue(Value(rules::InvalidChoiceText(node.text)));
@@ -143,7 +175,7 @@ class CompiledEvaluator {
   const Value* Locate(const CompiledNode& node) {
     const std::vector<Hash::Entry>& entries = hash_.entries();
     if (node.foundInKeys == hash_.keysIdentity()) {
-      if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.normalisedName);
+      if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.NormalisedName());
       return &entries[node.foundAt].second;
     }
     // A record laid out like the last one holds the name at the same place. Keys are unique, so a key equal to
@@ -154,10 +186,10 @@ class CompiledEvaluator {
     }
     std::size_t position = hash_.Position(node.name);
     const bool loosely = position == Hash::npos;
-    if (loosely) position = hash_.PositionNormalised(node.normalisedName);
+    if (loosely) position = hash_.PositionNormalised(node.NormalisedName());
     if (position == Hash::npos) return nullptr;
     node.foundInKeys = hash_.keysIdentity();
-    node.foundAt = position;
+    node.foundAt = static_cast<std::uint32_t>(position);
     node.foundLoosely = loosely;
     return &entries[position].second;
   }
@@ -165,13 +197,15 @@ class CompiledEvaluator {
   // Assigning into a slot that already holds a text of the same size reuses its storage.
   void FillSlots(const CompiledNode& node, std::vector<Value>& slots) {
     for (std::size_t i = 0; i < node.children.size(); ++i) {
-      const Value& value = Eval(node.children[i], slots[i]);
-      if (&value != &slots[i]) slots[i] = value;
+      Value& slot = slots[node.SlotOfChild(i)];
+      const Value& value = Eval(node.children[i], slot);
+      if (&value != &slot) slot = value;
     }
   }
 
   // Every operand is evaluated, always.
   const Value& Sum(const CompiledNode& node, Value& out) {
+    if (HeldOperandsTooDeep(node)) return TooDeep(out);
     SlotLease lease(node);
     FillSlots(node, lease.slots());
     if (std::optional<Value> result = rules::SumOrConcatenate(lease.slots())) return out = std::move(*result);
@@ -179,6 +213,7 @@ class CompiledEvaluator {
   }
 
   const Value& Function(const CompiledNode& node, Value& out) {
+    if (HeldOperandsTooDeep(node)) return TooDeep(out);
     SlotLease lease(node);
     FillSlots(node, lease.slots());
     return out = engine_.CallLibrary(node.name, lease.slots());
@@ -195,7 +230,7 @@ class CompiledEvaluator {
       Value operandOut;
       const Value& operand = Eval(node.children[k], operandOut);
       if (!operand.IsNumber()) return ArithmeticFrom(node, k, Value(running), out, &operand);
-      running = rules::ArithmeticStepOnNumbers(running, node.ops[k], operand.Num());
+      running = rules::ArithmeticStepOnNumbers(running, node.details->ops[k], operand.Num());
     }
     return out = WholeToInteger(running);
   }
@@ -208,8 +243,9 @@ class CompiledEvaluator {
       Value operandOut;
       const Value& operand = evaluated != nullptr ? *evaluated : Eval(node.children[k], operandOut);
       evaluated = nullptr;
-      std::optional<Value> next = rules::ArithmeticStep(running, node.ops[k], operand, engine_.oFuncFormulas.get());
-      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.arguments[k])));
+      std::optional<Value> next =
+          rules::ArithmeticStep(running, node.details->ops[k], operand, engine_.oFuncFormulas.get());
+      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.details->arguments[k])));
       running = std::move(*next);
     }
     return out = rules::ArithmeticResult(std::move(running));

@@ -45,33 +45,96 @@ enum class NodeKind : std::uint8_t {
 
 struct CompiledPlan;
 
+// Which operand of a comparison the node holds in place as `value` instead of as a child node.
+enum class HeldSide : std::uint8_t { None, Left, Right };
+
+struct CompiledNode;
+
+// What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
+struct NodeDetails {
+  std::optional<std::string> normalisedName;  // Variable: trimmed and upper-cased, when that differs from `name`
+  std::string ops;                            // Arithmetic: the operator before each child
+  // The texts this node's views point into (a held text, the classification node that holds it, or texts of
+  // the node's own).
+  std::shared_ptr<const void> textHolder;
+  std::vector<std::string_view> arguments;      // EngineFunction: argument texts; Arithmetic: each operand's text
+  std::shared_ptr<const CompiledPlan> subplan;  // Subplan
+  // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
+  // never written again; the other slots take their child's value on every evaluation and are reused.
+  std::vector<Value> slots;
+  // Sum, Function: the slot each child writes, when some operands are held in place (else child i writes slot i).
+  std::vector<std::uint32_t> childSlots;
+};
+
+// A node of the compiled tree. A long chain is a long row of these, so what is rare lives in `details`, and
+// constant operands are held by their parent instead of as nodes of their own: a comparison holds its fixed
+// side in `value` (and, when the other side is a variable, that variable in its own fields), a sum or a call
+// holds its constant operands in its value buffer.
 struct CompiledNode {
+  CompiledNode() = default;
+  CompiledNode(const CompiledNode& other);
+  CompiledNode(CompiledNode&&) noexcept = default;
+  CompiledNode& operator=(const CompiledNode& other);
+  CompiledNode& operator=(CompiledNode&&) noexcept = default;
+  ~CompiledNode() = default;
+
   NodeKind kind = NodeKind::Value;
   // The nesting levels evaluating the node counts: 2 for a part's one-node plan copied in place of the part,
   // 0 for what never reached a level of its own.
   std::uint8_t levels = 1;
+  // The most levels one of the operands held in place counted when it was a node of its own.
+  std::uint8_t heldLevels = 0;
+  // Comparison holding its variable in place: the levels that variable counted as a node of its own.
+  std::uint8_t variableLevels = 0;
+  rules::CompareOp compareOp = rules::CompareOp::Invalid;
+  HeldSide heldSide = HeldSide::None;  // Comparison
   bool textConditions = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
   bool settled = false;         // a condition decided by its words: `value` holds the logical, nothing evaluates
-  Value value;                  // Value; settled conditions
-  std::string name;             // Variable: the name as written; functions: the normalised name
-  std::string normalisedName;   // Variable: trimmed and upper-cased, for the case-insensitive match
-  bool formulaVariable = false; // Variable: written with VAR. or SUM., so a text is a formula
-  std::string op;               // Comparison: the operator as written
-  rules::CompareOp compareOp = rules::CompareOp::Invalid;
-  std::vector<CompiledNode> children;
-  std::string ops;              // Arithmetic: the operator before each child
-  // The formula text this node's views point into (a held text, or the classification node that holds it).
-  std::shared_ptr<const void> textHolder;
-  std::string_view text;                  // Sum, If (walk), Leaf, Reentry: the node's own text; Failure: the error
-  std::vector<std::string_view> arguments;  // EngineFunction: argument texts; Arithmetic: each operand's text
-  std::shared_ptr<const CompiledPlan> subplan;  // Subplan
-  mutable std::vector<Value> slots;  // Sum, Function: the children's values, sized once
-  mutable bool slotsBusy = false;    // the node is being evaluated further up the stack
+  bool formulaVariable = false;  // Variable: written with VAR. or SUM., so a text is a formula
+  mutable bool slotsBusy = false;     // Sum, Function: the node is being evaluated further up the stack
+  mutable bool foundLoosely = false;  // Variable: found by the case-insensitive match, not under its own name
   // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
+  mutable std::uint32_t foundAt = 0;
   mutable std::uint64_t foundInKeys = 0;
-  mutable std::size_t foundAt = 0;
-  mutable bool foundLoosely = false;  // found by the case-insensitive match, not under its own name
+  Value value;                 // Value; settled conditions; Comparison: the side held in place
+  std::string name;            // Variable: the name as written; functions: the normalised name
+  std::string_view text;       // Sum, If (walk), Leaf, Reentry, Subplan: the node's own text; Failure: the error
+  std::string_view op;         // Comparison: the operator as written (a fixed text, or one the details hold)
+  std::vector<CompiledNode> children;
+  std::unique_ptr<NodeDetails> details;
+
+  [[nodiscard]] NodeDetails& Details() {
+    if (details == nullptr) details = std::make_unique<NodeDetails>();
+    return *details;
+  }
+  // Variable: the name trimmed and upper-cased, for the case-insensitive match.
+  [[nodiscard]] const std::string& NormalisedName() const {
+    return details != nullptr && details->normalisedName ? *details->normalisedName : name;
+  }
+  void SetVariableName(std::string written, std::string normalised);
+  // Sum, Function: the slot child i writes.
+  [[nodiscard]] std::size_t SlotOfChild(std::size_t i) const {
+    return details->childSlots.empty() ? i : details->childSlots[i];
+  }
 };
+
+// Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call or a
+// comparison (see CompiledNode). Every builder calls it once the node's children are complete.
+void PlaceOperands(CompiledNode& node);
+
+// Calls `held(value)` or `child(node)` for each operand of a sum or a call, in the operands' order.
+template <typename Held, typename Child>
+void ForEachOperand(const CompiledNode& node, Held held, Child child) {
+  const std::vector<Value>& slots = node.details->slots;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (next < node.children.size() && node.SlotOfChild(next) == k) {
+      child(node.children[next++]);
+    } else {
+      held(slots[k]);
+    }
+  }
+}
 
 // A compiled formula: the root node and the text it came from. Attached to the root hash of every plan the
 // engine builds; held by the plan cache for a formula without plan.

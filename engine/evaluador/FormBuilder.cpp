@@ -15,7 +15,8 @@ using Tipo = ClassificationNode::Tipo;
 
 class FormBuilder {
  public:
-  FormBuilder(TEvaluadorFormulas& engine, bool usePlans) : engine_(engine), usePlans_(usePlans) {}
+  FormBuilder(TEvaluadorFormulas& engine, const std::string* source, bool usePlans)
+      : engine_(engine), source_(source), usePlans_(usePlans) {}
 
   // A part as EvaluarFormula would evaluate it on its own, `depth` levels below the formula's root.
   CompiledNode Part(std::string_view part, int depth) {
@@ -34,7 +35,8 @@ class FormBuilder {
   CompiledNode Walk(std::string_view text, int depth) {
     const ClassificationNodePtr c = engine_.PlanFormula(text);
     CompiledNode node;
-    node.textHolder = c;
+    // The form holds its own text; a part classified from another text keeps that one alive.
+    if (c->source.get() != source_) node.Details().textHolder = c;
     node.text = text;
     switch (c->tipo) {
       case Tipo::Literal:
@@ -55,10 +57,11 @@ class FormBuilder {
         return node;
       case Tipo::Comparacion:
         node.kind = NodeKind::Comparison;
-        node.op = std::string(c->comparacion.op);
+        node.op = c->comparacion.op;  // one of the scanner's fixed operator texts
         node.compareOp = rules::ParseCompareOp(node.op);
         node.children.push_back(Part(c->comparacion.left, depth + 1));
         node.children.push_back(Part(c->comparacion.right, depth + 1));
+        PlaceOperands(node);
         return node;
       case Tipo::Suma:
         node.kind = NodeKind::Sum;
@@ -100,8 +103,9 @@ class FormBuilder {
     CompiledNode node;
     node.kind = NodeKind::Subplan;
     node.text = plan->text;
-    node.textHolder = plan;
-    node.subplan = std::move(plan);
+    NodeDetails& details = node.Details();
+    details.textHolder = plan;
+    details.subplan = std::move(plan);
     return node;
   }
 
@@ -118,17 +122,18 @@ class FormBuilder {
   void AddParts(CompiledNode& node, std::span<const std::string_view> parts, int depth) {
     node.children.reserve(parts.size());
     for (const std::string_view part : parts) node.children.push_back(Part(part, depth + 1));
-    node.slots.resize(node.children.size());
+    PlaceOperands(node);
   }
 
   CompiledNode Arithmetic(CompiledNode node, const ClassificationNode& c, int depth) {
     node.kind = NodeKind::Arithmetic;
+    NodeDetails& details = node.Details();
     node.children.reserve(c.pares.size());
-    node.arguments.reserve(c.pares.size());
+    details.arguments.reserve(c.pares.size());
     for (const ArithmeticPart& pair : c.pares) {
       node.children.push_back(Part(pair.operand, depth + 1));
-      node.ops.push_back(pair.op);
-      node.arguments.push_back(pair.operand);
+      details.ops.push_back(pair.op);
+      details.arguments.push_back(pair.operand);
     }
     return node;
   }
@@ -148,7 +153,7 @@ class FormBuilder {
       case rules::CallRoute::EngineInternal:
         node.kind = NodeKind::EngineFunction;
         node.name = c.funcion;
-        node.arguments = c.argumentos;
+        node.Details().arguments = c.argumentos;
         return node;
       case rules::CallRoute::Library:
         break;
@@ -165,11 +170,12 @@ class FormBuilder {
     CompiledNode node;
     node.kind = NodeKind::Failure;
     node.text = *held;
-    node.textHolder = std::move(held);
+    node.Details().textHolder = std::move(held);
     return node;
   }
 
   TEvaluadorFormulas& engine_;
+  const std::string* source_;
   bool usePlans_;
 };
 
@@ -181,7 +187,7 @@ std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine
   auto form = std::make_shared<CompiledPlan>();
   form->source = std::move(source);
   form->text = text;
-  form->root = FormBuilder(engine, usePlans).Walk(text, 0);
+  form->root = FormBuilder(engine, form->source.get(), usePlans).Walk(text, 0);
   return form;
 }
 

@@ -118,7 +118,7 @@ std::size_t HeldTexts::Release(const std::string& text) {
 // ---- Entries -----------------------------------------------------------------------------------------------------
 
 void FormulaCaches::Track(Table table, void* element, Mark& mark) {
-  mark.recent = true;
+  mark.recent = false;
   ring_.push_back(RingEntry{table, element});
   bytes_ += mark.bytes;
 }

@@ -16,9 +16,11 @@
 //
 // Eviction is one CLOCK (second chance) over the entries of the three tables. A hit sets the entry's mark,
 // nothing more; when the budget is exceeded, the hand clears marks until it finds an unmarked entry and
-// evicts it. A formula evaluated for every record is marked again before the hand comes round, so a flood of
-// one-off texts sweeps past it. A held text is not an entry: it is charged while some entry uses it and goes
-// with the last of them.
+// evicts it. An entry joins unmarked: it earns its second chance by being met again. (Joining marked, every
+// entry would be marked when the budget is first reached, and the hand would clear them all in one sweep and
+// then take the oldest, the formulas met on every record among them.) A formula evaluated for every record is
+// marked again before the hand comes round, so a flood of one-off texts sweeps past it. A held text is not an
+// entry: it is charged while some entry uses it and goes with the last of them.
 //
 // Safety: everything leaves the caches as an owning handle (nodes and texts by shared_ptr, plans as Values
 // whose compiled form the evaluator holds while it runs), so evicting an entry that a running evaluation
@@ -187,7 +189,7 @@ class FormulaCaches {
   // ---- Tables, read-only, for the engine's public members, tools and tests --------------------------------
   struct Mark {
     std::size_t bytes = 0;  // estimated when the entry was added
-    bool recent = true;     // set by every hit, cleared by the passing hand
+    bool recent = false;    // set by every hit, cleared by the passing hand
   };
   struct ClassificationSlot {
     ClassificationNodePtr node;

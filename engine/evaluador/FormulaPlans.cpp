@@ -26,21 +26,6 @@ const CompiledPlan* CompiledPlanOf(const Hash& plan) {
 
 }  // namespace
 
-std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
-  std::size_t bytes = ValueHeapBytes(node.value) + StringHeapBytes(node.name) + StringHeapBytes(node.normalisedName) +
-                      StringHeapBytes(node.op) + StringHeapBytes(node.ops);
-  const auto vectorBytes = [](const auto& v) {
-    return v.capacity() == 0 ? 0 : HeapBlockBytes(v.capacity() * sizeof(v[0]));
-  };
-  bytes += vectorBytes(node.children) + vectorBytes(node.arguments) + vectorBytes(node.slots);
-  for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);
-  return bytes;
-}
-
-std::size_t CompiledPlanHeapBytes(const CompiledPlan& plan) {
-  return HeapBlockBytes(sizeof(CompiledPlan) + 2 * sizeof(void*)) + CompiledNodeHeapBytes(plan.root);
-}
-
 // ---- Compiling ---------------------------------------------------------------------------------------------
 
 Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {

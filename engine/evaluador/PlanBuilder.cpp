@@ -41,7 +41,7 @@ class PlanBuilder {
         std::optional<CompiledNode> sum = Chain(NodeKind::Sum, c->partes, depth);
         if (sum) {
           // named by the error value of an overlong concatenation
-          sum->textHolder = c;
+          sum->Details().textHolder = c;
           sum->text = text;
         }
         return sum;
@@ -69,8 +69,9 @@ class PlanBuilder {
     if (!TEvaluadorFormulas::IsIdentifier(text)) return std::nullopt;
     CompiledNode node;
     node.kind = NodeKind::Variable;
-    node.name = Trim(text);
-    node.normalisedName = UpperAscii(node.name);
+    std::string name = Trim(text);
+    std::string normalised = UpperAscii(name);
+    node.SetVariableName(std::move(name), std::move(normalised));
     node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(node.name);
     return node;
   }
@@ -82,11 +83,12 @@ class PlanBuilder {
     if (!right) return std::nullopt;
     CompiledNode node;
     node.kind = NodeKind::Comparison;
-    node.op = c.comparacion.op;
+    node.op = c.comparacion.op;  // one of the scanner's fixed operator texts
     node.compareOp = rules::ParseCompareOp(node.op);
     node.children.reserve(2);
     node.children.push_back(std::move(*left));
     node.children.push_back(std::move(*right));
+    PlaceOperands(node);
     return node;
   }
 
@@ -103,9 +105,10 @@ class PlanBuilder {
   // children are reserved once: a node is a few hundred bytes, so the children of a long chain outgrow what the
   // heap serves from its pool, and every regrowth would map fresh pages and copy the chain again.
   std::optional<CompiledNode> WithParts(NodeKind kind, std::span<const std::string_view> texts, int depth,
-                                        bool emptyIsText) {
+                                        bool emptyIsText, std::string_view name = {}) {
     CompiledNode node;
     node.kind = kind;
+    node.name = name;
     node.children.reserve(texts.size());
     for (const std::string_view text : texts) {
       if (emptyIsText && text.empty()) {
@@ -116,7 +119,7 @@ class PlanBuilder {
       if (!part) return std::nullopt;
       node.children.push_back(std::move(*part));
     }
-    if (kind == NodeKind::Sum || kind == NodeKind::Function) node.slots.resize(node.children.size());
+    PlaceOperands(node);
     return node;
   }
 
@@ -134,9 +137,7 @@ class PlanBuilder {
       case rules::CallRoute::Library:
         break;
     }
-    std::optional<CompiledNode> call = WithParts(NodeKind::Function, c->argumentos, depth, true);
-    if (call) call->name = c->funcion;
-    return call;
+    return WithParts(NodeKind::Function, c->argumentos, depth, true, c->funcion);
   }
 
   // Engine-internal functions evaluate their own argument texts, so the arguments are kept, not built.
@@ -144,8 +145,9 @@ class PlanBuilder {
     CompiledNode node;
     node.kind = NodeKind::EngineFunction;
     node.name = c->funcion;
-    node.textHolder = c;
-    node.arguments = c->argumentos;
+    NodeDetails& details = node.Details();
+    details.textHolder = c;
+    details.arguments = c->argumentos;
     return node;
   }
 
@@ -159,11 +161,39 @@ Value MakeNodeHash(std::string_view tipo) {
   return node;
 }
 
+Value ValueNodeHash(const Value& value) {
+  Value hash = MakeNodeHash("value");
+  hash.HashRef()->Set("valor", value);
+  return hash;
+}
+
+Value VariableNodeHash(const std::string& name) {
+  Value hash = MakeNodeHash("variable");
+  hash.HashRef()->Set("nombre", Value(name));
+  return hash;
+}
+
+// One element per operand, the operands held in place included.
 Value ChildrenArray(const CompiledNode& node) {
-  Array children;
-  children.reserve(node.children.size());
-  for (const CompiledNode& child : node.children) children.push_back(PlanHashOf(child));
-  return Value::NewArray(std::move(children));
+  if (node.kind != NodeKind::Sum && node.kind != NodeKind::Function) {
+    Array children;
+    children.reserve(node.children.size());
+    for (const CompiledNode& child : node.children) children.push_back(PlanHashOf(child));
+    return Value::NewArray(std::move(children));
+  }
+  Array operands;
+  operands.reserve(node.details->slots.size());
+  ForEachOperand(
+      node, [&](const Value& held) { operands.push_back(ValueNodeHash(held)); },
+      [&](const CompiledNode& child) { operands.push_back(PlanHashOf(child)); });
+  return Value::NewArray(std::move(operands));
+}
+
+// A side of a comparison: the value or the variable held in place, or the child node.
+Value ComparisonSideHash(const CompiledNode& node, HeldSide side) {
+  if (node.heldSide == side) return ValueNodeHash(node.value);
+  if (node.children.empty()) return VariableNodeHash(node.name);
+  return PlanHashOf(node.children[node.heldSide == HeldSide::None && side == HeldSide::Right ? 1 : 0]);
 }
 
 // A plan hash made by report code (or a handed-out plan taken apart) loaded into compiled nodes: the inverse of
@@ -205,15 +235,16 @@ class PlanHashLoader {
       if (const Value* fixed = HashLookup(*hash, "valor")) node.value = *fixed;
     } else if (*tipo == "variable") {
       node.kind = NodeKind::Variable;
-      node.name = TextAt(*hash, "nombre");
-      node.normalisedName = UpperAscii(TrimView(node.name));
+      std::string name = TextAt(*hash, "nombre");
+      std::string normalised = UpperAscii(TrimView(name));
+      node.SetVariableName(std::move(name), std::move(normalised));
       node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(node.name);
     } else if (*tipo == "comparison") {
       node.kind = NodeKind::Comparison;
-      node.op = TextAt(*hash, "operator");
-      node.compareOp = rules::ParseCompareOp(node.op);
+      LoadOperator(node, *hash);
       AddChild(node, *hash, "left", depth);
       AddChild(node, *hash, "right", depth);
+      PlaceOperands(node);
     } else if (*tipo == "not") {
       node.kind = NodeKind::Not;
       AddChild(node, *hash, "child", depth);
@@ -221,10 +252,12 @@ class PlanHashLoader {
       node.kind = *tipo == "and" ? NodeKind::And : *tipo == "or" ? NodeKind::Or : NodeKind::Sum;
       node.text = "+";  // no formula text to name in an error value: the operator stands in for it
       AddChildren(node, *hash, depth);
+      PlaceOperands(node);
     } else if (*tipo == "function") {
       node.kind = NodeKind::Function;
       node.name = TextAt(*hash, "name");
       AddChildren(node, *hash, depth);
+      PlaceOperands(node);
     } else if (*tipo == "if") {
       node.kind = NodeKind::If;
       for (const std::string_view key : {"condition", "true", "false"}) AddChild(node, *hash, key, depth);
@@ -252,7 +285,6 @@ class PlanHashLoader {
       node.children.push_back(Node(child, depth + 1));
       if (loaded_ > kMaxLoadedNodes) return;
     }
-    if (node.kind == NodeKind::Sum || node.kind == NodeKind::Function) node.slots.resize(node.children.size());
   }
 
   // The node keeps its own copies of the texts; its views point into them.
@@ -263,8 +295,17 @@ class PlanHashLoader {
     auto held = std::make_shared<std::vector<std::string>>();
     held->reserve(array->size());
     for (const Value& text : *array) held->push_back(ValorAString(text));
-    node.arguments.assign(held->begin(), held->end());
-    node.textHolder = std::move(held);
+    NodeDetails& details = node.Details();
+    details.arguments.assign(held->begin(), held->end());
+    details.textHolder = std::move(held);
+  }
+
+  // The operator as written, in a copy the node holds.
+  static void LoadOperator(CompiledNode& node, const Hash& hash) {
+    auto written = std::make_shared<const std::string>(TextAt(hash, "operator"));
+    node.compareOp = rules::ParseCompareOp(*written);
+    node.op = *written;
+    node.Details().textHolder = std::move(written);
   }
 
   std::size_t loaded_ = 0;
@@ -275,22 +316,16 @@ class PlanHashLoader {
 // The plan hash of a compiled plan node: `tipo` first, then the node's fields in their fixed order.
 Value PlanHashOf(const CompiledNode& node) {
   switch (node.kind) {
-    case NodeKind::Value: {
-      Value hash = MakeNodeHash("value");
-      hash.HashRef()->Set("valor", node.value);
-      return hash;
-    }
-    case NodeKind::Variable: {
-      Value hash = MakeNodeHash("variable");
-      hash.HashRef()->Set("nombre", Value(node.name));
-      return hash;
-    }
+    case NodeKind::Value:
+      return ValueNodeHash(node.value);
+    case NodeKind::Variable:
+      return VariableNodeHash(node.name);
     case NodeKind::Comparison: {
       Value hash = MakeNodeHash("comparison");
       Hash& h = *hash.HashRef();
-      h.Set("left", PlanHashOf(node.children[0]));
+      h.Set("left", ComparisonSideHash(node, HeldSide::Left));
       h.Set("operator", Value(node.op));
-      h.Set("right", PlanHashOf(node.children[1]));
+      h.Set("right", ComparisonSideHash(node, HeldSide::Right));
       return hash;
     }
     case NodeKind::Not: {
@@ -316,8 +351,8 @@ Value PlanHashOf(const CompiledNode& node) {
     case NodeKind::EngineFunction: {
       Value hash = MakeNodeHash("engine_function");
       Array texts;
-      texts.reserve(node.arguments.size());
-      for (const std::string_view argument : node.arguments) texts.emplace_back(argument);
+      texts.reserve(node.details->arguments.size());
+      for (const std::string_view argument : node.details->arguments) texts.emplace_back(argument);
       hash.HashRef()->Set("name", Value(node.name));
       hash.HashRef()->Set("arguments", Value::NewArray(std::move(texts)));
       return hash;

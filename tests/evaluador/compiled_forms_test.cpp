@@ -188,6 +188,44 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
   }
 }
 
+// Constant operands are held by their parent (a comparison's fixed side, a sum's or a call's constants) rather
+// than as nodes of their own, and a comparison holds its variable too; each still counts the level its node
+// stood at. Innermost at the deepest level, they decide where the bound cuts: EvaluarFormula evaluates 198
+// levels of these shapes and cuts 199 off, as when every operand was a node; a held plan, which starts a level
+// higher, evaluates 199 and cuts 200 off.
+TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
+  const struct {
+    const char* open;
+    const char* innermost;
+    const char* close;
+  } shapes[] = {
+      {"Max(", "1", ")"},  {"Upper(", "\"b\"", ")"}, {"\"a\" + (", "\"b\"", ")"},
+      {"1 == (", "NUM", ")"}, {"(", "NUM", " == 1)"},
+  };
+  const Value vars = Vars({{"NUM", Value(2)}});
+  // The error names the formula as evaluated (outer parentheses removed).
+  const auto isCutOff = [](const Value& value) {
+    const std::string* text = value.IfText();
+    return text != nullptr && text->starts_with("[Expresion no valida: ") && text->size() > 198;
+  };
+  for (const auto& shape : shapes) {
+    for (const int levels : {198, 199, 200}) {
+      std::string formula;
+      for (int i = 0; i < levels; ++i) formula += shape.open;
+      formula += shape.innermost;
+      for (int i = 0; i < levels; ++i) formula += shape.close;
+      SCOPED_TRACE(formula.substr(0, 40) + " x" + std::to_string(levels));
+      auto engine = TEvaluadorFormulas::New();
+      engine->Create();
+      EXPECT_EQ(isCutOff(engine->EvaluarFormula(Value(formula), vars)), levels >= 199);
+      const Value plan = engine->CompileFormulaPlan(Value(formula));
+      if (plan.IsHash()) {
+        EXPECT_EQ(isCutOff(engine->EvaluateFormulaPlan(plan, vars)), levels >= 200);
+      }
+    }
+  }
+}
+
 // A formula without a plan keeps CompileFormulaPlan's nil, and its compiled form is made once and kept.
 TEST(CompiledForms, FormulasWithoutPlanAreCompiledOnceAndStillHaveNoPlan) {
   auto engine = TEvaluadorFormulas::New();

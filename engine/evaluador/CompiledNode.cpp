@@ -1,0 +1,126 @@
+// The node format of compiled formulas: copying nodes, holding constant operands in place, and the heap a
+// compiled tree holds.
+#include <algorithm>
+
+#include "evaluador/CompiledForm.h"
+#include "evaluador/FormulaCaches.h"
+
+namespace corvane {
+
+CompiledNode::CompiledNode(const CompiledNode& other)
+    : kind(other.kind),
+      levels(other.levels),
+      heldLevels(other.heldLevels),
+      variableLevels(other.variableLevels),
+      compareOp(other.compareOp),
+      heldSide(other.heldSide),
+      textConditions(other.textConditions),
+      settled(other.settled),
+      formulaVariable(other.formulaVariable),
+      value(other.value),
+      name(other.name),
+      text(other.text),
+      op(other.op),
+      children(other.children),
+      // A copy shares the texts its views point into (held by textHolder), so the views stay valid.
+      details(other.details != nullptr ? std::make_unique<NodeDetails>(*other.details) : nullptr) {}
+
+CompiledNode& CompiledNode::operator=(const CompiledNode& other) {
+  if (this != &other) *this = CompiledNode(other);
+  return *this;
+}
+
+void CompiledNode::SetVariableName(std::string written, std::string normalised) {
+  name = std::move(written);
+  if (normalised != name) Details().normalisedName = std::move(normalised);
+}
+
+namespace {
+
+bool IsConstant(const CompiledNode& node) { return node.kind == NodeKind::Value && !node.settled; }
+
+// Takes over a variable child's fields, so that a comparison with a fixed side needs no child node at all.
+void HoldVariable(CompiledNode& comparison, CompiledNode& variable) {
+  comparison.name = std::move(variable.name);
+  comparison.formulaVariable = variable.formulaVariable;
+  comparison.variableLevels = variable.levels;
+  if (variable.details != nullptr && variable.details->normalisedName) {
+    comparison.Details().normalisedName = std::move(variable.details->normalisedName);
+  }
+  comparison.children.clear();
+}
+
+void PlaceComparisonOperands(CompiledNode& node) {
+  if (node.children.size() != 2) return;
+  const bool right = IsConstant(node.children[1]);
+  if (!right && !IsConstant(node.children[0])) return;
+  const std::size_t fixed = right ? 1 : 0;
+  node.heldSide = right ? HeldSide::Right : HeldSide::Left;
+  node.heldLevels = node.children[fixed].levels;
+  node.value = std::move(node.children[fixed].value);
+  node.children.erase(node.children.begin() + static_cast<std::ptrdiff_t>(fixed));
+  CompiledNode& other = node.children.front();
+  if (other.kind == NodeKind::Variable) {
+    CompiledNode variable = std::move(other);
+    HoldVariable(node, variable);
+  }
+  node.children.shrink_to_fit();
+}
+
+void PlaceListOperands(CompiledNode& node) {
+  NodeDetails& details = node.Details();
+  details.slots.assign(node.children.size(), Value());
+  const auto constants = std::count_if(node.children.begin(), node.children.end(), IsConstant);
+  if (constants == 0) return;
+  std::vector<CompiledNode> evaluated;
+  evaluated.reserve(node.children.size() - static_cast<std::size_t>(constants));
+  if (evaluated.capacity() != 0) details.childSlots.reserve(evaluated.capacity());
+  for (std::size_t k = 0; k < node.children.size(); ++k) {
+    CompiledNode& operand = node.children[k];
+    if (IsConstant(operand)) {
+      node.heldLevels = std::max(node.heldLevels, operand.levels);
+      details.slots[k] = std::move(operand.value);
+    } else {
+      details.childSlots.push_back(static_cast<std::uint32_t>(k));
+      evaluated.push_back(std::move(operand));
+    }
+  }
+  node.children = std::move(evaluated);
+}
+
+}  // namespace
+
+void PlaceOperands(CompiledNode& node) {
+  switch (node.kind) {
+    case NodeKind::Comparison:
+      PlaceComparisonOperands(node);
+      return;
+    case NodeKind::Sum:
+    case NodeKind::Function:
+      PlaceListOperands(node);
+      return;
+    default:
+      return;
+  }
+}
+
+std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
+  const auto vectorBytes = [](const auto& v) {
+    return v.capacity() == 0 ? 0 : HeapBlockBytes(v.capacity() * sizeof(v[0]));
+  };
+  std::size_t bytes = ValueHeapBytes(node.value) + StringHeapBytes(node.name) + vectorBytes(node.children);
+  if (const NodeDetails* details = node.details.get()) {
+    bytes += HeapBlockBytes(sizeof(NodeDetails)) + StringHeapBytes(details->ops) + vectorBytes(details->arguments) +
+             vectorBytes(details->slots) + vectorBytes(details->childSlots);
+    if (details->normalisedName) bytes += StringHeapBytes(*details->normalisedName);
+    for (const Value& slot : details->slots) bytes += ValueHeapBytes(slot);
+  }
+  for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);
+  return bytes;
+}
+
+std::size_t CompiledPlanHeapBytes(const CompiledPlan& plan) {
+  return HeapBlockBytes(sizeof(CompiledPlan) + 2 * sizeof(void*)) + CompiledNodeHeapBytes(plan.root);
+}
+
+}  // namespace corvane
