@@ -162,7 +162,8 @@ class CompiledEvaluator {
   }
 
   // Exact name first; then the case-insensitive match. Only a formula variable's text needs the engine.
-  const Value& Variable(const CompiledNode& node, Value& out) {
+  // Inlined into both callers: reading a variable is most of what a per-record formula does.
+  [[gnu::always_inline]] const Value& Variable(const CompiledNode& node, Value& out) {
     const Value* raw = Locate(node);
     if (raw == nullptr) return out = engine_.VariableNoEncontrada(node.name);
     if (!node.formulaVariable || !raw->IsText()) return *raw;
