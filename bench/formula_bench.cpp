@@ -370,5 +370,45 @@ void BM_CacheBytesPerFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheBytesPerFormula)->Iterations(1);
 
+// What the caches hold per formula for five common shapes (each <i> a different number, so 2,000 distinct texts
+// evaluated once over an invoice record), as the heap counts it (arenas and mapped blocks) and as the caches'
+// own estimate does.
+void BM_CacheBytesByShape(benchmark::State& state) {
+  static const char* const kShapes[] = {
+      R"("Name: " + "Smith<i>")",
+      R"(IF(TOTAL > <i>, "VIP", "Normal"))",
+      "Round(QTY*PRICE*(1+VAT/100),<i>)",
+      R"(IIF(QTY><i>, Transform(QTY*PRICE,"@E 999,999.99"), ""))",
+      R"(Upper(CLIENTE) + "<i>")",
+  };
+  const std::string shape = kShapes[state.range(0)];
+  const std::size_t at = shape.find("<i>");
+  Value record = Value::NewHash();
+  Hash& fields = *record.HashRef();
+  fields.Set("TOTAL", Value::Number(1234.56, 2));
+  fields.Set("QTY", Value(3));
+  fields.Set("PRICE", Value::Number(9.5, 2));
+  fields.Set("VAT", Value(21));
+  fields.Set("CLIENTE", Value("Dulces Tarvino"));
+  constexpr int kFormulas = 2000;
+  for (auto _ : state) {
+    auto engine = MakeEngine();
+    engine->SetFormulaCacheLimit(FormulaCaches::kUnlimited);
+    const auto heap = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return info.uordblks + info.hblkhd;
+    };
+    const std::size_t before = heap();
+    for (int i = 0; i < kFormulas; ++i) {
+      const std::string formula = shape.substr(0, at) + std::to_string(i) + shape.substr(at + 3);
+      benchmark::DoNotOptimize(engine->EvaluarFormula(Value(formula), record));
+    }
+    state.counters["heap_per_formula"] = static_cast<double>(heap() - before) / kFormulas;
+    state.counters["estimate_per_formula"] = static_cast<double>(engine->FormulaCacheBytes()) / kFormulas;
+  }
+  state.SetLabel(shape);
+}
+BENCHMARK(BM_CacheBytesByShape)->DenseRange(0, 4)->Iterations(1);
+
 }  // namespace
 }  // namespace corvane::bench

@@ -75,11 +75,42 @@ std::string NestedIf(std::size_t bytes) {
   return formula;
 }
 
+// Chains whose operands are not constants: each variable or call stays a node of its own.
+// NUM + NUM + ...
+std::string VariableChain(std::size_t bytes) {
+  std::string formula = "NUM";
+  while (formula.size() + 6 <= bytes) formula += " + NUM";
+  return formula;
+}
+
+// NUM > IVA .AND. NUM > IVA ...
+std::string VariableComparisonChain(std::size_t bytes) {
+  std::string formula = "NUM > IVA";
+  while (formula.size() + 16 <= bytes) formula += " .AND. NUM > IVA";
+  return formula;
+}
+
+// IF(NUM > 1, "a", "b") + IF(...) + ...
+std::string CallChain(std::size_t bytes) {
+  const std::string call = "IF(NUM > 1, \"a\", \"b\")";
+  std::string formula = call;
+  while (formula.size() + call.size() + 3 <= bytes) formula += " + " + call;
+  return formula;
+}
+
+// NUM * NUM * ... (no plan: its compiled form)
+std::string ProductChain(std::size_t bytes) {
+  std::string formula = "NUM";
+  while (formula.size() + 6 <= bytes) formula += " * NUM";
+  return formula;
+}
+
 void EvaluateOnce(benchmark::State& state, const std::function<std::string(std::size_t)>& make) {
   const std::string formula = make(static_cast<std::size_t>(state.range(0)));
   const Value text(formula);
   Value variables = Value::NewHash();
   variables.HashRef()->Set("NUM", Value(20));
+  variables.HashRef()->Set("IVA", Value(21));
   std::size_t retained = 0;
   for (auto _ : state) {
     const std::size_t before = HeapInUse();
@@ -101,6 +132,13 @@ void BM_Bounds_LongLiteral(benchmark::State& state) { EvaluateOnce(state, LongLi
 void BM_Bounds_NestedIf(benchmark::State& state) { EvaluateOnce(state, NestedIf); }
 void BM_Bounds_AndChain(benchmark::State& state) { EvaluateOnce(state, AndChain); }
 
+void BM_Bounds_Other_VariableChain(benchmark::State& state) { EvaluateOnce(state, VariableChain); }
+void BM_Bounds_Other_VariableComparisonChain(benchmark::State& state) {
+  EvaluateOnce(state, VariableComparisonChain);
+}
+void BM_Bounds_Other_CallChain(benchmark::State& state) { EvaluateOnce(state, CallChain); }
+void BM_Bounds_Other_ProductChain(benchmark::State& state) { EvaluateOnce(state, ProductChain); }
+
 // 1 KB to 1 MB by factors of 4.
 #define CORVANE_BOUNDS_BENCHMARK(name) \
   BENCHMARK(name)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond)->Complexity()
@@ -112,6 +150,12 @@ CORVANE_BOUNDS_BENCHMARK(BM_Bounds_ManyArguments);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_LongLiteral);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_NestedIf);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_AndChain);
+
+// The chains of variables and calls at 64 KB only: their retained bytes per byte, beside the rows above.
+BENCHMARK(BM_Bounds_Other_VariableChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_VariableComparisonChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_CallChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_ProductChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace corvane::bench
