@@ -135,8 +135,8 @@ class CompiledEvaluator {
 
   const Value& Comparison(const CompiledNode& node, Value& out) {
     Value leftOut;
-    Value rightOut;
     if (node.heldSide == HeldSide::None) {
+      Value rightOut;
       const Value& left = Eval(node.children[0], leftOut);
       const Value& right = Eval(node.children[1], rightOut);
       return out = Value(rules::Compare(left, node.compareOp, node.op, right));

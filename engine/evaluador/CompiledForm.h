@@ -48,8 +48,6 @@ struct CompiledPlan;
 // Which operand of a comparison the node holds in place as `value` instead of as a child node.
 enum class HeldSide : std::uint8_t { None, Left, Right };
 
-struct CompiledNode;
-
 // What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
 struct NodeDetails {
   std::optional<std::string> normalisedName;  // Variable: trimmed and upper-cased, when that differs from `name`
