@@ -54,7 +54,7 @@ TEST(Upc, ZeroSuppression) {
   EXPECT_EQ(UpcAToUpcE("21200000340"), "");  // number system 2
   // Every UPC-A number the rules shorten expands back to itself.
   for (int n = 0; n < 200000; n += 7) {
-    char digits[12];
+    char digits[16];  // room for any int the format could be handed
     std::snprintf(digits, sizeof digits, "0%05d%05d", n % 100000 / 10 * 10, n / 100000 * 10 + n % 10);
     const std::string upcE = UpcAToUpcE(digits);
     if (!upcE.empty()) {
