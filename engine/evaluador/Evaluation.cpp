@@ -82,17 +82,17 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     const std::shared_ptr<const CompiledPlan> walk = BuildCompiledForm(*this, holder, held, false);
     return RunCompiled(*this, *walk, variables);
   }
+  // The form run below outlives its entry should the evaluation evict it.
+  FormulaCaches::RunScope run(formulaCaches_);
   FormulaCaches::PlanSlot& slot = CachedPlanEntry(text);
   if (slot.HasPlan()) {
-    // Held here, the plan outlives its entry should the evaluation evict it.
-    const std::shared_ptr<const CompiledPlan> plan = std::static_pointer_cast<const CompiledPlan>(slot.form);
     // A plan runs one level below the formula, as a part's plan runs below its part.
     DepthGuard guard(*this);
     if (guard.Exceeded()) return ErrorValue(Value(rules::InvalidExpressionText(text)));
-    return RunCompiled(*this, *plan, variables);
+    run.Runs(*slot.form);
+    return RunCompiled(*this, static_cast<const CompiledPlan&>(*slot.form), variables);
   }
-  const std::shared_ptr<const CompiledPlan> form = CachedCompiledForm(slot, text);
-  return RunCompiled(*this, *form, variables);
+  return RunCompiled(*this, CachedCompiledForm(slot, text, run), variables);
 }
 
 Value TEvaluadorFormulas::CallLibrary(std::string_view name, std::span<const Value> args) {

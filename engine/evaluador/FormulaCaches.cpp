@@ -1,6 +1,7 @@
 // FormulaCaches: the byte budget, the CLOCK hand and the byte estimates of the engine's formula caches.
 #include "evaluador/FormulaCaches.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -272,6 +273,7 @@ void FormulaCaches::Erase(const RingEntry& entry) {
       const HeldTexts::Holder text = std::move(element->second.text);
       const std::string_view key = element->first;
       bytes_ -= element->second.mark.bytes;
+      RetireIfRunning(element->second.form);
       ForgetRecentPlan(element);
       plans_.erase(key);
       bytes_ -= texts_.Release(*text);
@@ -281,6 +283,9 @@ void FormulaCaches::Erase(const RingEntry& entry) {
 }
 
 void FormulaCaches::Clear() {
+  if (!running_.empty()) {
+    for (auto& [text, slot] : plans_) RetireIfRunning(slot.form);
+  }
   ring_.clear();
   hand_ = 0;
   classifications_.clear();
@@ -289,6 +294,17 @@ void FormulaCaches::Clear() {
   recentPlans_.fill(RecentPlan{});
   texts_.Clear();
   bytes_ = 0;
+}
+
+void FormulaCaches::RetireIfRunning(std::shared_ptr<const HashAttachment>& form) {
+  if (form == nullptr || running_.empty()) return;
+  const auto found = std::find(running_.begin(), running_.end(), form.get());
+  if (found == running_.end()) return;
+  retired_.push_back({static_cast<std::size_t>(found - running_.begin()) + 1, std::move(form)});
+}
+
+void FormulaCaches::ReleaseRetired() {
+  std::erase_if(retired_, [open = running_.size()](const RetiredForm& kept) { return kept.level > open; });
 }
 
 }  // namespace corvane

@@ -24,8 +24,9 @@
 //
 // Safety: everything leaves the caches as an owning handle (nodes and texts by shared_ptr, plans as Values
 // whose compiled form the evaluator holds while it runs), so evicting an entry that a running evaluation
-// still uses only drops the caches' share. The one reference handed out, the plan answered by AddPlan and
-// FindPlanSlot, stays valid until the next entry is added.
+// still uses only drops the caches' share. Two references are handed out: the plan answered by AddPlan and
+// FindPlanSlot, valid until the next entry is added; and the compiled form a RunScope runs, valid until the
+// scope ends (an entry evicted or cleared meanwhile hands that form to the caches until then).
 //
 // Bytes are estimated once per entry, when it is added, from the sizes of the structures it allocates
 // (tests compare the estimate with the heap's own count).
@@ -158,6 +159,31 @@ class FormulaCaches {
   // Keeps the compiled form of a text without plan in its entry; may evict that very entry to make room.
   void AttachForm(PlanSlot& slot, std::shared_ptr<const HashAttachment> form, std::size_t formBytes);
 
+  // A formula evaluated per record runs the compiled form of its slot without taking a share of it: a share
+  // costs two atomic operations per formula and record. Each scope names the form it runs; an entry that goes
+  // while its form runs hands the form to the caches, which let it go when that form's scope ends.
+  class RunScope {
+   public:
+    explicit RunScope(FormulaCaches& caches) : caches_(caches) { caches_.running_.push_back(nullptr); }
+    ~RunScope() {
+      caches_.running_.pop_back();
+      if (!caches_.retired_.empty()) caches_.ReleaseRetired();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    // Names the form this scope runs, before anything may evict its entry.
+    void Runs(const HashAttachment& form) { caches_.running_.back() = &form; }
+
+   private:
+    FormulaCaches& caches_;
+  };
+  // Inside a RunScope: keeps a form that no entry holds (its entry went while it was built) until the innermost
+  // scope ends.
+  void KeepUntilRunEnds(std::shared_ptr<const HashAttachment> form) {
+    retired_.push_back({running_.size(), std::move(form)});
+  }
+
   [[nodiscard]] HeldTexts& texts() { return texts_; }
   [[nodiscard]] const HeldTexts& texts() const { return texts_; }
 
@@ -270,6 +296,17 @@ class FormulaCaches {
   std::size_t hand_ = 0;
   std::size_t bytes_ = 0;
   std::size_t limit_ = kDefaultLimit;
+  // A form kept past its entry, until the scope at `level` (the count of scopes open inside it) ends.
+  struct RetiredForm {
+    std::size_t level;
+    std::shared_ptr<const HashAttachment> form;
+  };
+  // An entry's form that is running goes to `retired_`; one that is not is freed with the entry.
+  void RetireIfRunning(std::shared_ptr<const HashAttachment>& form);
+  void ReleaseRetired();
+
+  std::vector<const HashAttachment*> running_;  // the form each open RunScope runs, outermost first
+  std::vector<RetiredForm> retired_;            // at most one per open scope, plus forms whose entry went early
 };
 
 // A read-only view of one of the caches' tables as text -> cached thing, for the engine's public members.

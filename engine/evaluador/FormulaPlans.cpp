@@ -63,18 +63,27 @@ const Value& FormulaCaches::PlanSlot::PlanValue() const {
 }
 
 // The compiled form of a whole formula without plan is made when the formula is first evaluated and kept
-// beside the false of its plan entry.
-std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
-                                                                             std::string_view strippedText) {
-  if (slot.form != nullptr) return std::static_pointer_cast<const CompiledPlan>(slot.form);
+// beside the false of its plan entry. `run` is named its runner, which keeps the form alive while it runs.
+const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
+                                                           std::string_view strippedText,
+                                                           FormulaCaches::RunScope& run) {
+  if (slot.form != nullptr) {
+    run.Runs(*slot.form);
+    return static_cast<const CompiledPlan&>(*slot.form);
+  }
   auto [holder, held] = HoldText(strippedText);
   const FormulaCaches::TextPin pin(formulaCaches_, holder);
   std::shared_ptr<const CompiledPlan> form = BuildCompiledForm(*this, holder, held, true);
+  const CompiledPlan& built = *form;
+  run.Runs(built);
   // Building met the caches again and may have evicted the entry: it is looked up afresh.
   if (FormulaCaches::PlanSlot* again = formulaCaches_.FindPlanSlot(strippedText); again != nullptr) {
-    formulaCaches_.AttachForm(*again, form, CompiledPlanHeapBytes(*form));
+    const std::size_t bytes = CompiledPlanHeapBytes(built);
+    formulaCaches_.AttachForm(*again, std::move(form), bytes);
+  } else {
+    formulaCaches_.KeepUntilRunEnds(std::move(form));
   }
-  return form;
+  return built;
 }
 
 // ---- Evaluating ----------------------------------------------------------------------------------------------

@@ -363,7 +363,8 @@ class TEvaluadorFormulas : public Object {
   };
 
   // The compiled form of a text without plan, made when first asked for and kept in its plan entry.
-  std::shared_ptr<const CompiledPlan> CachedCompiledForm(FormulaCaches::PlanSlot& slot, std::string_view strippedText);
+  const CompiledPlan& CachedCompiledForm(FormulaCaches::PlanSlot& slot, std::string_view strippedText,
+                                         FormulaCaches::RunScope& run);
   // A stripped, non-empty formula text through its plan or its compiled form.
   Value RunFormulaText(std::string_view text, const Value& variables);
 

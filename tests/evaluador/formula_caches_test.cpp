@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "evaluador/TEvaluadorFormulas.h"
 #include "formula_test_support.h"
+#include "funciones/TFuncFormulas.h"
 
 namespace corvane {
 namespace {
@@ -295,6 +297,57 @@ TEST(FormulaCaches, AHeldPlanOutlivesItsEntryAndItsEngine) {
   }
   // Engine gone: only the plan's own tree is left to release, which must not reach back into the engine.
   plan = Value();
+}
+
+// A host function may evaluate formulas of its own and shrink the caches while the formula that called it is
+// still running: the running formula's entry goes, and what is left of its evaluation must still run on the
+// form it started with (the sanitizer build reads any form freed too early).
+TEST(FormulaCaches, AFormulaWhoseEntryGoesMidEvaluationRunsToTheEnd) {
+  auto engine = MakeEngine(FormulaCaches::kUnlimited);
+  TEvaluadorFormulas* const host = engine.get();
+  engine->oFuncFormulas->DefineHostFunction("Flush", 1, [host](std::span<const Value> args) {
+    host->SetFormulaCacheLimit(0);
+    for (int i = 0; i < 4; ++i) host->EvaluarFormula(Value("\"x\" + \"" + std::to_string(i) + "\""));
+    host->SetFormulaCacheLimit(FormulaCaches::kUnlimited);
+    return args[0];
+  });
+  const Value vars = testing::Vars({{"TOTAL", Value(5)}, {"CLIENTE", Value("Ana")}});
+  const struct {
+    const char* formula;
+    const char* expected;
+  } rows[] = {
+      {"Flush(TOTAL) * 2 - 1 - Len(CLIENTE)", "6"},           // without plan: operands after the call
+      {"Flush(TOTAL) + Len(CLIENTE) + 1", "9"},               // a plan
+      {"IF(Flush(TOTAL) > 1, CLIENTE + \"!\", \"-\")", "Ana!"},  // a plan that goes on to a branch
+  };
+  for (int round = 0; round < 3; ++round) {  // first evaluation (form built) and later ones (form cached)
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.formula);
+      EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value(row.formula), vars)), row.expected);
+    }
+  }
+}
+
+// Only forms still running outlive their entries: a host function that floods the caches from inside a
+// formula leaves the heap near the budget, not one form per text it evaluated.
+TEST(FormulaCaches, AFloodInsideAFormulaStaysUnderTheBound) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  const int count = kSanitized ? 2'000 : 50'000;
+  auto engine = MakeEngine(kLimit);
+  TEvaluadorFormulas* const host = engine.get();
+  const auto heapNow = [] { return static_cast<long long>(mallinfo2().uordblks); };
+  long long growth = 0;
+  engine->oFuncFormulas->DefineHostFunction("Flood", 1, [&](std::span<const Value> args) {
+    const Value vars = testing::Vars({{"N", Value("Name: ")}});
+    const long long before = heapNow();
+    for (int i = 0; i < count; ++i) host->EvaluarFormula(Value("N + \"" + std::to_string(i) + "\""), vars);
+    growth = heapNow() - before;
+    return args[0];
+  });
+  EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value("Flood(2) * 3 + 1"))), "7");
+  if (!kSanitized) {
+    EXPECT_LT(growth, static_cast<long long>(kLimit + kLimit / 4));
+  }
 }
 
 }  // namespace
