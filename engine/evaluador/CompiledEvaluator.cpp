@@ -223,30 +223,49 @@ class CompiledEvaluator {
   // Left to right over the operands; a failing step names its own operand. While every value is a number the
   // running result stays a plain number.
   const Value& Arithmetic(const CompiledNode& node, Value& out) {
+    if (HeldOperandsTooDeep(node)) return TooDeep(out);
+    OperandCursor cursor{node};
     Value firstOut;
-    const Value& first = Eval(node.children[0], firstOut);
-    if (!first.IsNumber()) return ArithmeticFrom(node, 1, first, out);
+    const Value& first = NextOperand(cursor, firstOut);
+    if (!first.IsNumber()) return ArithmeticFrom(cursor, first, out);
     NumberValue running = first.Num();
-    for (std::size_t k = 1; k < node.children.size(); ++k) {
+    while (cursor.k < cursor.count) {
       Value operandOut;
-      const Value& operand = Eval(node.children[k], operandOut);
-      if (!operand.IsNumber()) return ArithmeticFrom(node, k, Value(running), out, &operand);
-      running = rules::ArithmeticStepOnNumbers(running, node.details->ops[k], operand.Num());
+      const Value& operand = NextOperand(cursor, operandOut);
+      if (!operand.IsNumber()) return ArithmeticFrom(cursor, Value(running), out, &operand);
+      running = rules::ArithmeticStepOnNumbers(running, node.details->ops[cursor.k - 1], operand.Num());
     }
-    return out = WholeToInteger(running);
+    out.SetNumber(IntegerIfWhole(running));
+    return out;
   }
 
-  // The general steps from operand k on, with any kind of running result; `evaluated` is operand k when it has
-  // been evaluated already.
-  const Value& ArithmeticFrom(const CompiledNode& node, std::size_t k, Value running, Value& out,
-                              const Value* evaluated = nullptr) {
-    for (; k < node.children.size(); ++k) {
+  // Walks an arithmetic node's operands in order: the constants from its slots, the others from its children.
+  struct OperandCursor {
+    const CompiledNode& node;
+    std::size_t count = node.details->ops.size();
+    std::size_t k = 0;     // the next operand
+    std::size_t next = 0;  // the next child
+  };
+  const Value& NextOperand(OperandCursor& cursor, Value& out) {
+    const CompiledNode& node = cursor.node;
+    const std::size_t k = cursor.k++;
+    if (cursor.next < node.children.size() && node.SlotOfChild(cursor.next) == k) {
+      return Eval(node.children[cursor.next++], out);
+    }
+    return node.details->slots[k];
+  }
+
+  // The general steps on from the cursor, with any kind of running result; `evaluated` is the operand just
+  // before the cursor when the caller evaluated it already.
+  const Value& ArithmeticFrom(OperandCursor& cursor, Value running, Value& out, const Value* evaluated = nullptr) {
+    const NodeDetails& details = *cursor.node.details;
+    while (evaluated != nullptr || cursor.k < cursor.count) {
       Value operandOut;
-      const Value& operand = evaluated != nullptr ? *evaluated : Eval(node.children[k], operandOut);
+      const Value& operand = evaluated != nullptr ? *evaluated : NextOperand(cursor, operandOut);
       evaluated = nullptr;
-      std::optional<Value> next =
-          rules::ArithmeticStep(running, node.details->ops[k], operand, engine_.oFuncFormulas.get());
-      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.details->arguments[k])));
+      const std::size_t k = cursor.k - 1;
+      std::optional<Value> next = rules::ArithmeticStep(running, details.ops[k], operand, engine_.oFuncFormulas.get());
+      if (!next) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(details.arguments[k])));
       running = std::move(*next);
     }
     return out = rules::ArithmeticResult(std::move(running));

@@ -36,7 +36,7 @@ enum class NodeKind : std::uint8_t {
   EngineFunction,  // the argument texts, unevaluated
   Function,        // children: one per argument
   // Nodes of formulas without a plan.
-  Arithmetic,      // children: the operands; `ops`: the operator before each ('\0' for the first)
+  Arithmetic,      // children: the operands not held in place; `ops`: the operator before each operand
   Leaf,            // an operand read when evaluated (an "@" reference, an operand that is no identifier)
   Subplan,         // a part that has a plan of its own: that plan, one level further down
   Failure,         // an error value fixed by the text (an IF with other than three arguments)
@@ -51,7 +51,7 @@ enum class HeldSide : std::uint8_t { None, Left, Right };
 // What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
 struct NodeDetails {
   std::optional<std::string> normalisedName;  // Variable: trimmed and upper-cased, when that differs from `name`
-  std::string ops;                            // Arithmetic: the operator before each child
+  std::string ops;                            // Arithmetic: the operator before each operand
   // The texts this node's views point into (a held text, the classification node that holds it, or texts of
   // the node's own).
   std::shared_ptr<const void> textHolder;
@@ -59,15 +59,17 @@ struct NodeDetails {
   std::shared_ptr<const CompiledPlan> subplan;  // Subplan
   // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
   // never written again; the other slots take their child's value on every evaluation and are reused.
+  // Arithmetic: the same layout when some operand is constant, else empty; only the constants are ever read.
   std::vector<Value> slots;
-  // Sum, Function: the slot each child writes, when some operands are held in place (else child i writes slot i).
+  // Sum, Function, Arithmetic: the operand (and slot) of each child, when some operands are held in place (else
+  // child i is operand i).
   std::vector<std::uint32_t> childSlots;
 };
 
 // A node of the compiled tree. A long chain is a long row of these, so what is rare lives in `details`, and
 // constant operands are held by their parent instead of as nodes of their own: a comparison holds its fixed
-// side in `value` (and, when the other side is a variable, that variable in its own fields), a sum or a call
-// holds its constant operands in its value buffer.
+// side in `value` (and, when the other side is a variable, that variable in its own fields), a sum, a call or
+// an arithmetic node holds its constant operands in its value buffer.
 struct CompiledNode {
   CompiledNode() = default;
   CompiledNode(const CompiledNode& other);
@@ -110,14 +112,14 @@ struct CompiledNode {
     return details != nullptr && details->normalisedName ? *details->normalisedName : name;
   }
   void SetVariableName(std::string written, std::string normalised);
-  // Sum, Function: the slot child i writes.
+  // Sum, Function, Arithmetic: the slot (the operand) of child i.
   [[nodiscard]] std::size_t SlotOfChild(std::size_t i) const {
     return details->childSlots.empty() ? i : details->childSlots[i];
   }
 };
 
-// Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call or a
-// comparison (see CompiledNode). Every builder calls it once the node's children are complete.
+// Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call, an
+// arithmetic node or a comparison (see CompiledNode). Every builder calls it once the node's children are complete.
 void PlaceOperands(CompiledNode& node);
 
 // Calls `held(value)` or `child(node)` for each operand of a sum or a call, in the operands' order.

@@ -67,13 +67,12 @@ void PlaceComparisonOperands(CompiledNode& node) {
   node.children.shrink_to_fit();
 }
 
-void PlaceListOperands(CompiledNode& node) {
+// Moves the constant operands into the slots (sized one per operand) and keeps the others as children, each
+// with the slot of its operand.
+void HoldConstantOperands(CompiledNode& node, std::size_t constants) {
   NodeDetails& details = node.Details();
-  details.slots.assign(node.children.size(), Value());
-  const auto constants = std::count_if(node.children.begin(), node.children.end(), IsConstant);
-  if (constants == 0) return;
   std::vector<CompiledNode> evaluated;
-  evaluated.reserve(node.children.size() - static_cast<std::size_t>(constants));
+  evaluated.reserve(node.children.size() - constants);
   if (evaluated.capacity() != 0) details.childSlots.reserve(evaluated.capacity());
   for (std::size_t k = 0; k < node.children.size(); ++k) {
     CompiledNode& operand = node.children[k];
@@ -88,6 +87,24 @@ void PlaceListOperands(CompiledNode& node) {
   node.children = std::move(evaluated);
 }
 
+std::size_t CountConstants(const CompiledNode& node) {
+  return static_cast<std::size_t>(std::count_if(node.children.begin(), node.children.end(), IsConstant));
+}
+
+// A sum or a call always has its value buffer: the slots of evaluated operands are reused as scratch.
+void PlaceListOperands(CompiledNode& node) {
+  node.Details().slots.assign(node.children.size(), Value());
+  if (const std::size_t constants = CountConstants(node); constants != 0) HoldConstantOperands(node, constants);
+}
+
+// An arithmetic node evaluates its operands into scratch of its own, so it has slots only to hold constants.
+void PlaceArithmeticOperands(CompiledNode& node) {
+  const std::size_t constants = CountConstants(node);
+  if (constants == 0) return;
+  node.Details().slots.assign(node.children.size(), Value());
+  HoldConstantOperands(node, constants);
+}
+
 }  // namespace
 
 void PlaceOperands(CompiledNode& node) {
@@ -98,6 +115,9 @@ void PlaceOperands(CompiledNode& node) {
     case NodeKind::Sum:
     case NodeKind::Function:
       PlaceListOperands(node);
+      return;
+    case NodeKind::Arithmetic:
+      PlaceArithmeticOperands(node);
       return;
     default:
       return;

@@ -135,6 +135,7 @@ class FormBuilder {
       details.ops.push_back(pair.op);
       details.arguments.push_back(pair.operand);
     }
+    PlaceOperands(node);
     return node;
   }
 

@@ -79,7 +79,7 @@ NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
 // A number's text form is a condition word only when it is "0" or "1"; a whole number's text form has no
 // "." and a number kept with decimals shows one, so only a fraction kept without decimals needs its text.
 std::optional<bool> NumberTruthyWithoutText(const NumberValue& number) {
-  if (number.value == std::trunc(number.value)) return number.value != 0.0;
+  if (IsWholeNumber(number.value)) return number.value != 0.0;
   if (number.decimals > 0) return true;
   return std::nullopt;
 }

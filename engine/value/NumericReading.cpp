@@ -102,7 +102,7 @@ static std::optional<double> RoundedFarFromHalf(double v, int d) {
 // in reports, goes through the text.
 NumberValue NumericReadingOfNumber(const NumberValue& number) {
   const double v = number.value;
-  if (v == std::trunc(v)) {
+  if (IsWholeNumber(v)) {
     if (std::fabs(v) < 1e15) return NumberValue{v + 0.0, 0};
     return NumericReadingThroughText(number);
   }
@@ -119,11 +119,6 @@ NumberValue NumericReading(const Value& value) {
   if (value.IsNumber()) return NumericReadingOfNumber(value.Num());
   if (const std::string* text = value.IfText()) return ReadNumber(*text);
   return ReadNumber(ValorAString(value));
-}
-
-Value WholeToInteger(NumberValue number) {
-  if (std::isfinite(number.value) && number.value == std::trunc(number.value)) number.decimals = 0;
-  return Value(number);
 }
 
 }  // namespace corvane

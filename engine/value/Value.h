@@ -13,6 +13,7 @@
 //   HashGet(Value(vars), "total");  // 1234.56, found through the trimmed upper-case fallback
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -120,6 +121,15 @@ class Value {
   [[nodiscard]] int Decimals() const { return std::get<NumberValue>(v_).decimals; }
   [[nodiscard]] const std::string& Text() const { return std::get<std::string>(v_); }
   [[nodiscard]] std::string& MutableText() { return std::get<std::string>(v_); }
+  // Makes the value the number in place: a scratch value written on every evaluation skips the temporary a
+  // move would go through.
+  void SetNumber(NumberValue number) {
+    if (auto* held = std::get_if<NumberValue>(&v_)) {
+      *held = number;
+    } else {
+      v_.emplace<NumberValue>(number);
+    }
+  }
   [[nodiscard]] const DateValue& Date() const { return std::get<DateValue>(v_); }
   [[nodiscard]] const TimestampValue& Timestamp() const { return std::get<TimestampValue>(v_); }
   [[nodiscard]] const ArrayPtr& ArrayRef() const { return std::get<ArrayPtr>(v_); }
@@ -386,8 +396,19 @@ class KeyMissRecorder {
 [[nodiscard]] NumberValue NumericReadingOfNumber(const NumberValue& number);
 // The same result through the text route; kept as the reference the arithmetic route is tested against.
 [[nodiscard]] NumberValue NumericReadingThroughText(const NumberValue& number);
+// What `v == std::trunc(v)` answers (infinities are whole, NaN is not), without rounding, which takes a dozen
+// instructions on the baseline instruction set: below 2^52 the conversion to a 64-bit integer truncates
+// exactly, and from 2^52 on every finite double is whole.
+[[nodiscard]] inline bool IsWholeNumber(double v) {
+  if (std::fabs(v) < 0x1p52) return static_cast<double>(static_cast<std::int64_t>(v)) == v;
+  return !std::isnan(v);
+}
 // A number result of the engine's own arithmetic: whole results become integers.
-[[nodiscard]] Value WholeToInteger(NumberValue number);
+[[nodiscard]] inline NumberValue IntegerIfWhole(NumberValue number) {
+  if (std::isfinite(number.value) && IsWholeNumber(number.value)) number.decimals = 0;
+  return number;
+}
+[[nodiscard]] inline Value WholeToInteger(NumberValue number) { return Value(IntegerIfWhole(number)); }
 
 // ---- Emptiness -----------------------------------------------------------------------------------------------
 // Empty: nil, false, 0, a blank text, an empty date or timestamp, an array or hash without elements.

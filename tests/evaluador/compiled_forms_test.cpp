@@ -128,8 +128,9 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
   engine->Create();
   std::mt19937 random(11);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Constants come first, between and last, and as numeric texts.
   const std::vector<std::string> formulas = {"TOTAL*2-1", "QTY*PRICE*(1+VAT/100)", "A-B-C", "A/B*C", "D1-D2",
-                                             "A*B-C/A", "TOTAL-1.005"};
+                                             "A*B-C/A", "TOTAL-1.005", "100-A/4*B", "\"7\"*A-\"0.5\"", "D1-3"};
   for (int record = 0; record < 2000; ++record) {
     Value vars = Value::NewHash();
     for (const char* name : {"TOTAL", "QTY", "PRICE", "VAT", "A", "B", "C"}) {
@@ -188,9 +189,9 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
   }
 }
 
-// Constant operands are held by their parent (a comparison's fixed side, a sum's or a call's constants) rather
-// than as nodes of their own, and a comparison holds its variable too; each still counts the level its node
-// stood at. Innermost at the deepest level, they decide where the bound cuts: EvaluarFormula evaluates 198
+// Constant operands are held by their parent (a comparison's fixed side, the constants of a sum, a call or an
+// arithmetic node) rather than as nodes of their own, and a comparison holds its variable too; each still
+// counts the level its node stood at. Innermost at the deepest level, they decide where the bound cuts: EvaluarFormula evaluates 198
 // levels of these shapes and cuts 199 off, as when every operand was a node; a held plan, which starts a level
 // higher, evaluates 199 and cuts 200 off.
 TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
@@ -200,7 +201,7 @@ TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
     const char* close;
   } shapes[] = {
       {"Max(", "1", ")"},  {"Upper(", "\"b\"", ")"}, {"\"a\" + (", "\"b\"", ")"},
-      {"1 == (", "NUM", ")"}, {"(", "NUM", " == 1)"},
+      {"1 == (", "NUM", ")"}, {"(", "NUM", " == 1)"}, {"2 * (", "1", ")"}, {"(", "NUM", " - 1)"},
   };
   const Value vars = Vars({{"NUM", Value(2)}});
   // The error names the formula as evaluated (outer parentheses removed).

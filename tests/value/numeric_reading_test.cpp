@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "value/Value.h"
@@ -95,6 +98,32 @@ TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
       ADD_FAILURE() << "value " << value << " decimals " << decimals << ": fast " << fast.value << "/"
                     << fast.decimals << " text " << slow.value << "/" << slow.decimals;
       if (++checked > 10) break;
+    }
+  }
+}
+
+// The whole-number test every arithmetic step makes answers what truncating does, over the edges of the
+// conversion's range, the special values and millions of doubles of every exponent.
+TEST(NumericReading, WholeNumberTestEqualsTruncation) {
+  const double edges[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5),
+                          0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300, -1e300, 5e-324, -5e-324,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), std::nextafter(1.0, 0.0),
+                          std::nextafter(0x1p52, 0.0), std::nextafter(-0x1p52, 0.0)};
+  for (const double v : edges) EXPECT_EQ(IsWholeNumber(v), v == std::trunc(v)) << v;
+  std::mt19937_64 random(20261217);
+  std::uniform_int_distribution<long long> wholes(-(1LL << 54), 1LL << 54);
+  for (int i = 0; i < 2000000; ++i) {
+    const std::uint64_t bits = random();
+    double v = 0;
+    switch (i % 3) {
+      case 0: std::memcpy(&v, &bits, sizeof v); break;                                   // any double
+      case 1: v = static_cast<double>(wholes(random)); break;                            // whole numbers
+      default: v = static_cast<double>(wholes(random) % 100000000) / 100.0; break;        // amounts
+    }
+    if (IsWholeNumber(v) != (v == std::trunc(v))) {
+      ADD_FAILURE() << v;
+      break;
     }
   }
 }
