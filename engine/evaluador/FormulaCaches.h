@@ -296,7 +296,7 @@ class FormulaCaches {
   std::size_t hand_ = 0;
   std::size_t bytes_ = 0;
   std::size_t limit_ = kDefaultLimit;
-  // A form kept past its entry, until the scope at `level` (the count of scopes open inside it) ends.
+  // A form kept past its entry until the scope at `level` ends (scopes counted from 1, the outermost).
   struct RetiredForm {
     std::size_t level;
     std::shared_ptr<const HashAttachment> form;
