@@ -66,7 +66,7 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
 // parentheses), one cache lookup by a view of the text and the run of its compiled form: no text is copied.
 Value TEvaluadorFormulas::EvaluateFormulaText(std::string_view source, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
-  const std::string_view text = QuitarParentesisExternosView(TrimView(source));
+  const std::string_view text = FormulaKeyText(source);
   if (text.empty()) return Value("");
   const OutermostScope outermost(*this);
   Value result = RunFormulaText(text, variables);

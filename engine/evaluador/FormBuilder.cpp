@@ -20,7 +20,7 @@ class FormBuilder {
 
   // A part as EvaluarFormula would evaluate it on its own, `depth` levels below the formula's root.
   CompiledNode Part(std::string_view part, int depth) {
-    const std::string_view text = TEvaluadorFormulas::QuitarParentesisExternosView(TrimView(part));
+    const std::string_view text = TEvaluadorFormulas::FormulaKeyText(part);
     if (text.empty()) return Fixed(Value(""));
     // Deeper than any evaluation may go: EvaluarFormula cuts the part off when it is reached.
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return Reentry(text);

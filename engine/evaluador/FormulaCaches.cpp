@@ -167,7 +167,7 @@ void FormulaCaches::AddPosition(std::string_view text, const ClassificationNodeP
 
 FormulaCaches::PlanSlot* FormulaCaches::FindPlanSlot(std::string_view strippedText) {
   RecentPlan& recent = recentPlans_[RecentPlanIndex(strippedText.data())];
-  if (recent.at == strippedText.data() && recent.element != nullptr && recent.element->first == strippedText) {
+  if (recent.at == strippedText.data() && recent.element != nullptr && SameText(recent.element->first, strippedText)) {
     recent.element->second.mark.recent = true;
     return &recent.element->second;
   }

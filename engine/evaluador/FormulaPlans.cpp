@@ -32,7 +32,7 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
   std::string formText;
   const std::string* text = formula.IfText();
   if (text == nullptr) text = &(formText = ValorAString(formula));
-  const Value& plan = CachedPlan(QuitarParentesisExternosView(TrimView(*text)));
+  const Value& plan = CachedPlan(FormulaKeyText(*text));
   return plan.IsHash() ? plan : Value();
 }
 

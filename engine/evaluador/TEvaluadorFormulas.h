@@ -250,6 +250,14 @@ class TEvaluadorFormulas : public Object {
                                                                                        bool unaryMinus);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
   [[nodiscard]] static std::string_view QuitarParentesisExternosView(std::string_view text);  // a part of `text`
+  // The text a formula is looked up and run by: trimmed, outer parentheses removed. Most texts come trimmed and
+  // unwrapped, which both scans would answer unchanged, so those skip them.
+  [[nodiscard]] static std::string_view FormulaKeyText(std::string_view source) {
+    const bool plain = !source.empty() && source.back() != ' ' &&
+                       !IsTrimSpace(static_cast<unsigned char>(source.front())) &&
+                       (source.front() != '(' || source.back() != ')');
+    return plain ? source : QuitarParentesisExternosView(TrimView(source));
+  }
   [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
   [[nodiscard]] static bool EsLiteralTextoCompleto(std::string_view text);
   [[nodiscard]] static bool IsIdentifier(std::string_view text);

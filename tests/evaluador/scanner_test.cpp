@@ -165,6 +165,28 @@ TEST(QuitarParentesisExternos, ThousandsOfLevelsInOnePass) {
   EXPECT_EQ(S::QuitarParentesisExternos(unbalanced), unbalanced);
 }
 
+// The key text skips both scans for plain texts; over every text of up to six bytes drawn from the bytes the
+// scans look at, it is what trimming and then removing the outer parentheses give.
+TEST(FormulaKeyText, EqualsTrimmingThenStripping) {
+  const std::string alphabet = " \t\n()a\"";
+  std::string text;
+  long checked = 0;
+  const auto check = [&](const auto& self, std::size_t length) -> void {
+    if (text.size() == length) {
+      ++checked;
+      ASSERT_EQ(S::FormulaKeyText(text), S::QuitarParentesisExternosView(TrimView(text))) << '[' << text << ']';
+      return;
+    }
+    for (const char c : alphabet) {
+      text.push_back(c);
+      self(self, length);
+      text.pop_back();
+    }
+  };
+  for (std::size_t length = 0; length <= 6; ++length) check(check, length);
+  EXPECT_EQ(checked, 137257);  // 7^0 + ... + 7^6
+}
+
 TEST(ParentesisExternosEnvuelvenTodo, DepthMayGoNegative) {
   EXPECT_TRUE(S::ParentesisExternosEnvuelvenTodo("(a (b) c)"));
   EXPECT_FALSE(S::ParentesisExternosEnvuelvenTodo("(a)(b)"));

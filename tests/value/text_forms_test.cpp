@@ -115,6 +115,27 @@ TEST(Trimming, LeadingWhitespaceButOnlyTrailingSpaces) {
   EXPECT_FALSE(IsBlank(" x"));
 }
 
+// The word-wise comparison answers what `==` does for every length around its 8-16 byte window, with texts
+// that differ at each byte in turn (the overlap of the two words included) and texts that are equal.
+TEST(SameText, EqualsByteComparison) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string a;
+    for (std::size_t i = 0; i < length; ++i) a.push_back(static_cast<char>('A' + i * 7 % 26));
+    const std::string same = a;
+    EXPECT_TRUE(SameText(a, same)) << length;
+    for (std::size_t i = 0; i < length; ++i) {
+      for (const int flip : {1, 0x80}) {
+        std::string other = a;
+        other[i] = static_cast<char>(other[i] ^ flip);
+        EXPECT_FALSE(SameText(a, other)) << length << " at " << i;
+      }
+    }
+    EXPECT_FALSE(SameText(a, a + "x"));
+    EXPECT_EQ(SameText(std::string_view(a).substr(0, length / 2), std::string_view(a).substr(length - length / 2)),
+              std::string_view(a).substr(0, length / 2) == std::string_view(a).substr(length - length / 2));
+  }
+}
+
 TEST(CaseChanges, AsciiLettersOnly) {
   EXPECT_EQ(UpperAscii("a\xC3\xADz"), "A\xC3\xADZ");
   EXPECT_EQ(LowerAscii("A\xC3\x8DZ"), "a\xC3\x8Dz");
