@@ -191,9 +191,9 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
 
 // Constant operands are held by their parent (a comparison's fixed side, the constants of a sum, a call or an
 // arithmetic node) rather than as nodes of their own, and a comparison holds its variable too; each still
-// counts the level its node stood at. Innermost at the deepest level, they decide where the bound cuts: EvaluarFormula evaluates 198
-// levels of these shapes and cuts 199 off, as when every operand was a node; a held plan, which starts a level
-// higher, evaluates 199 and cuts 200 off.
+// counts the level its node stood at. Innermost at the deepest level, they decide where the bound cuts:
+// EvaluarFormula evaluates 198 levels of these shapes and cuts 199 off, as when every operand was a node; a held
+// plan, which starts a level higher, evaluates 199 and cuts 200 off.
 TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
   const struct {
     const char* open;
