@@ -239,20 +239,17 @@ class CompiledEvaluator {
     return out;
   }
 
-  // Walks an arithmetic node's operands in order: the constants from its slots, the others from its children.
+  // An arithmetic node's operands in order, counted so that a failing step can name its own.
   struct OperandCursor {
     const CompiledNode& node;
+    OperandWalk walk{node};
     std::size_t count = node.details->ops.size();
-    std::size_t k = 0;     // the next operand
-    std::size_t next = 0;  // the next child
+    std::size_t k = 0;  // the next operand
   };
   const Value& NextOperand(OperandCursor& cursor, Value& out) {
-    const CompiledNode& node = cursor.node;
     const std::size_t k = cursor.k++;
-    if (cursor.next < node.children.size() && node.SlotOfChild(cursor.next) == k) {
-      return Eval(node.children[cursor.next++], out);
-    }
-    return node.details->slots[k];
+    if (const CompiledNode* child = cursor.walk.ChildFor(k)) return Eval(*child, out);
+    return cursor.node.details->slots[k];
   }
 
   // The general steps on from the cursor, with any kind of running result; `evaluated` is the operand just

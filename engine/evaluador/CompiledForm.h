@@ -122,14 +122,30 @@ struct CompiledNode {
 // arithmetic node or a comparison (see CompiledNode). Every builder calls it once the node's children are complete.
 void PlaceOperands(CompiledNode& node);
 
+// Takes the operands of a sum, a call or an arithmetic node in order: each is either the node's next child or
+// held in its slot.
+class OperandWalk {
+ public:
+  explicit OperandWalk(const CompiledNode& node) : node_(node) {}
+  // Operand k, asked for in order from 0: its child node, or nullptr when it is held in slot k.
+  const CompiledNode* ChildFor(std::size_t k) {
+    if (next_ < node_.children.size() && node_.SlotOfChild(next_) == k) return &node_.children[next_++];
+    return nullptr;
+  }
+
+ private:
+  const CompiledNode& node_;
+  std::size_t next_ = 0;  // the next child
+};
+
 // Calls `held(value)` or `child(node)` for each operand of a sum or a call, in the operands' order.
 template <typename Held, typename Child>
 void ForEachOperand(const CompiledNode& node, Held held, Child child) {
   const std::vector<Value>& slots = node.details->slots;
-  std::size_t next = 0;
+  OperandWalk walk(node);
   for (std::size_t k = 0; k < slots.size(); ++k) {
-    if (next < node.children.size() && node.SlotOfChild(next) == k) {
-      child(node.children[next++]);
+    if (const CompiledNode* operand = walk.ChildFor(k)) {
+      child(*operand);
     } else {
       held(slots[k]);
     }

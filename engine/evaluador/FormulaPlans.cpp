@@ -63,7 +63,7 @@ const Value& FormulaCaches::PlanSlot::PlanValue() const {
 }
 
 // The compiled form of a whole formula without plan is made when the formula is first evaluated and kept
-// beside the false of its plan entry. `run` is named its runner, which keeps the form alive while it runs.
+// beside the false of its plan entry. The form is named to `run`, which keeps it alive while it runs.
 const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
                                                            std::string_view strippedText,
                                                            FormulaCaches::RunScope& run) {

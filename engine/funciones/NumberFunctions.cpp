@@ -66,7 +66,7 @@ double RoundHalfAwayFromZero(const NumberValue& v, long long k) {
   const double scale = PowerOfTen(k >= 0 ? k : -k);
   if (k < 0 && !std::isfinite(scale)) return 0.0;
   const double scaled = k >= 0 ? v.value * scale : v.value / scale;
-  if (!std::isfinite(scaled) || scaled == std::trunc(scaled)) return v.value;
+  if (!std::isfinite(scaled) || IsWholeNumber(scaled)) return v.value;
   const double nudged = (std::fabs(scaled) + 0.5) * (1.0 + 0x1p-52);
   const double whole = std::copysign(std::trunc(nudged), v.value);
   return k >= 0 ? whole / scale : whole * scale;
@@ -154,14 +154,14 @@ Value TFuncFormulas::Exp10(const Value& x) {
   if (!EsNumerico(x)) return Value("[Funcion Exp10 no valida]");
   const double exponent = NumericReading(x).value;
   double result = 0.0;
-  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 22) {
+  if (IsWholeNumber(exponent) && std::fabs(exponent) <= 22) {
     // Exact for whole exponents: 10^-n as 1 / 10^n is the double nearest to the decimal.
     const double power = PowerOfTen(static_cast<long long>(std::fabs(exponent)));
     result = exponent >= 0 ? power : 1.0 / power;
   } else {
     result = std::pow(10.0, exponent);
   }
-  if (result == std::trunc(result)) return Value::Integer(result);
+  if (IsWholeNumber(result)) return Value::Integer(result);
   return Value::Number(result, 2);
 }
 

@@ -113,7 +113,7 @@ std::string FixedPointText(double value, int decimals, int width) {
   return text;
 }
 
-static bool IsWhole(double v) { return std::isfinite(v) ? v == std::trunc(v) : true; }
+static bool IsWhole(double v) { return !std::isfinite(v) || IsWholeNumber(v); }
 
 int DisplayWidth(double value) { return (value >= -999999999.0 && value <= 9999999999.0) ? 10 : 20; }
 
