@@ -181,7 +181,7 @@ class CompiledEvaluator {
     }
     // A record laid out like the last one holds the name at the same place. Keys are unique, so a key equal to
     // the name there is the entry the exact lookup would find; only a loose match needs the lookups again.
-    if (!node.foundLoosely && node.foundAt < entries.size() && entries[node.foundAt].first == node.name) {
+    if (!node.foundLoosely && node.foundAt < entries.size() && SameText(entries[node.foundAt].first, node.name)) {
       node.foundInKeys = hash_.keysIdentity();
       return &entries[node.foundAt].second;
     }
@@ -225,13 +225,13 @@ class CompiledEvaluator {
   const Value& Arithmetic(const CompiledNode& node, Value& out) {
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
     OperandCursor cursor{node};
-    Value firstOut;
-    const Value& first = NextOperand(cursor, firstOut);
+    // One scratch value for every operand: a number is taken out of it before the next operand is evaluated.
+    Value scratch;
+    const Value& first = NextOperand(cursor, scratch);
     if (!first.IsNumber()) return ArithmeticFrom(cursor, first, out);
     NumberValue running = first.Num();
     while (cursor.k < cursor.count) {
-      Value operandOut;
-      const Value& operand = NextOperand(cursor, operandOut);
+      const Value& operand = NextOperand(cursor, scratch);
       if (!operand.IsNumber()) return ArithmeticFrom(cursor, Value(running), out, &operand);
       running = rules::ArithmeticStepOnNumbers(running, node.details->ops[cursor.k - 1], operand.Num());
     }

@@ -56,26 +56,6 @@ bool HasNoOrder(Kind kind) {
   return kind == Kind::Nil || kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object;
 }
 
-// A product carries the sum of its factors' decimal counts, so a formula that squares a formula variable
-// whose formula squares the next one doubles the count at every hop: past about thirty hops the count would
-// overflow, and long before that every text form of the number would run to gigabytes. Products therefore
-// stop growing the count beyond this, far past any real report and never below either factor's own count.
-constexpr int kMaxProductDecimals = 1 << 16;
-
-int ProductDecimals(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>(std::min<long long>(sum, std::max({a, b, kMaxProductDecimals})));
-}
-
-NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
-  switch (op) {
-    case '-': return {a.value - b.value, std::max(a.decimals, b.decimals)};
-    case '*': return {a.value * b.value, ProductDecimals(a.decimals, b.decimals)};
-    case '/': return {b.value == 0.0 ? 0.0 : a.value / b.value, 2};  // dividing by zero gives 0, not an error
-    default: return a;
-  }
-}
-
 // A number's text form is a condition word only when it is "0" or "1"; a whole number's text form has no
 // "." and a number kept with decimals shows one, so only a fraction kept without decimals needs its text.
 std::optional<bool> NumberTruthyWithoutText(const NumberValue& number) {
@@ -240,12 +220,6 @@ std::optional<Value> SumOrConcatenate(std::span<const Value> operands) {
   text.reserve(length);
   for (const Value& operand : operands) AppendConcatenationForm(text, operand);
   return Value(std::move(text));
-}
-
-// Each step works on the numeric readings, so every number is used rounded to its own decimal count: 1/3
-// carries 2 decimals and the next step uses 0.33.
-NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand) {
-  return Combine(op, NumericReadingOfNumber(running), NumericReadingOfNumber(operand));
 }
 
 std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand, TFuncFormulas* library) {

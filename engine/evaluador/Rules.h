@@ -6,6 +6,7 @@
 // dates, the engine-internal function names) is passed in.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,7 +68,9 @@ enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
 [[nodiscard]] std::optional<Value> ArithmeticStep(const Value& running, char op, const Value& operand,
                                                   TFuncFormulas* library);
 // The same step when both sides are numbers: the one ArithmeticStep takes for them, without a Value between.
-[[nodiscard]] NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand);
+// Inline: it is most of the work of a per-record arithmetic formula.
+[[nodiscard]] inline NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op,
+                                                         const NumberValue& operand);
 // The result of a whole chain: a number without fraction becomes an integer.
 [[nodiscard]] Value ArithmeticResult(Value running);
 
@@ -112,6 +115,35 @@ struct LeafReading {
 [[nodiscard]] std::string NotImplementedText(std::string_view name);
 // A name no variable holds; an LL.Color name outside the colour table says so instead.
 [[nodiscard]] std::string NotFoundText(std::string_view name);
+
+// ---- Inline definitions ------------------------------------------------------------------------------------
+
+// A product carries the sum of its factors' decimal counts, so a formula that squares a formula variable
+// whose formula squares the next one doubles the count at every hop: past about thirty hops the count would
+// overflow, and long before that every text form of the number would run to gigabytes. Products therefore
+// stop growing the count beyond this, far past any real report and never below either factor's own count.
+inline constexpr int kMaxProductDecimals = 1 << 16;
+
+[[nodiscard]] inline int ProductDecimals(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::min<long long>(sum, std::max({a, b, kMaxProductDecimals})));
+}
+
+// One operator on two numeric readings.
+[[nodiscard]] inline NumberValue Combine(char op, const NumberValue& a, const NumberValue& b) {
+  switch (op) {
+    case '-': return {a.value - b.value, std::max(a.decimals, b.decimals)};
+    case '*': return {a.value * b.value, ProductDecimals(a.decimals, b.decimals)};
+    case '/': return {b.value == 0.0 ? 0.0 : a.value / b.value, 2};  // dividing by zero gives 0, not an error
+    default: return a;
+  }
+}
+
+// Each step works on the numeric readings, so every number is used rounded to its own decimal count: 1/3
+// carries 2 decimals and the next step uses 0.33.
+inline NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand) {
+  return Combine(op, NumericReadingOfNumber(running), NumericReadingOfNumber(operand));
+}
 
 }  // namespace rules
 }  // namespace corvane

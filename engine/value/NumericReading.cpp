@@ -94,21 +94,18 @@ static std::optional<double> RoundedFarFromHalf(double v, int d) {
   return std::copysign(m / kPowersOfTen[d], v);
 }
 
-// The arithmetic route. A whole number below 10^15 is written with all its digits and reads back unchanged.
-// Otherwise, when the value is the double nearest to M / 10^d for a whole M with at most 15 digits, its
-// fixed-point text shows exactly the digits of M (the 16-digit cut leaves at least one digit beyond the
+// The arithmetic route for what the inline one in Value.h leaves: whole numbers from 10^15 on, fractions and
+// what is not a number. When the value is the double nearest to M / 10^d for a whole M with at most 15 digits,
+// its fixed-point text shows exactly the digits of M (the 16-digit cut leaves at least one digit beyond the
 // d-th decimal, and the value's error is below one unit of the 16th digit, so it rounds back to M), and
 // reading that text gives the double nearest to M / 10^d, which is the value itself. Anything else, rare
 // in reports, goes through the text.
-NumberValue NumericReadingOfNumber(const NumberValue& number) {
+NumberValue NumericReadingBeyondSmallWholes(const NumberValue& number) {
   const double v = number.value;
-  if (IsWholeNumber(v)) {
-    if (std::fabs(v) < 1e15) return NumberValue{v + 0.0, 0};
-    return NumericReadingThroughText(number);
-  }
+  if (IsWholeNumber(v)) return NumericReadingThroughText(number);  // 10^15 and beyond, or infinite
   const int d = number.decimals;
   if (d >= 1 && d <= 22) {
-    const double m = std::nearbyint(v * kPowersOfTen[d]);
+    const double m = NearbyIntBelow2To52(v * kPowersOfTen[d]);
     if (std::fabs(m) >= 1.0 && std::fabs(m) < 1e15 && m / kPowersOfTen[d] == v) return NumberValue{v, d};
     if (const std::optional<double> rounded = RoundedFarFromHalf(v, d)) return NumberValue{*rounded, d};
   }

@@ -407,7 +407,8 @@ class KeyMissRecorder {
 // The numeric reading of a value: its text form read as a number. For numbers this takes an exact arithmetic
 // route that gives the same result as formatting the text and reading it back, without formatting.
 [[nodiscard]] NumberValue NumericReading(const Value& value);
-[[nodiscard]] NumberValue NumericReadingOfNumber(const NumberValue& number);
+// The route for everything but whole numbers below 10^15 (see NumericReadingOfNumber below).
+[[nodiscard]] NumberValue NumericReadingBeyondSmallWholes(const NumberValue& number);
 // The same result through the text route; kept as the reference the arithmetic route is tested against.
 [[nodiscard]] NumberValue NumericReadingThroughText(const NumberValue& number);
 // What `v == std::trunc(v)` answers (infinities are whole, NaN is not), without rounding, which takes a dozen
@@ -416,6 +417,21 @@ class KeyMissRecorder {
 [[nodiscard]] inline bool IsWholeNumber(double v) {
   if (std::fabs(v) < 0x1p52) return static_cast<double>(static_cast<std::int64_t>(v)) == v;
   return !std::isnan(v);
+}
+// A whole number below 10^15 is written with all its digits and reads back unchanged (a negative zero as 0);
+// this is most of what reports hold, so it is read inline.
+[[nodiscard]] inline NumberValue NumericReadingOfNumber(const NumberValue& number) {
+  const double v = number.value;
+  if (std::fabs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v) return NumberValue{v + 0.0, 0};
+  return NumericReadingBeyondSmallWholes(number);
+}
+// What std::nearbyint answers in the default rounding mode, for what only matters below 2^52 (larger values
+// and NaN come back as they are, as they do from nearbyint): adding 2^52 to a magnitude below it leaves no bits
+// under the units, so the sum rounds to a whole number, ties to even, and taking 2^52 away again is exact. It
+// saves the library call, which the baseline instruction set cannot inline.
+[[nodiscard]] inline double NearbyIntBelow2To52(double x) {
+  if (!(std::fabs(x) < 0x1p52)) return x;
+  return std::copysign((std::fabs(x) + 0x1p52) - 0x1p52, x);
 }
 // A number result of the engine's own arithmetic: whole results become integers.
 [[nodiscard]] inline NumberValue IntegerIfWhole(NumberValue number) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "value/Value.h"
 
@@ -102,30 +103,60 @@ TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
   }
 }
 
-// The whole-number test every arithmetic step makes answers what truncating does, over the edges of the
-// conversion's range, the special values and millions of doubles of every exponent.
-TEST(NumericReading, WholeNumberTestEqualsTruncation) {
-  const double edges[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5),
-                          0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300, -1e300, 5e-324, -5e-324,
-                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::quiet_NaN(), std::nextafter(1.0, 0.0),
-                          std::nextafter(0x1p52, 0.0), std::nextafter(-0x1p52, 0.0)};
-  for (const double v : edges) EXPECT_EQ(IsWholeNumber(v), v == std::trunc(v)) << v;
+// Edges of the 64-bit conversion's range and of 2^52, and the special values.
+const std::vector<double>& EdgeDoubles() {
+  static const std::vector<double> edges = {
+      0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, -1.5, 2.5, -2.5, 0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5),
+      0x1p52 - 1.5, 0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300, -1e300, 5e-324, -5e-324,
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::quiet_NaN(), std::nextafter(1.0, 0.0), std::nextafter(0.5, 0.0),
+      std::nextafter(0.5, 1.0), std::nextafter(0x1p52, 0.0), std::nextafter(-0x1p52, 0.0)};
+  return edges;
+}
+
+// Millions of doubles: any bit pattern, whole numbers around 2^52, amounts, and amounts scaled as the numeric
+// reading scales them. Calls `check` with each until it answers false.
+template <typename Check>
+void ForManyDoubles(Check check) {
   std::mt19937_64 random(20261217);
   std::uniform_int_distribution<long long> wholes(-(1LL << 54), 1LL << 54);
   for (int i = 0; i < 2000000; ++i) {
     const std::uint64_t bits = random();
     double v = 0;
-    switch (i % 3) {
+    switch (i % 4) {
       case 0: std::memcpy(&v, &bits, sizeof v); break;                                   // any double
       case 1: v = static_cast<double>(wholes(random)); break;                            // whole numbers
-      default: v = static_cast<double>(wholes(random) % 100000000) / 100.0; break;        // amounts
+      case 2: v = static_cast<double>(wholes(random) % 100000000) / 100.0; break;        // amounts
+      default: v = static_cast<double>(wholes(random) % 100000000) / 100.0 * 1e3; break;  // scaled amounts
     }
-    if (IsWholeNumber(v) != (v == std::trunc(v))) {
-      ADD_FAILURE() << v;
-      break;
-    }
+    if (!check(v)) return;
   }
+}
+
+// The whole-number test every arithmetic step makes answers what truncating does.
+TEST(NumericReading, WholeNumberTestEqualsTruncation) {
+  for (const double v : EdgeDoubles()) EXPECT_EQ(IsWholeNumber(v), v == std::trunc(v)) << v;
+  ForManyDoubles([](double v) {
+    if (IsWholeNumber(v) == (v == std::trunc(v))) return true;
+    ADD_FAILURE() << v;
+    return false;
+  });
+}
+
+// The rounding of the numeric reading's fraction route answers what std::nearbyint does, to the bit (the sign
+// of a zero included), over the same doubles and their halves.
+TEST(NumericReading, NearbyIntWithoutLibraryCallEqualsNearbyInt) {
+  const auto same = [](double v) {
+    const double expected = std::nearbyint(v);
+    const double got = NearbyIntBelow2To52(v);
+    return std::isnan(expected) ? std::isnan(got) : std::memcmp(&expected, &got, sizeof got) == 0;
+  };
+  for (const double v : EdgeDoubles()) EXPECT_TRUE(same(v)) << v;
+  ForManyDoubles([&](double v) {
+    if (same(v) && same(std::trunc(v) + 0.5)) return true;
+    ADD_FAILURE() << v;
+    return false;
+  });
 }
 
 }  // namespace
