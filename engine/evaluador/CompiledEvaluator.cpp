@@ -35,9 +35,9 @@ class SlotLease {
     std::vector<Value>& slots = node_.details->slots;
     for (std::size_t i = 0; i < node_.children.size(); ++i) {
       Value& slot = slots[node_.SlotOfChild(i)];
-      const std::string* text = slot.IfText();
-      if ((text != nullptr && text->capacity() > kKeptTextBytes) || slot.IsArray() || slot.IsHash() ||
-          slot.IsObject()) {
+      const Kind kind = slot.kind();
+      if (kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object ||
+          (kind == Kind::Text && slot.Text().capacity() > kKeptTextBytes)) {
         slot = Value();
       }
     }
@@ -209,6 +209,10 @@ class CompiledEvaluator {
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
     SlotLease lease(node);
     FillSlots(node, lease.slots());
+    if (rules::AllNumbers(lease.slots())) {
+      out.SetNumber(rules::SumOfNumbers(lease.slots()));
+      return out;
+    }
     if (std::optional<Value> result = rules::SumOrConcatenate(lease.slots())) return out = std::move(*result);
     return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
   }

@@ -201,16 +201,7 @@ bool Compare(const Value& left, CompareOp op, std::string_view written, const Va
 // ---- Operators ---------------------------------------------------------------------------------------------
 
 std::optional<Value> SumOrConcatenate(std::span<const Value> operands) {
-  const bool allNumbers = std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
-  if (allNumbers) {
-    NumberValue total{0.0, 0};
-    for (const Value& operand : operands) {
-      const NumberValue reading = NumericReadingOfNumber(operand.Num());
-      total.value += reading.value;
-      total.decimals = std::max(total.decimals, reading.decimals);
-    }
-    return WholeToInteger(total);
-  }
+  if (AllNumbers(operands)) return Value(SumOfNumbers(operands));
   std::size_t length = 0;
   for (const Value& operand : operands) {
     length += ConcatenationLength(operand);

@@ -61,6 +61,9 @@ enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
 // kMaxTextBytes: formula variables that each double the previous one would otherwise build texts of
 // terabytes in a few dozen steps.
 [[nodiscard]] std::optional<Value> SumOrConcatenate(std::span<const Value> operands);
+// The sum when every operand is a number, as SumOrConcatenate answers it, without a Value between.
+[[nodiscard]] inline bool AllNumbers(std::span<const Value> operands);
+[[nodiscard]] inline NumberValue SumOfNumbers(std::span<const Value> operands);
 
 // One step of "-", "*" or "/" on the running result and the next operand. Both numeric: their numeric
 // readings combine (a quotient keeps 2 decimals, a divisor of 0 gives 0). Otherwise a "-" asks the library
@@ -143,6 +146,21 @@ inline constexpr int kMaxProductDecimals = 1 << 16;
 // carries 2 decimals and the next step uses 0.33.
 inline NumberValue ArithmeticStepOnNumbers(const NumberValue& running, char op, const NumberValue& operand) {
   return Combine(op, NumericReadingOfNumber(running), NumericReadingOfNumber(operand));
+}
+
+inline bool AllNumbers(std::span<const Value> operands) {
+  return std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
+}
+
+// Numbers add up through their numeric readings; a whole total is an integer.
+inline NumberValue SumOfNumbers(std::span<const Value> operands) {
+  NumberValue total{0.0, 0};
+  for (const Value& operand : operands) {
+    const NumberValue reading = NumericReadingOfNumber(operand.Num());
+    total.value += reading.value;
+    total.decimals = std::max(total.decimals, reading.decimals);
+  }
+  return IntegerIfWhole(total);
 }
 
 }  // namespace rules

@@ -219,11 +219,28 @@ Value TFuncFormulas::Ejecutar(const Value& name, const Value& args) {
 }
 
 Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value> args) {
+  if (const RecentCalls::Call* recent = recentCalls_.Find(name)) {
+    return recent->library != nullptr ? recent->library(*this, args) : CallHost(*recent->host, args);
+  }
+  return Dispatch(name, args);
+}
+
+// The table lookup; a name found under its own bytes is remembered for the next call with the same text.
+Value TFuncFormulas::Dispatch(std::string_view name, std::span<const Value> args) {
   if (!mergedTable_) {
+    const auto found = DispatchTable().find(name);
+    if (found != DispatchTable().end()) {
+      recentCalls_.Remember({name.data(), found->first, found->second, nullptr});
+      return found->second(*this, args);
+    }
     if (const Dispatcher* dispatch = FindByKey(DispatchTable(), name)) return (*dispatch)(*this, args);
     return NotImplemented(name);
   }
-  const DispatchEntry* entry = FindByKey(*mergedTable_, name);
+  const auto found = mergedTable_->find(name);
+  if (found != mergedTable_->end()) {
+    recentCalls_.Remember({name.data(), found->first, found->second.library, found->second.host});
+  }
+  const DispatchEntry* entry = found != mergedTable_->end() ? &found->second : FindByKey(*mergedTable_, name);
   if (entry == nullptr) return NotImplemented(name);
   return entry->library != nullptr ? entry->library(*this, args) : CallHost(*entry->host, args);
 }
@@ -250,6 +267,7 @@ void TFuncFormulas::DefineHostFunction(std::string_view name, std::size_t arity,
   for (const auto& [k, dispatch] : DispatchTable()) merged->emplace(k, DispatchEntry{dispatch, nullptr});
   for (const auto& [k, entry] : hostFunctions_) merged->emplace(std::string_view(k), DispatchEntry{nullptr, &entry});
   mergedTable_ = std::move(merged);
+  recentCalls_.Forget();
 }
 
 Value TFuncFormulas::CallHost(const HostEntry& entry, std::span<const Value> args) {

@@ -22,6 +22,8 @@
 //   BarcodeFunction.cpp      Barcode, the glue to the barcode builder
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -173,6 +175,39 @@ class TFuncFormulas : public Object {
   [[nodiscard]] const DispatchEntry* FindEntry(std::string_view name) const;
   Value CallHost(const HostEntry& entry, std::span<const Value> args);
 
+  // The functions of the names Ejecutar was last called with. A compiled formula calls with the same few name
+  // texts, record after record, so a name is found by the address of its text and a hit compares the bytes
+  // with the function's key. A copy of the library starts with none, and defining a host function forgets all.
+  class RecentCalls {
+   public:
+    struct Call {
+      const char* at = nullptr;
+      std::string_view key;  // the table's key, equal to the name called with
+      Value (*library)(TFuncFormulas&, std::span<const Value>) = nullptr;
+      const HostEntry* host = nullptr;
+    };
+    RecentCalls() = default;
+    RecentCalls(const RecentCalls&) {}
+    RecentCalls& operator=(const RecentCalls&) {
+      Forget();
+      return *this;
+    }
+    [[nodiscard]] const Call* Find(std::string_view name) const {
+      const Call& call = calls_[IndexOf(name.data())];
+      return call.at == name.data() && SameText(call.key, name) ? &call : nullptr;
+    }
+    void Remember(const Call& call) { calls_[IndexOf(call.at)] = call; }
+    void Forget() { calls_ = {}; }
+
+   private:
+    [[nodiscard]] static std::size_t IndexOf(const char* at) {
+      return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(at) * 0x9E3779B97F4A7C15ULL) >> 60);
+    }
+    std::array<Call, 16> calls_{};
+  };
+  [[nodiscard]] Value Dispatch(std::string_view name, std::span<const Value> args);
+
+  RecentCalls recentCalls_;
   std::uint64_t outsideReads_ = 0;
   std::unordered_map<std::string, HostEntry> hostFunctions_;  // upper-case key -> function (nodes never move)
   // Once a host function exists: the library's table and the host's in one map, so one lookup serves both.

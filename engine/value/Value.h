@@ -354,12 +354,26 @@ class KeyMissRecorder {
 // byte (a stray continuation byte too), so every text has a definite length and every cut falls on a byte.
 [[nodiscard]] std::size_t Utf8CharacterBytes(std::string_view text, std::size_t i);
 [[nodiscard]] std::string_view TrimView(std::string_view text);  // leading trim set, trailing spaces only
-// `a == b`; texts of 8 to 16 bytes, the length of most formulas, are compared as two overlapping 8-byte words
-// instead of through a library call.
+// `a == b` without a library call up to 16 bytes, the length of most formulas and field names: texts of 8 to
+// 16 bytes are compared as two overlapping 8-byte words, of 4 to 7 as two overlapping 4-byte words.
 [[nodiscard]] inline bool SameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
-  if (n < 8 || n > 16) return a == b;
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  if (n < 8) {
+    std::uint32_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    std::memcpy(&a0, a.data(), 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&a1, a.data() + n - 4, 4);
+    std::memcpy(&b1, b.data() + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n > 16) return a == b;
   std::uint64_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
   std::memcpy(&a0, a.data(), 8);
   std::memcpy(&b0, b.data(), 8);

@@ -2,6 +2,7 @@
 // defaults of every row (a present nil is not a missing position).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "LibraryTestSupport.h"
@@ -65,6 +66,34 @@ TEST(Ejecutar, NamesAndUnknownNames) {
                     });
   // A name that is no text is taken by its text form.
   EXPECT_TRUE(SameValue(Value("[Funcion no implementada: 5]"), library.Ejecutar(Value(5), Args({}))));
+}
+
+// Ejecutar remembers the functions of recent name texts by their address: a text rewritten in place and a name
+// that a host function defined later answers are looked up afresh.
+TEST(Ejecutar, RecentNamesAnswerAsAFreshLookup) {
+  TFuncFormulas library;
+  std::string name = "UPPER";
+  const std::vector<Value> args = {Value("aBc")};
+  const auto call = [&] { return ValorAString(library.Ejecutar(std::string_view(name), args)); };
+  EXPECT_EQ(call(), "ABC");
+  EXPECT_EQ(call(), "ABC");
+  name.replace(0, 5, "LOWER");  // same bytes' place, other name
+  EXPECT_EQ(call(), "abc");
+  name.replace(0, 5, "lower");  // found loosely: answered, never remembered under other bytes
+  EXPECT_EQ(call(), "abc");
+  EXPECT_EQ(call(), "abc");
+  name.replace(0, 5, "TWICE");
+  EXPECT_EQ(call(), "[Funcion no implementada: TWICE]");
+  library.DefineHostFunction("Twice", 1, [](std::span<const Value> given) {
+    return Value(ValorAString(given[0]) + ValorAString(given[0]));
+  });
+  EXPECT_EQ(call(), "aBcaBc");
+  name.replace(0, 5, "UPPER");
+  EXPECT_EQ(call(), "ABC");  // remembered from the merged table
+  name.replace(0, 5, "TWICE");
+  EXPECT_EQ(call(), "aBcaBc");
+  library.DefineHostFunction("Twice", 1, [](std::span<const Value>) { return Value("redefined"); });
+  EXPECT_EQ(call(), "redefined");
 }
 
 TEST(Ejecutar, ArgumentDefaultsDistinguishMissingFromNil) {
