@@ -194,7 +194,8 @@ class TFuncFormulas : public Object {
     }
     [[nodiscard]] const Call* Find(std::string_view name) const {
       const Call& call = calls_[IndexOf(name.data())];
-      return call.at == name.data() && SameText(call.key, name) ? &call : nullptr;
+      // An empty place (its address null) never matches, not even a name without an address.
+      return call.at != nullptr && call.at == name.data() && SameText(call.key, name) ? &call : nullptr;
     }
     void Remember(const Call& call) { calls_[IndexOf(call.at)] = call; }
     void Forget() { calls_ = {}; }

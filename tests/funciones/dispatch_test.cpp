@@ -94,6 +94,8 @@ TEST(Ejecutar, RecentNamesAnswerAsAFreshLookup) {
   EXPECT_EQ(call(), "aBcaBc");
   library.DefineHostFunction("Twice", 1, [](std::span<const Value>) { return Value("redefined"); });
   EXPECT_EQ(call(), "redefined");
+  // A name without an address finds no empty place.
+  EXPECT_EQ(ValorAString(library.Ejecutar(std::string_view(), args)), "[Funcion no implementada: ]");
 }
 
 TEST(Ejecutar, ArgumentDefaultsDistinguishMissingFromNil) {
