@@ -204,10 +204,6 @@ Value TEvaluadorFormulas::ErrorValue(const Value& value) {
   return Value(cLastError);
 }
 
-const Value& TEvaluadorFormulas::VariablesOrEmpty(const Value& variables) const {
-  return variables.IsHash() ? variables : emptyVariables_;
-}
-
 Value TEvaluadorFormulas::StateValue(std::string_view key, const Value& fallback) const {
   return HashGet(hEstadoEjecucion, key, fallback);
 }

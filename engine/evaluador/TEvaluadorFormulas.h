@@ -386,7 +386,9 @@ class TEvaluadorFormulas : public Object {
   void ForgetTexts() { formulaCaches_.Clear(); }
 
   // The variables argument as a hash: a non-hash counts as an empty hash.
-  [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const;
+  [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const {
+    return variables.IsHash() ? variables : emptyVariables_;
+  }
   [[nodiscard]] Value StateValue(std::string_view key, const Value& fallback) const;
   // A number of the execution state truncated toward zero, whatever its size; `fallback` for a non-number.
   [[nodiscard]] double StateWholeNumber(std::string_view key, double fallback) const;

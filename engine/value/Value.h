@@ -349,7 +349,8 @@ class KeyMissRecorder {
 };
 
 // ---- Text helpers (bytes; ASCII-only case changes) -------------------------------------------------------
-[[nodiscard]] bool IsTrimSpace(unsigned char c);  // space, tab, carriage return, line feed
+// Space, tab, carriage return, line feed.
+[[nodiscard]] inline bool IsTrimSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Bytes taken by the character that starts at byte `i`: one well-formed UTF-8 sequence, or 1 for any other
 // byte (a stray continuation byte too), so every text has a definite length and every cut falls on a byte.
 [[nodiscard]] std::size_t Utf8CharacterBytes(std::string_view text, std::size_t i);
