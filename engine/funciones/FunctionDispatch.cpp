@@ -158,11 +158,10 @@ const DispatchByKey& DispatchTable() {
   return table;
 }
 
-// The key for a name as received: trimmed as AllTrim trims and upper-cased (a to z only). Callers normally
-// pass the key itself, so the exact lookup comes first and the normalised text is built only when it misses.
+// The row of a name as received that is no key itself: the name trimmed as AllTrim trims and upper-cased (a to
+// z only). Callers normally pass the key, so this is built only when the exact lookup missed.
 template <class Table>
-auto FindByKey(const Table& table, std::string_view name) -> decltype(&table.begin()->second) {
-  if (auto it = table.find(name); it != table.end()) return &it->second;
+auto FindLoosely(const Table& table, std::string_view name) -> decltype(&table.begin()->second) {
   const std::string key = UpperAscii(TrimView(name));
   if (key == name) return nullptr;
   auto it = table.find(key);
@@ -219,30 +218,28 @@ Value TFuncFormulas::Ejecutar(const Value& name, const Value& args) {
 }
 
 Value TFuncFormulas::Ejecutar(std::string_view name, std::span<const Value> args) {
-  if (const RecentCalls::Call* recent = recentCalls_.Find(name)) {
-    return recent->library != nullptr ? recent->library(*this, args) : CallHost(*recent->host, args);
-  }
+  if (const RecentCalls::Call* recent = recentCalls_.Find(name)) return Run(*recent, args);
   return Dispatch(name, args);
 }
 
 // The table lookup; a name found under its own bytes is remembered for the next call with the same text.
 Value TFuncFormulas::Dispatch(std::string_view name, std::span<const Value> args) {
   if (!mergedTable_) {
-    const auto found = DispatchTable().find(name);
-    if (found != DispatchTable().end()) {
-      recentCalls_.Remember({name.data(), found->first, found->second, nullptr});
-      return found->second(*this, args);
+    if (const auto found = DispatchTable().find(name); found != DispatchTable().end()) {
+      return Run(recentCalls_.Remember({name.data(), found->first, found->second, nullptr}), args);
     }
-    if (const Dispatcher* dispatch = FindByKey(DispatchTable(), name)) return (*dispatch)(*this, args);
-    return NotImplemented(name);
+    const Dispatcher* dispatch = FindLoosely(DispatchTable(), name);
+    return dispatch != nullptr ? (*dispatch)(*this, args) : NotImplemented(name);
   }
-  const auto found = mergedTable_->find(name);
-  if (found != mergedTable_->end()) {
-    recentCalls_.Remember({name.data(), found->first, found->second.library, found->second.host});
+  if (const auto found = mergedTable_->find(name); found != mergedTable_->end()) {
+    return Run(recentCalls_.Remember({name.data(), found->first, found->second.library, found->second.host}), args);
   }
-  const DispatchEntry* entry = found != mergedTable_->end() ? &found->second : FindByKey(*mergedTable_, name);
-  if (entry == nullptr) return NotImplemented(name);
-  return entry->library != nullptr ? entry->library(*this, args) : CallHost(*entry->host, args);
+  const DispatchEntry* entry = FindLoosely(*mergedTable_, name);
+  return entry != nullptr ? Run({name.data(), {}, entry->library, entry->host}, args) : NotImplemented(name);
+}
+
+Value TFuncFormulas::Run(const RecentCalls::Call& call, std::span<const Value> args) {
+  return call.library != nullptr ? call.library(*this, args) : CallHost(*call.host, args);
 }
 
 // ---- Host functions ---------------------------------------------------------------------------------------------

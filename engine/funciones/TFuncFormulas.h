@@ -172,7 +172,6 @@ class TFuncFormulas : public Object {
   struct DispatchEntry;
   // Function names are short keys looked up on every call: the engine's own text hash serves them.
   using DispatchMap = std::unordered_map<std::string_view, DispatchEntry, TextHash>;
-  [[nodiscard]] const DispatchEntry* FindEntry(std::string_view name) const;
   Value CallHost(const HostEntry& entry, std::span<const Value> args);
 
   // The functions of the names Ejecutar was last called with. A compiled formula calls with the same few name
@@ -197,7 +196,7 @@ class TFuncFormulas : public Object {
       // An empty place (its address null) never matches, not even a name without an address.
       return call.at != nullptr && call.at == name.data() && SameText(call.key, name) ? &call : nullptr;
     }
-    void Remember(const Call& call) { calls_[IndexOf(call.at)] = call; }
+    const Call& Remember(const Call& call) { return calls_[IndexOf(call.at)] = call; }
     void Forget() { calls_ = {}; }
 
    private:
@@ -207,6 +206,8 @@ class TFuncFormulas : public Object {
     std::array<Call, 16> calls_{};
   };
   [[nodiscard]] Value Dispatch(std::string_view name, std::span<const Value> args);
+  // A library function, or a host function of this library.
+  [[nodiscard]] Value Run(const RecentCalls::Call& call, std::span<const Value> args);
 
   RecentCalls recentCalls_;
   std::uint64_t outsideReads_ = 0;

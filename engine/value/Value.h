@@ -355,6 +355,18 @@ class KeyMissRecorder {
 // byte (a stray continuation byte too), so every text has a definite length and every cut falls on a byte.
 [[nodiscard]] std::size_t Utf8CharacterBytes(std::string_view text, std::size_t i);
 [[nodiscard]] std::string_view TrimView(std::string_view text);  // leading trim set, trailing spaces only
+// Two texts of one length n, with sizeof(Word) <= n <= 2 * sizeof(Word), compared as their first and last
+// words (which overlap when n is below twice the word).
+template <typename Word>
+[[nodiscard]] inline bool SameEnds(std::string_view a, std::string_view b) {
+  const std::size_t last = a.size() - sizeof(Word);
+  Word a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+  std::memcpy(&a0, a.data(), sizeof(Word));
+  std::memcpy(&b0, b.data(), sizeof(Word));
+  std::memcpy(&a1, a.data() + last, sizeof(Word));
+  std::memcpy(&b1, b.data() + last, sizeof(Word));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 // `a == b` without a library call up to 16 bytes, the length of most formulas and field names: texts of 8 to
 // 16 bytes are compared as two overlapping 8-byte words, of 4 to 7 as two overlapping 4-byte words.
 [[nodiscard]] inline bool SameText(std::string_view a, std::string_view b) {
@@ -366,21 +378,9 @@ class KeyMissRecorder {
     }
     return true;
   }
-  if (n < 8) {
-    std::uint32_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
-    std::memcpy(&a0, a.data(), 4);
-    std::memcpy(&b0, b.data(), 4);
-    std::memcpy(&a1, a.data() + n - 4, 4);
-    std::memcpy(&b1, b.data() + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n > 16) return a == b;
-  std::uint64_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
-  std::memcpy(&a0, a.data(), 8);
-  std::memcpy(&b0, b.data(), 8);
-  std::memcpy(&a1, a.data() + n - 8, 8);
-  std::memcpy(&b1, b.data() + n - 8, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  if (n < 8) return SameEnds<std::uint32_t>(a, b);
+  if (n <= 16) return SameEnds<std::uint64_t>(a, b);
+  return a == b;
 }
 [[nodiscard]] std::string Trim(std::string_view text);
 [[nodiscard]] bool IsBlank(std::string_view text);
@@ -437,6 +437,7 @@ class KeyMissRecorder {
 // this is most of what reports hold, so it is read inline.
 [[nodiscard]] inline NumberValue NumericReadingOfNumber(const NumberValue& number) {
   const double v = number.value;
+  // Below 10^15 the conversion to a 64-bit integer truncates exactly: IsWholeNumber without its range test.
   if (std::fabs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v) return NumberValue{v + 0.0, 0};
   return NumericReadingBeyondSmallWholes(number);
 }
