@@ -3,6 +3,8 @@
 // Each step answers a reference: to a value fixed in the tree, to an entry of the variable hash, or to the
 // caller's `out`, which then holds a freshly made value; so reading a variable copies nothing. The sum and
 // function nodes keep a buffer of their operands' values that is reused from one evaluation to the next.
+// Arithmetic over numbers (variables, numeric constants, sums and arithmetic of them) takes a numeric route
+// with no value between the steps.
 //
 // Operands held in place (see CompiledNode) count their nesting levels as their own nodes did. Going past the
 // bound anywhere makes the whole formula answer the invalid-expression error value, so a node whose held
@@ -228,6 +230,13 @@ class CompiledEvaluator {
   // running result stays a plain number.
   const Value& Arithmetic(const CompiledNode& node, Value& out) {
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
+    if (NumericRouteFits(node)) {
+      NumberValue result;
+      if (NumericArithmetic(node, result)) {
+        out.SetNumber(result);
+        return out;
+      }
+    }
     OperandCursor cursor{node};
     // One scratch value for every operand: a number is taken out of it before the next operand is evaluated.
     Value scratch;
@@ -241,6 +250,72 @@ class CompiledEvaluator {
     }
     out.SetNumber(IntegerIfWhole(running));
     return out;
+  }
+
+  // ---- The numeric route ----------------------------------------------------------------------------------
+  // A node whose every part reads as a number is computed on numbers alone, with no value, nesting guard or
+  // buffer per part: the steps are the ones the general route takes when every value is a number, in the same
+  // order, so the result is the same. Reading a variable has no effect beyond the lookup, so when some value
+  // turns out not to be a number the route gives up and the general route evaluates the node from the start.
+  // It is taken only when the deepest part stays within the nesting bound, where no guard below would fire.
+  bool NumericRouteFits(const CompiledNode& node) const {
+    return node.numericLevels != 0 && engine_.HasDepthFor(node.numericLevels - node.levels);
+  }
+
+  bool NumericPart(const CompiledNode& node, NumberValue& result) {
+    switch (node.kind) {
+      case NodeKind::Variable:
+        return NumberIn(Locate(node), result);
+      case NodeKind::Value:
+        return NumberIn(&node.value, result);
+      case NodeKind::Arithmetic:
+        return NumericArithmetic(node, result);
+      case NodeKind::Sum:
+        return NumericSum(node, result);
+      case NodeKind::Subplan:
+        return NumericPart(node.details->subplan->root, result);
+      default:
+        return false;
+    }
+  }
+  static bool NumberIn(const Value* value, NumberValue& result) {
+    if (value == nullptr || !value->IsNumber()) return false;
+    result = value->Num();
+    return true;
+  }
+  // Operand k of a sum or an arithmetic node: the next child, or the constant held in its slot.
+  bool NumericOperand(const CompiledNode& node, OperandWalk& walk, std::size_t k, NumberValue& result) {
+    if (const CompiledNode* child = walk.ChildFor(k)) return NumericPart(*child, result);
+    return NumberIn(&node.details->slots[k], result);
+  }
+
+  // As Arithmetic: the first value as it is, then each step on the numeric readings; a whole result is an integer.
+  bool NumericArithmetic(const CompiledNode& node, NumberValue& result) {
+    const std::string& ops = node.details->ops;
+    OperandWalk walk(node);
+    NumberValue running;
+    if (ops.empty() || !NumericOperand(node, walk, 0, running)) return false;
+    for (std::size_t k = 1; k < ops.size(); ++k) {
+      NumberValue operand;
+      if (!NumericOperand(node, walk, k, operand)) return false;
+      running = rules::ArithmeticStepOnNumbers(running, ops[k], operand);
+    }
+    result = IntegerIfWhole(running);
+    return true;
+  }
+
+  // As rules::SumOfNumbers over the operands' values.
+  bool NumericSum(const CompiledNode& node, NumberValue& result) {
+    const std::size_t count = node.details->slots.size();
+    OperandWalk walk(node);
+    rules::NumberSum sum;
+    for (std::size_t k = 0; k < count; ++k) {
+      NumberValue operand;
+      if (!NumericOperand(node, walk, k, operand)) return false;
+      sum.Add(operand);
+    }
+    result = sum.Total();
+    return true;
   }
 
   // An arithmetic node's operands in order, counted so that a failing step can name its own.

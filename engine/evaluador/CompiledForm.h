@@ -93,6 +93,10 @@ struct CompiledNode {
   bool formulaVariable = false;  // Variable: written with VAR. or SUM., so a text is a formula
   mutable bool slotsBusy = false;     // Sum, Function: the node is being evaluated further up the stack
   mutable bool foundLoosely = false;  // Variable: found by the case-insensitive match, not under its own name
+  // Sum, Arithmetic: the nesting levels the node and everything below it span, when everything below is read
+  // as a number without evaluating a text (variables, numeric constants, sums and arithmetic of them); the
+  // evaluator then computes the node on numbers alone (see CompiledEvaluator). 0 for any other node.
+  std::uint8_t numericLevels = 0;
   // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
   mutable std::uint32_t foundAt = 0;
   mutable std::uint64_t foundInKeys = 0;
@@ -119,7 +123,8 @@ struct CompiledNode {
 };
 
 // Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call, an
-// arithmetic node or a comparison (see CompiledNode). Every builder calls it once the node's children are complete.
+// arithmetic node or a comparison (see CompiledNode); sets a sum's or an arithmetic node's numeric levels. Every
+// builder calls it once the node's children are complete.
 void PlaceOperands(CompiledNode& node);
 
 // Takes the operands of a sum, a call or an arithmetic node in order: each is either the node's next child or

@@ -1,6 +1,7 @@
 // The node format of compiled formulas: copying nodes, holding constant operands in place, and the heap a
 // compiled tree holds.
 #include <algorithm>
+#include <limits>
 
 #include "evaluador/CompiledForm.h"
 #include "evaluador/FormulaCaches.h"
@@ -17,6 +18,7 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       textConditions(other.textConditions),
       settled(other.settled),
       formulaVariable(other.formulaVariable),
+      numericLevels(other.numericLevels),
       value(other.value),
       name(other.name),
       text(other.text),
@@ -105,6 +107,46 @@ void PlaceArithmeticOperands(CompiledNode& node) {
   HoldConstantOperands(node, constants);
 }
 
+// The levels a node spans on the numeric route, or -1 when the route cannot read it.
+int NumericSpan(const CompiledNode& node) {
+  switch (node.kind) {
+    case NodeKind::Variable:
+      return node.levels;
+    case NodeKind::Value:
+      return node.value.IsNumber() && !node.settled ? node.levels : -1;
+    case NodeKind::Sum:
+    case NodeKind::Arithmetic:
+      return node.numericLevels == 0 ? -1 : node.numericLevels;
+    case NodeKind::Subplan: {
+      const int root = NumericSpan(node.details->subplan->root);
+      return root < 0 ? -1 : node.levels + root;
+    }
+    default:
+      return -1;
+  }
+}
+
+// A held constant that is no number (a text added to numbers) would send every evaluation back from the
+// numeric route, so such a node never takes it.
+void SetNumericLevels(CompiledNode& node) {
+  node.numericLevels = 0;
+  if (node.details != nullptr &&
+      !std::all_of(node.details->slots.begin(), node.details->slots.end(),
+                   [](const Value& slot) { return slot.IsNil() || slot.IsNumber(); })) {
+    return;
+  }
+  int deepest = node.heldLevels;
+  for (const CompiledNode& child : node.children) {
+    const int span = NumericSpan(child);
+    if (span < 0) return;
+    deepest = std::max(deepest, span);
+  }
+  const int span = node.levels + deepest;
+  if (node.levels > 0 && span <= std::numeric_limits<std::uint8_t>::max()) {
+    node.numericLevels = static_cast<std::uint8_t>(span);
+  }
+}
+
 }  // namespace
 
 void PlaceOperands(CompiledNode& node) {
@@ -113,11 +155,15 @@ void PlaceOperands(CompiledNode& node) {
       PlaceComparisonOperands(node);
       return;
     case NodeKind::Sum:
+      PlaceListOperands(node);
+      SetNumericLevels(node);
+      return;
     case NodeKind::Function:
       PlaceListOperands(node);
       return;
     case NodeKind::Arithmetic:
       PlaceArithmeticOperands(node);
+      SetNumericLevels(node);
       return;
     default:
       return;

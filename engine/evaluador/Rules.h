@@ -152,15 +152,25 @@ inline bool AllNumbers(std::span<const Value> operands) {
   return std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
 }
 
-// Numbers add up through their numeric readings; a whole total is an integer.
-inline NumberValue SumOfNumbers(std::span<const Value> operands) {
-  NumberValue total{0.0, 0};
-  for (const Value& operand : operands) {
-    const NumberValue reading = NumericReadingOfNumber(operand.Num());
-    total.value += reading.value;
-    total.decimals = std::max(total.decimals, reading.decimals);
+// A "+" of numbers taken operand by operand, left to right: each adds its numeric reading, the total keeps the
+// most decimals, and a whole total is an integer.
+class NumberSum {
+ public:
+  void Add(const NumberValue& operand) {
+    const NumberValue reading = NumericReadingOfNumber(operand);
+    total_.value += reading.value;
+    total_.decimals = std::max(total_.decimals, reading.decimals);
   }
-  return IntegerIfWhole(total);
+  [[nodiscard]] NumberValue Total() const { return IntegerIfWhole(total_); }
+
+ private:
+  NumberValue total_{0.0, 0};
+};
+
+inline NumberValue SumOfNumbers(std::span<const Value> operands) {
+  NumberSum sum;
+  for (const Value& operand : operands) sum.Add(operand.Num());
+  return sum.Total();
 }
 
 }  // namespace rules

@@ -304,6 +304,9 @@ class TEvaluadorFormulas : public Object {
   friend class RunningSums;
 
   // Counts nested evaluations so that no formula can exhaust the stack.
+  // True when `levels` more nesting levels would stay within the bound.
+  [[nodiscard]] bool HasDepthFor(int levels) const { return depth_ + levels <= kMaxNestingDepth; }
+
   class DepthGuard {
    public:
     // `levels` counts several nested levels at once (a part's plan stands one level below the part).

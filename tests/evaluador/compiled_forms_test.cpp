@@ -3,6 +3,7 @@
 // a held plan) and to the definition of arithmetic, operand by operand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,47 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
   EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value("QTY * PRICE"), Vars({{"QTY", Value(2)}}))),
             "[Expresion no valida: PRICE]");
   EXPECT_EQ(ValorAString(engine->EvaluarFormula(Value("\"a\" * 2"), Value())), "[Expresion no valida: 2]");
+}
+
+// Arithmetic whose every part reads as a number is computed on numbers alone; it must answer exactly what the
+// general route answers (the walk evaluates every part as a value), decimal count and last error included, and
+// give way to the general route whenever a part turns out not to be a number.
+TEST(CompiledForms, NumericRouteAnswersAsTheGeneralRouteOverManyValues) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const std::vector<std::string> formulas = {
+      "A*2-1",        "A-B*C",          "(A+B)*C",          "A*(B+C)-1.25",    "1+A/100",
+      "A/B/C",        "A/0*B",          "-A*B",             "A*-1 + B - C",    "Round(A*B*(1+C/100),2)",
+      "(A*2)*(B*3)",  "A - B - C - 1.5", "A*VAR.N - B",     "100-A/4*B",       "(A+B+C)/3",
+  };
+  std::mt19937 random(23);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto randomValue = [&]() -> Value {
+    switch (pick(12)) {
+      case 0: return Value::Number(static_cast<double>(pick(1000)) * 1e15 + pick(7), pick(3));  // 10^15 and more
+      case 1: return Value::Number(-0.0, pick(3));
+      case 2: return Value::Number(pick(5000), 1 + pick(3));  // whole, kept with decimals
+      case 3: return Value(std::to_string(pick(100)) + ".5");  // a numeric text: the general route only
+      case 4: return Value();
+      default: {
+        const int decimals = pick(7);
+        return Value::Number((pick(2000001) - 1000000) / std::pow(10.0, decimals), decimals);
+      }
+    }
+  };
+  for (int record = 0; record < 3000; ++record) {
+    Value vars = Value::NewHash();
+    for (const char* name : {"A", "B", "C"}) {
+      if (pick(40) == 0) continue;                                                    // missing now and then
+      vars.HashRef()->Set(pick(10) == 0 ? LowerAscii(name) : name, randomValue());  // or in another case
+    }
+    vars.HashRef()->Set("VAR.N", pick(4) == 0 ? Value("A+1") : randomValue());   // a formula or a number
+    for (const std::string& formula : formulas) {
+      engine->ClearResolvedVariableCache();
+      ExpectRoutesAgree(*engine, formula, vars);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 // With NUM = 2 no condition holds and a nest of IFs answers its innermost 0 while it fits the bound; beyond
