@@ -308,13 +308,13 @@ class CompiledEvaluator {
   bool NumericSum(const CompiledNode& node, NumberValue& result) {
     const std::size_t count = node.details->slots.size();
     OperandWalk walk(node);
-    rules::NumberSum sum;
+    NumberValue total = rules::kEmptyNumberSum;
     for (std::size_t k = 0; k < count; ++k) {
       NumberValue operand;
       if (!NumericOperand(node, walk, k, operand)) return false;
-      sum.Add(operand);
+      rules::AddToNumberSum(total, operand);
     }
-    result = sum.Total();
+    result = IntegerIfWhole(total);
     return true;
   }
 

@@ -152,25 +152,19 @@ inline bool AllNumbers(std::span<const Value> operands) {
   return std::all_of(operands.begin(), operands.end(), [](const Value& v) { return v.IsNumber(); });
 }
 
-// A "+" of numbers taken operand by operand, left to right: each adds its numeric reading, the total keeps the
-// most decimals, and a whole total is an integer.
-class NumberSum {
- public:
-  void Add(const NumberValue& operand) {
-    const NumberValue reading = NumericReadingOfNumber(operand);
-    total_.value += reading.value;
-    total_.decimals = std::max(total_.decimals, reading.decimals);
-  }
-  [[nodiscard]] NumberValue Total() const { return IntegerIfWhole(total_); }
-
- private:
-  NumberValue total_{0.0, 0};
-};
+// A "+" of numbers taken operand by operand, left to right from the empty total: each adds its numeric reading
+// and the total keeps the most decimals; the sum is the total with a whole value made an integer.
+inline constexpr NumberValue kEmptyNumberSum{0.0, 0};
+inline void AddToNumberSum(NumberValue& total, const NumberValue& operand) {
+  const NumberValue reading = NumericReadingOfNumber(operand);
+  total.value += reading.value;
+  total.decimals = std::max(total.decimals, reading.decimals);
+}
 
 inline NumberValue SumOfNumbers(std::span<const Value> operands) {
-  NumberSum sum;
-  for (const Value& operand : operands) sum.Add(operand.Num());
-  return sum.Total();
+  NumberValue total = kEmptyNumberSum;
+  for (const Value& operand : operands) AddToNumberSum(total, operand.Num());
+  return IntegerIfWhole(total);
 }
 
 }  // namespace rules
