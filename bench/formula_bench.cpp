@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Interleaved.h"
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -257,6 +258,24 @@ void ArithmeticWithoutPlan(benchmark::State& state, const Records& records) {
   RecordCycle cycle(records);
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, cycle.Next()));
 }
+
+// TOTAL*2-1 through EvaluarFormula and through muparser reading the record, timed in alternating batches over
+// the cycled records (see Interleaved.h): the ratio counter is the 1d target's, both sides seen at one moment.
+void BM_Arithmetic_Interleaved(benchmark::State& state) {
+  auto engine = MakeEngine();
+  const Value formula(kArithmetic);
+  MuparserOverRecords parser = ArithmeticMuparser();
+  const Records& records = CycledRecords();
+  if (!OutputsAgree(state, records, [&](const Value& r) {
+        return SameShownNumber(engine->EvaluarFormula(formula, r), parser.Evaluate(*r.HashRef()));
+      })) {
+    return;
+  }
+  TimeInterleaved(
+      state, records, [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
+      [&](const Value& r) { benchmark::DoNotOptimize(parser.Evaluate(*r.HashRef())); });
+}
+BENCHMARK(BM_Arithmetic_Interleaved);
 
 void BM_ArithmeticMuparser(benchmark::State& state) {
   double total = 1234.56;

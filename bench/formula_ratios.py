@@ -41,6 +41,14 @@ RATIOS = [
     ("2 text route / arithmetic reading", "BM_NumericReading_ThroughText", "BM_NumericReading_Arithmetic", None),
 ]
 
+# Rows that time the engine and its baseline in alternating batches (bench/Interleaved.h): their `ratio` counter
+# sees both sides at one moment, where a ratio of two rows divides times taken up to a minute apart.
+INTERLEAVED = [
+    # (label, row, target)
+    ("1d TOTAL*2-1 through EvaluarFormula / muparser per record", "BM_Arithmetic_Interleaved", 3.0),
+    ("1f invoice line, four formulas / hand-written", "BM_InvoiceLine_Interleaved", 2.5),
+]
+
 # Rows that read a record exist twice: cycled (headline) and `_SameRecord` (best case).
 SAME_RECORD = "_SameRecord"
 
@@ -73,6 +81,24 @@ def print_ratios(medians, suffix, heading):
     print()
 
 
+def print_interleaved(run):
+    counters = {}
+    for row in run["benchmarks"]:
+        if row.get("aggregate_name") == "median" and "ratio" in row:
+            counters[row["run_name"]] = row
+    if not counters:
+        return
+    print("Ratios timed in alternating batches (median of the repetitions; engine and baseline ns per record):")
+    for label, name, target in INTERLEAVED:
+        if name not in counters:
+            continue
+        row = counters[name]
+        ratio = row["ratio"]
+        verdict = " meets <= %.1f" % target if ratio <= target else " MISSES <= %.1f" % target
+        print(f"  {label:62s} {ratio:7.2f}{verdict}  ({row['engine_ns']:.1f} / {row['baseline_ns']:.1f})")
+    print()
+
+
 def format_time(ns):
     if ns >= 1e6:
         return f"{ns / 1e6:10.2f} ms"
@@ -90,6 +116,7 @@ def main(path):
     print()
     print_ratios(medians, "", "Ratios over 1,024 cycled records (headline):")
     print_ratios(medians, SAME_RECORD, "Ratios over one record evaluated again and again (best case):")
+    print_interleaved(run)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Interleaved.h"
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
@@ -176,6 +177,34 @@ void BM_InvoiceLine_EvaluarFormula(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InvoiceLine_EvaluarFormula);
+
+// The two line rows above timed in alternating batches over the same records (see Interleaved.h): the ratio
+// counter is the line's target, both sides seen at one moment.
+void BM_InvoiceLine_Interleaved(benchmark::State& state) {
+  auto engine = MakeEngine();
+  HandWritten hand;
+  std::vector<Value> formulas(kLine.begin(), kLine.end());
+  std::vector<Value> outputs(formulas.size());
+  const auto evaluate = [&](const Value& record) {
+    for (std::size_t f = 0; f < formulas.size(); ++f) outputs[f] = engine->EvaluarFormula(formulas[f], record);
+  };
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        evaluate(r);
+        const LineByHand line = hand.Line(h);
+        return SameAmount(outputs[0], line.net) && SameAmount(outputs[1], line.vat) &&
+               SameAmount(outputs[2], line.gross) && SameText(outputs[3], line.printed);
+      })) {
+    return;
+  }
+  TimeInterleaved(
+      state, Records(),
+      [&](const Value& r) {
+        evaluate(r);
+        benchmark::DoNotOptimize(outputs.data());
+      },
+      [&](const Value& r) { benchmark::DoNotOptimize(hand.Line(*r.HashRef())); });
+}
+BENCHMARK(BM_InvoiceLine_Interleaved);
 
 }  // namespace
 }  // namespace corvane::bench
