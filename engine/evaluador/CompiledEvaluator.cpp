@@ -174,8 +174,10 @@ class CompiledEvaluator {
 
   // Report code passes record after record with the same fields, often the very same hash refilled, so the
   // node remembers where it found its name; while the hash's keys are unchanged the entry there is the one
-  // both lookups would find again, and the lookups are skipped.
-  const Value* Locate(const CompiledNode& node) {
+  // both lookups would find again, and the lookups are skipped. Inlined, with its name comparison, into the
+  // variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
+  // and a plan of one variable 4 % dearer.
+  [[gnu::always_inline]] const Value* Locate(const CompiledNode& node) {
     const std::vector<Hash::Entry>& entries = hash_.entries();
     if (node.foundInKeys == hash_.keysIdentity()) {
       if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.NormalisedName());

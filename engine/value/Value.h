@@ -368,8 +368,9 @@ template <typename Word>
   return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 // `a == b` without a library call up to 16 bytes, the length of most formulas and field names: texts of 8 to
-// 16 bytes are compared as two overlapping 8-byte words, of 4 to 7 as two overlapping 4-byte words.
-[[nodiscard]] inline bool SameText(std::string_view a, std::string_view b) {
+// 16 bytes are compared as two overlapping 8-byte words, of 4 to 7 as two overlapping 4-byte words. Always
+// inlined: called out of line it costs about as much as the comparison.
+[[nodiscard, gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   if (n < 4) {
