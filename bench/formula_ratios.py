@@ -8,7 +8,8 @@
 
 Each ratio divides two median CPU times of the same run; absolute times on a shared machine are noise.
 The per-record rows cycle through 1,024 distinct records (the headline figures); their `_SameRecord` twins
-evaluate one record over and over and give the best case.
+evaluate one record over and over and give the best case. The `_Interleaved` rows time the engine and its
+baseline in alternating passes inside one benchmark; their ratio, printed last, is the steadier figure.
 """
 import json
 import sys
