@@ -47,6 +47,8 @@ RATIOS = [
 INTERLEAVED = [
     # (label, row, target)
     ("1d TOTAL*2-1 through EvaluarFormula / muparser per record", "BM_Arithmetic_Interleaved", 3.0),
+    ("1f invoice gross Round(QTY*PRICE*(1+VAT/100),2) / hand-written", "BM_InvoiceGross_Interleaved", 4.0),
+    ("1f invoice printed IIF(QTY>0, Transform(...), \"\") / hand-written", "BM_InvoicePrinted_Interleaved", 3.0),
     ("1f invoice line, four formulas / hand-written", "BM_InvoiceLine_Interleaved", 2.5),
 ]
 

@@ -126,6 +126,22 @@ void BM_InvoiceGross_EvaluarFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceGross_EvaluarFormula);
 
+// The two gross rows above timed in alternating passes over the same records (see Interleaved.h).
+void BM_InvoiceGross_Interleaved(benchmark::State& state) {
+  auto engine = MakeEngine();
+  HandWritten hand;
+  const Value formula(kGross);
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        return SameAmount(engine->EvaluarFormula(formula, r), hand.Gross(h));
+      })) {
+    return;
+  }
+  TimeInterleaved(
+      state, Records(), [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
+      [&](const Value& r) { benchmark::DoNotOptimize(hand.Gross(*r.HashRef())); });
+}
+BENCHMARK(BM_InvoiceGross_Interleaved);
+
 void BM_InvoicePrinted_HandWritten(benchmark::State& state) {
   HandWritten hand;
   std::size_t i = 0;
@@ -146,6 +162,22 @@ void BM_InvoicePrinted_EvaluarFormula(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, Records()[i++ & (kCycledRecords - 1)]));
 }
 BENCHMARK(BM_InvoicePrinted_EvaluarFormula);
+
+// The two printed rows above timed in alternating passes over the same records (see Interleaved.h).
+void BM_InvoicePrinted_Interleaved(benchmark::State& state) {
+  auto engine = MakeEngine();
+  HandWritten hand;
+  const Value formula(kPrinted);
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        return SameText(engine->EvaluarFormula(formula, r), hand.Printed(h));
+      })) {
+    return;
+  }
+  TimeInterleaved(
+      state, Records(), [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
+      [&](const Value& r) { benchmark::DoNotOptimize(hand.Printed(*r.HashRef())); });
+}
+BENCHMARK(BM_InvoicePrinted_Interleaved);
 
 void BM_InvoiceLine_HandWritten(benchmark::State& state) {
   HandWritten hand;
