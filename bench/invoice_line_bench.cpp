@@ -103,139 +103,127 @@ std::shared_ptr<TEvaluadorFormulas> MakeEngine() {
   return engine;
 }
 
-// ---- Rows --------------------------------------------------------------------------------------------------------
+const auto kSameGross = [](const Value& value, HandWritten& hand, const Hash& h) {
+  return SameAmount(value, hand.Gross(h));
+};
+const auto kGrossByHand = [](HandWritten& hand, const Hash& h) { return hand.Gross(h); };
+const auto kSamePrinted = [](const Value& value, HandWritten& hand, const Hash& h) {
+  return SameText(value, hand.Printed(h));
+};
+const auto kPrintedByHand = [](HandWritten& hand, const Hash& h) { return hand.Printed(h); };
+const auto kLineByHand = [](HandWritten& hand, const Hash& h) { return hand.Line(h); };
 
-void BM_InvoiceGross_HandWritten(benchmark::State& state) {
+// The hand-written baseline alone, over the cycled records.
+template <typename ByHand>
+void HandRow(benchmark::State& state, ByHand byHand) {
   HandWritten hand;
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(hand.Gross(*Records()[i++ & (kCycledRecords - 1)].HashRef()));
+  for (auto _ : state) benchmark::DoNotOptimize(byHand(hand, *Records()[i++ & (kCycledRecords - 1)].HashRef()));
 }
+
+// How a row times the engine: alone, as a row of its own, or in alternating passes with its hand-written
+// baseline (see Interleaved.h), whose ratio counter is the target's, both sides seen at one moment.
+enum class Timing { Alone, Interleaved };
+
+template <typename Engine, typename Baseline>
+void TimeEngine(benchmark::State& state, Timing timing, Engine viaEngine, Baseline byHand) {
+  if (timing == Timing::Interleaved) {
+    TimeInterleaved(state, Records(), viaEngine, byHand);
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) viaEngine(Records()[i++ & (kCycledRecords - 1)]);
+}
+
+// One formula through EvaluarFormula; `same(value, hand, record)` tells whether the engine's value is the
+// hand-written output, and `byHand(hand, record)` is that output for the baseline.
+template <typename Same, typename ByHand>
+void FormulaRow(benchmark::State& state, const char* text, Same same, ByHand byHand, Timing timing) {
+  auto engine = MakeEngine();
+  HandWritten hand;
+  const Value formula(text);
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        return same(engine->EvaluarFormula(formula, r), hand, h);
+      })) {
+    return;
+  }
+  TimeEngine(
+      state, timing, [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
+      [&](const Value& r) { benchmark::DoNotOptimize(byHand(hand, *r.HashRef())); });
+}
+
+// The four formulas of the line through one engine, record by record.
+class EngineLine {
+ public:
+  EngineLine() : engine_(MakeEngine()), formulas_(kLine.begin(), kLine.end()), outputs_(formulas_.size()) {}
+  void Evaluate(const Value& record) {
+    for (std::size_t f = 0; f < formulas_.size(); ++f) outputs_[f] = engine_->EvaluarFormula(formulas_[f], record);
+  }
+  [[nodiscard]] bool Matches(const LineByHand& line) const {
+    return SameAmount(outputs_[0], line.net) && SameAmount(outputs_[1], line.vat) &&
+           SameAmount(outputs_[2], line.gross) && SameText(outputs_[3], line.printed);
+  }
+  [[nodiscard]] const Value* outputs() const { return outputs_.data(); }
+
+ private:
+  std::shared_ptr<TEvaluadorFormulas> engine_;
+  std::vector<Value> formulas_;
+  std::vector<Value> outputs_;
+};
+
+void LineRow(benchmark::State& state, Timing timing) {
+  EngineLine line;
+  HandWritten hand;
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        line.Evaluate(r);
+        return line.Matches(hand.Line(h));
+      })) {
+    return;
+  }
+  TimeEngine(
+      state, timing,
+      [&](const Value& r) {
+        line.Evaluate(r);
+        benchmark::DoNotOptimize(line.outputs());
+      },
+      [&](const Value& r) { benchmark::DoNotOptimize(kLineByHand(hand, *r.HashRef())); });
+}
+
+// ---- Rows --------------------------------------------------------------------------------------------------------
+
+void BM_InvoiceGross_HandWritten(benchmark::State& state) { HandRow(state, kGrossByHand); }
 BENCHMARK(BM_InvoiceGross_HandWritten);
 
 void BM_InvoiceGross_EvaluarFormula(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  const Value formula(kGross);
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        return SameAmount(engine->EvaluarFormula(formula, r), hand.Gross(h));
-      })) {
-    return;
-  }
-  std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, Records()[i++ & (kCycledRecords - 1)]));
+  FormulaRow(state, kGross, kSameGross, kGrossByHand, Timing::Alone);
 }
 BENCHMARK(BM_InvoiceGross_EvaluarFormula);
 
-// The two gross rows above timed in alternating passes over the same records (see Interleaved.h).
 void BM_InvoiceGross_Interleaved(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  const Value formula(kGross);
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        return SameAmount(engine->EvaluarFormula(formula, r), hand.Gross(h));
-      })) {
-    return;
-  }
-  TimeInterleaved(
-      state, Records(), [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
-      [&](const Value& r) { benchmark::DoNotOptimize(hand.Gross(*r.HashRef())); });
+  FormulaRow(state, kGross, kSameGross, kGrossByHand, Timing::Interleaved);
 }
 BENCHMARK(BM_InvoiceGross_Interleaved);
 
-void BM_InvoicePrinted_HandWritten(benchmark::State& state) {
-  HandWritten hand;
-  std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(hand.Printed(*Records()[i++ & (kCycledRecords - 1)].HashRef()));
-}
+void BM_InvoicePrinted_HandWritten(benchmark::State& state) { HandRow(state, kPrintedByHand); }
 BENCHMARK(BM_InvoicePrinted_HandWritten);
 
 void BM_InvoicePrinted_EvaluarFormula(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  const Value formula(kPrinted);
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        return SameText(engine->EvaluarFormula(formula, r), hand.Printed(h));
-      })) {
-    return;
-  }
-  std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, Records()[i++ & (kCycledRecords - 1)]));
+  FormulaRow(state, kPrinted, kSamePrinted, kPrintedByHand, Timing::Alone);
 }
 BENCHMARK(BM_InvoicePrinted_EvaluarFormula);
 
-// The two printed rows above timed in alternating passes over the same records (see Interleaved.h).
 void BM_InvoicePrinted_Interleaved(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  const Value formula(kPrinted);
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        return SameText(engine->EvaluarFormula(formula, r), hand.Printed(h));
-      })) {
-    return;
-  }
-  TimeInterleaved(
-      state, Records(), [&](const Value& r) { benchmark::DoNotOptimize(engine->EvaluarFormula(formula, r)); },
-      [&](const Value& r) { benchmark::DoNotOptimize(hand.Printed(*r.HashRef())); });
+  FormulaRow(state, kPrinted, kSamePrinted, kPrintedByHand, Timing::Interleaved);
 }
 BENCHMARK(BM_InvoicePrinted_Interleaved);
 
-void BM_InvoiceLine_HandWritten(benchmark::State& state) {
-  HandWritten hand;
-  std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(hand.Line(*Records()[i++ & (kCycledRecords - 1)].HashRef()));
-}
+void BM_InvoiceLine_HandWritten(benchmark::State& state) { HandRow(state, kLineByHand); }
 BENCHMARK(BM_InvoiceLine_HandWritten);
 
-void BM_InvoiceLine_EvaluarFormula(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  std::vector<Value> formulas(kLine.begin(), kLine.end());
-  std::vector<Value> outputs(formulas.size());
-  const auto evaluate = [&](const Value& record) {
-    for (std::size_t f = 0; f < formulas.size(); ++f) outputs[f] = engine->EvaluarFormula(formulas[f], record);
-  };
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        evaluate(r);
-        const LineByHand line = hand.Line(h);
-        return SameAmount(outputs[0], line.net) && SameAmount(outputs[1], line.vat) &&
-               SameAmount(outputs[2], line.gross) && SameText(outputs[3], line.printed);
-      })) {
-    return;
-  }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    evaluate(Records()[i++ & (kCycledRecords - 1)]);
-    benchmark::DoNotOptimize(outputs.data());
-  }
-}
+void BM_InvoiceLine_EvaluarFormula(benchmark::State& state) { LineRow(state, Timing::Alone); }
 BENCHMARK(BM_InvoiceLine_EvaluarFormula);
 
-// The two line rows above timed in alternating batches over the same records (see Interleaved.h): the ratio
-// counter is the line's target, both sides seen at one moment.
-void BM_InvoiceLine_Interleaved(benchmark::State& state) {
-  auto engine = MakeEngine();
-  HandWritten hand;
-  std::vector<Value> formulas(kLine.begin(), kLine.end());
-  std::vector<Value> outputs(formulas.size());
-  const auto evaluate = [&](const Value& record) {
-    for (std::size_t f = 0; f < formulas.size(); ++f) outputs[f] = engine->EvaluarFormula(formulas[f], record);
-  };
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        evaluate(r);
-        const LineByHand line = hand.Line(h);
-        return SameAmount(outputs[0], line.net) && SameAmount(outputs[1], line.vat) &&
-               SameAmount(outputs[2], line.gross) && SameText(outputs[3], line.printed);
-      })) {
-    return;
-  }
-  TimeInterleaved(
-      state, Records(),
-      [&](const Value& r) {
-        evaluate(r);
-        benchmark::DoNotOptimize(outputs.data());
-      },
-      [&](const Value& r) { benchmark::DoNotOptimize(hand.Line(*r.HashRef())); });
-}
+void BM_InvoiceLine_Interleaved(benchmark::State& state) { LineRow(state, Timing::Interleaved); }
 BENCHMARK(BM_InvoiceLine_Interleaved);
 
 }  // namespace

@@ -303,10 +303,10 @@ class TEvaluadorFormulas : public Object {
   // Reads the counters below to tell whether an evaluation depended on anything but the record it was given.
   friend class RunningSums;
 
-  // Counts nested evaluations so that no formula can exhaust the stack.
   // True when `levels` more nesting levels would stay within the bound.
   [[nodiscard]] bool HasDepthFor(int levels) const { return depth_ + levels <= kMaxNestingDepth; }
 
+  // Counts nested evaluations so that no formula can exhaust the stack.
   class DepthGuard {
    public:
     // `levels` counts several nested levels at once (a part's plan stands one level below the part).
@@ -317,7 +317,7 @@ class TEvaluadorFormulas : public Object {
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
     [[nodiscard]] bool Exceeded() const {
-      if (engine_.depth_ <= kMaxNestingDepth) return false;
+      if (engine_.HasDepthFor(0)) return false;
       ++engine_.depthLimitHits_;
       engine_.depthCutOff_ = true;
       return true;
