@@ -35,8 +35,9 @@ class SlotLease {
   ~SlotLease() {
     if (!borrowed_) return;
     std::vector<Value>& slots = node_.details->slots;
-    for (std::size_t i = 0; i < node_.children.size(); ++i) {
-      Value& slot = slots[node_.SlotOfChild(i)];
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (node_.SourceOf(k) == OperandSource::Held) continue;
+      Value& slot = slots[k];
       const Kind kind = slot.kind();
       if (kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object ||
           (kind == Kind::Text && slot.Text().capacity() > kKeptTextBytes)) {
@@ -144,14 +145,14 @@ class CompiledEvaluator {
       return out = Value(rules::Compare(left, node.compareOp, node.op, right));
     }
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
-    const Value& other = node.children.empty() ? HeldVariable(node, leftOut) : Eval(node.children[0], leftOut);
+    const Value& other = node.children.empty() ? ComparisonVariable(node, leftOut) : Eval(node.children[0], leftOut);
     const bool heldLeft = node.heldSide == HeldSide::Left;
     return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.op,
                                       heldLeft ? other : node.value));
   }
 
   // A comparison's variable held in place, at the level its own node stood.
-  const Value& HeldVariable(const CompiledNode& node, Value& out) {
+  const Value& ComparisonVariable(const CompiledNode& node, Value& out) {
     const TEvaluadorFormulas::DepthGuard guard(engine_, node.variableLevels);
     if (guard.Exceeded()) return TooDeep(out);
     return Variable(node, out);
@@ -166,44 +167,74 @@ class CompiledEvaluator {
   // Exact name first; then the case-insensitive match. Only a formula variable's text needs the engine.
   // Inlined into both callers: reading a variable is most of what a per-record formula does.
   [[gnu::always_inline]] const Value& Variable(const CompiledNode& node, Value& out) {
-    const Value* raw = Locate(node);
-    if (raw == nullptr) return out = engine_.VariableNoEncontrada(node.name);
-    if (!node.formulaVariable || !raw->IsText()) return *raw;
-    return out = engine_.ResolveVariableValue(node.name, *raw, variables_);
+    return ReadVariable(node, node.name, NormalisedNameOf{node}, node.formulaVariable, out);
+  }
+  // A variable held in its parent, at the level its own node stood.
+  const Value& ReadHeldVariable(const CompiledNode& parent, const HeldVariable& variable, Value& out) {
+    const TEvaluadorFormulas::DepthGuard guard(engine_, variable.levels);
+    if (guard.Exceeded()) return TooDeep(out);
+    const std::string_view name = variable.Name(parent.text);
+    return ReadVariable(variable, name, SameName{name}, variable.formulaVariable, out);
+  }
+  // The case-insensitive key of a site, asked for only when a lookup needs it.
+  struct NormalisedNameOf {
+    const CompiledNode& node;
+    std::string_view operator()() const { return node.NormalisedName(); }
+  };
+  struct SameName {  // a held variable's name is its own normalised form
+    std::string_view name;
+    std::string_view operator()() const { return name; }
+  };
+  template <typename Site, typename Normalised>
+  [[gnu::always_inline]] const Value& ReadVariable(const Site& site, std::string_view name, Normalised normalised,
+                                                   bool formulaVariable, Value& out) {
+    const Value* raw = Locate(site, name, normalised);
+    if (raw == nullptr) return out = engine_.VariableNoEncontrada(name);
+    if (!formulaVariable || !raw->IsText()) return *raw;
+    return out = engine_.ResolveVariableValue(name, *raw, variables_);
   }
 
   // Report code passes record after record with the same fields, often the very same hash refilled, so the
-  // node remembers where it found its name; while the hash's keys are unchanged the entry there is the one
-  // both lookups would find again, and the lookups are skipped. Inlined, with its name comparison, into the
-  // variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
-  // and a plan of one variable 4 % dearer.
-  [[gnu::always_inline]] const Value* Locate(const CompiledNode& node) {
+  // site (a variable node, or a variable held in its parent) remembers where it found its name; while the
+  // hash's keys are unchanged the entry there is the one both lookups would find again, and the lookups are
+  // skipped. Inlined, with its name comparison, into the variable reading and the numeric route: left to the
+  // compiler, a second caller made both out-of-line calls and a plan of one variable 4 % dearer.
+  template <typename Site, typename Normalised>
+  [[gnu::always_inline]] const Value* Locate(const Site& site, std::string_view name, Normalised normalised) {
     const std::vector<Hash::Entry>& entries = hash_.entries();
-    if (node.foundInKeys == hash_.keysIdentity()) {
-      if (node.foundLoosely) hash_.NoteRememberedLooseLookup(node.NormalisedName());
-      return &entries[node.foundAt].second;
+    if (site.foundInKeys == hash_.keysIdentity()) {
+      if (site.foundLoosely) hash_.NoteRememberedLooseLookup(normalised());
+      return &entries[site.foundAt].second;
     }
     // A record laid out like the last one holds the name at the same place. Keys are unique, so a key equal to
     // the name there is the entry the exact lookup would find; only a loose match needs the lookups again.
-    if (!node.foundLoosely && node.foundAt < entries.size() && SameText(entries[node.foundAt].first, node.name)) {
-      node.foundInKeys = hash_.keysIdentity();
-      return &entries[node.foundAt].second;
+    if (!site.foundLoosely && site.foundAt < entries.size() && SameText(entries[site.foundAt].first, name)) {
+      site.foundInKeys = hash_.keysIdentity();
+      return &entries[site.foundAt].second;
     }
-    std::size_t position = hash_.Position(node.name);
+    std::size_t position = hash_.Position(name);
     const bool loosely = position == Hash::npos;
-    if (loosely) position = hash_.PositionNormalised(node.NormalisedName());
+    if (loosely) position = hash_.PositionNormalised(normalised());
     if (position == Hash::npos) return nullptr;
-    node.foundInKeys = hash_.keysIdentity();
-    node.foundAt = static_cast<std::uint32_t>(position);
-    node.foundLoosely = loosely;
+    site.foundInKeys = hash_.keysIdentity();
+    site.foundAt = static_cast<std::uint32_t>(position);
+    site.foundLoosely = loosely;
     return &entries[position].second;
+  }
+
+  // An operand of a sum, a call or an arithmetic node that is evaluated: its child node or its held variable.
+  const Value& EvalOperand(const CompiledNode& node, OperandWalk& walk, std::size_t k, Value& out) {
+    if (walk.SourceOf(k) == OperandSource::Variable) return ReadHeldVariable(node, walk.NextVariable(), out);
+    return Eval(walk.NextChild(), out);
   }
 
   // Assigning into a slot that already holds a text of the same size reuses its storage.
   void FillSlots(const CompiledNode& node, std::vector<Value>& slots) {
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-      Value& slot = slots[node.SlotOfChild(i)];
-      const Value& value = Eval(node.children[i], slot);
+    OperandWalk walk(node);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (walk.SourceOf(k) == OperandSource::Held) continue;
+      Value& slot = slots[k];
+      const Value& value = EvalOperand(node, walk, k, slot);
       if (&value != &slot) slot = value;
     }
   }
@@ -267,7 +298,7 @@ class CompiledEvaluator {
   bool NumericPart(const CompiledNode& node, NumberValue& result) {
     switch (node.kind) {
       case NodeKind::Variable:
-        return NumberIn(Locate(node), result);
+        return NumberIn(Locate(node, node.name, NormalisedNameOf{node}), result);
       case NodeKind::Value:
         return NumberIn(&node.value, result);
       case NodeKind::Arithmetic:
@@ -285,9 +316,20 @@ class CompiledEvaluator {
     result = value->Num();
     return true;
   }
-  // Operand k of a sum or an arithmetic node: the next child, or the constant held in its slot.
+  // Operand k of a sum or an arithmetic node: the next child, the next held variable, or the constant held in
+  // its slot.
   bool NumericOperand(const CompiledNode& node, OperandWalk& walk, std::size_t k, NumberValue& result) {
-    if (const CompiledNode* child = walk.ChildFor(k)) return NumericPart(*child, result);
+    switch (walk.SourceOf(k)) {
+      case OperandSource::Child:
+        return NumericPart(walk.NextChild(), result);
+      case OperandSource::Variable: {
+        const HeldVariable& variable = walk.NextVariable();
+        const std::string_view name = variable.Name(node.text);
+        return NumberIn(Locate(variable, name, SameName{name}), result);
+      }
+      case OperandSource::Held:
+        break;
+    }
     return NumberIn(&node.details->slots[k], result);
   }
 
@@ -329,8 +371,8 @@ class CompiledEvaluator {
   };
   const Value& NextOperand(OperandCursor& cursor, Value& out) {
     const std::size_t k = cursor.k++;
-    if (const CompiledNode* child = cursor.walk.ChildFor(k)) return Eval(*child, out);
-    return cursor.node.details->slots[k];
+    if (cursor.walk.SourceOf(k) == OperandSource::Held) return cursor.node.details->slots[k];
+    return EvalOperand(cursor.node, cursor.walk, k, out);
   }
 
   // The general steps on from the cursor, with any kind of running result; `evaluated` is the operand just

@@ -45,6 +45,29 @@ enum class NodeKind : std::uint8_t {
 
 struct CompiledPlan;
 
+// A variable operand held in its parent (a sum, a call, an arithmetic node) instead of as a node of its own: a
+// long chain of variables costs a few bytes per operand instead of a whole node. The name is a range of the
+// parent's `text` with the same characters, so it lives as long as the parent; the rest is the lookup memory
+// of a variable node (see CompiledEvaluator::Locate). Only names already in their normalised form are held, so
+// the name doubles as the case-insensitive key.
+struct HeldVariable {
+  std::uint32_t nameAt = 0;
+  std::uint16_t nameLength = 0;
+  std::uint8_t levels = 1;  // the nesting levels the variable counted as a node of its own
+  bool formulaVariable = false;
+  mutable bool foundLoosely = false;
+  mutable std::uint32_t foundAt = 0;
+  mutable std::uint64_t foundInKeys = 0;
+
+  [[nodiscard]] std::string_view Name(std::string_view parentText) const {
+    return parentText.substr(nameAt, nameLength);
+  }
+};
+
+// Where each operand of a sum, a call or an arithmetic node is: its next child, its slot (a constant), or its
+// next held variable.
+enum class OperandSource : std::uint8_t { Child, Held, Variable };
+
 // Which operand of a comparison the node holds in place as `value` instead of as a child node.
 enum class HeldSide : std::uint8_t { None, Left, Right };
 
@@ -58,18 +81,18 @@ struct NodeDetails {
   std::vector<std::string_view> arguments;      // EngineFunction: argument texts; Arithmetic: each operand's text
   std::shared_ptr<const CompiledPlan> subplan;  // Subplan
   // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
-  // never written again; the other slots take their child's value on every evaluation and are reused.
+  // never written again; the other slots take their operand's value on every evaluation and are reused.
   // Arithmetic: the same layout when some operand is constant, else empty; only the constants are ever read.
   std::vector<Value> slots;
-  // Sum, Function, Arithmetic: the operand (and slot) of each child, when some operands are held in place (else
-  // child i is operand i).
-  std::vector<std::uint32_t> childSlots;
+  // Sum, Function, Arithmetic: where each operand is, when some are held in place (else operand i is child i).
+  std::vector<OperandSource> sources;
+  std::vector<HeldVariable> variables;  // the variables held in place, in the operands' order
 };
 
 // A node of the compiled tree. A long chain is a long row of these, so what is rare lives in `details`, and
 // constant operands are held by their parent instead of as nodes of their own: a comparison holds its fixed
 // side in `value` (and, when the other side is a variable, that variable in its own fields), a sum, a call or
-// an arithmetic node holds its constant operands in its value buffer.
+// an arithmetic node holds its constant operands in its value buffer and its variables as HeldVariable.
 struct CompiledNode {
   CompiledNode() = default;
   CompiledNode(const CompiledNode& other);
@@ -116,9 +139,9 @@ struct CompiledNode {
     return details != nullptr && details->normalisedName ? *details->normalisedName : name;
   }
   void SetVariableName(std::string written, std::string normalised);
-  // Sum, Function, Arithmetic: the slot (the operand) of child i.
-  [[nodiscard]] std::size_t SlotOfChild(std::size_t i) const {
-    return details->childSlots.empty() ? i : details->childSlots[i];
+  // Sum, Function, Arithmetic: where operand k is.
+  [[nodiscard]] OperandSource SourceOf(std::size_t k) const {
+    return details == nullptr || details->sources.empty() ? OperandSource::Child : details->sources[k];
   }
 };
 
@@ -127,32 +150,38 @@ struct CompiledNode {
 // builder calls it once the node's children are complete.
 void PlaceOperands(CompiledNode& node);
 
-// Takes the operands of a sum, a call or an arithmetic node in order: each is either the node's next child or
-// held in its slot.
+// Takes the operands of a sum, a call or an arithmetic node in order: for each, where it is, and then the next
+// child or the next held variable when it is one of those.
 class OperandWalk {
  public:
   explicit OperandWalk(const CompiledNode& node) : node_(node) {}
-  // Operand k, asked for in order from 0: its child node, or nullptr when it is held in slot k.
-  const CompiledNode* ChildFor(std::size_t k) {
-    if (next_ < node_.children.size() && node_.SlotOfChild(next_) == k) return &node_.children[next_++];
-    return nullptr;
-  }
+  [[nodiscard]] OperandSource SourceOf(std::size_t k) const { return node_.SourceOf(k); }
+  const CompiledNode& NextChild() { return node_.children[nextChild_++]; }
+  const HeldVariable& NextVariable() { return node_.details->variables[nextVariable_++]; }
 
  private:
   const CompiledNode& node_;
-  std::size_t next_ = 0;  // the next child
+  std::size_t nextChild_ = 0;
+  std::size_t nextVariable_ = 0;
 };
 
-// Calls `held(value)` or `child(node)` for each operand of a sum or a call, in the operands' order.
-template <typename Held, typename Child>
-void ForEachOperand(const CompiledNode& node, Held held, Child child) {
+// Calls `held(value)`, `variable(heldVariable)` or `child(node)` for each operand of a sum or a call, in the
+// operands' order.
+template <typename Held, typename Variable, typename Child>
+void ForEachOperand(const CompiledNode& node, Held held, Variable variable, Child child) {
   const std::vector<Value>& slots = node.details->slots;
   OperandWalk walk(node);
   for (std::size_t k = 0; k < slots.size(); ++k) {
-    if (const CompiledNode* operand = walk.ChildFor(k)) {
-      child(*operand);
-    } else {
-      held(slots[k]);
+    switch (walk.SourceOf(k)) {
+      case OperandSource::Child:
+        child(walk.NextChild());
+        break;
+      case OperandSource::Variable:
+        variable(walk.NextVariable());
+        break;
+      case OperandSource::Held:
+        held(slots[k]);
+        break;
     }
   }
 }

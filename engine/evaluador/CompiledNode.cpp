@@ -2,6 +2,7 @@
 // compiled tree holds.
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "evaluador/CompiledForm.h"
 #include "evaluador/FormulaCaches.h"
@@ -69,24 +70,75 @@ void PlaceComparisonOperands(CompiledNode& node) {
   node.children.shrink_to_fit();
 }
 
-// Moves the constant operands into the slots (sized one per operand) and keeps the others as children, each
-// with the slot of its operand.
-void HoldConstantOperands(CompiledNode& node, std::size_t constants) {
-  NodeDetails& details = node.Details();
-  std::vector<CompiledNode> evaluated;
-  evaluated.reserve(node.children.size() - constants);
-  if (evaluated.capacity() != 0) details.childSlots.reserve(evaluated.capacity());
-  for (std::size_t k = 0; k < node.children.size(); ++k) {
-    CompiledNode& operand = node.children[k];
-    if (IsConstant(operand)) {
-      node.heldLevels = std::max(node.heldLevels, operand.levels);
-      details.slots[k] = std::move(operand.value);
-    } else {
-      details.childSlots.push_back(static_cast<std::uint32_t>(k));
-      evaluated.push_back(std::move(operand));
-    }
+// Finds the characters of a variable's name in its parent's text, at `from` or after, so that a held variable
+// can name them by position. Any place with the same characters serves; the operands come in the text's order,
+// so searching on from the last variable found keeps building a long chain linear.
+std::optional<std::size_t> NameInText(std::string_view text, std::string_view name, std::size_t from) {
+  const std::size_t at = text.find(name, from);
+  if (at == std::string_view::npos || at > std::numeric_limits<std::uint32_t>::max() ||
+      name.size() > std::numeric_limits<std::uint16_t>::max()) {
+    return std::nullopt;
   }
-  node.children = std::move(evaluated);
+  return at;
+}
+
+// A variable child whose name needs no normalising and lies in the parent's text, as a held variable.
+std::optional<HeldVariable> HoldableVariable(const CompiledNode& child, std::string_view parentText,
+                                             std::size_t& searchFrom) {
+  if (child.kind != NodeKind::Variable || child.levels == 0 || child.NormalisedName() != child.name) {
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> at = NameInText(parentText, child.name, searchFrom);
+  if (!at) return std::nullopt;
+  searchFrom = *at + child.name.size();
+  HeldVariable variable;
+  variable.nameAt = static_cast<std::uint32_t>(*at);
+  variable.nameLength = static_cast<std::uint16_t>(child.name.size());
+  variable.levels = child.levels;
+  variable.formulaVariable = child.formulaVariable;
+  return variable;
+}
+
+// Moves the constant operands into their slots and the variables into held records, and keeps the others as
+// children. `slots` is sized one per operand, or empty when the node needs no slot for a constant; a node with
+// `alwaysSlots` keeps its (possibly empty) buffer in any case.
+void HoldOperands(CompiledNode& node, std::vector<Value> slots, bool alwaysSlots) {
+  std::vector<OperandSource> sources(node.children.size(), OperandSource::Child);
+  std::vector<HeldVariable> variables;
+  std::size_t searchFrom = 0;
+  bool anyHeld = false;
+  for (std::size_t k = 0; k < node.children.size(); ++k) {
+    const CompiledNode& operand = node.children[k];
+    if (IsConstant(operand)) {
+      sources[k] = OperandSource::Held;
+    } else if (std::optional<HeldVariable> variable = HoldableVariable(operand, node.text, searchFrom)) {
+      variables.push_back(*variable);
+      sources[k] = OperandSource::Variable;
+    } else {
+      continue;
+    }
+    anyHeld = true;
+  }
+  if (!alwaysSlots && slots.empty() && !anyHeld) return;
+  NodeDetails& details = node.Details();
+  if (anyHeld) {
+    std::vector<CompiledNode> evaluated;
+    evaluated.reserve(static_cast<std::size_t>(std::count(sources.begin(), sources.end(), OperandSource::Child)));
+    for (std::size_t k = 0; k < node.children.size(); ++k) {
+      CompiledNode& operand = node.children[k];
+      if (sources[k] == OperandSource::Held) {
+        node.heldLevels = std::max(node.heldLevels, operand.levels);
+        slots[k] = std::move(operand.value);
+      } else if (sources[k] == OperandSource::Child) {
+        evaluated.push_back(std::move(operand));
+      }
+    }
+    node.children = std::move(evaluated);
+    details.sources = std::move(sources);
+    details.variables = std::move(variables);
+    details.variables.shrink_to_fit();  // a long chain's doubling would otherwise hold up to twice its records
+  }
+  details.slots = std::move(slots);
 }
 
 std::size_t CountConstants(const CompiledNode& node) {
@@ -94,17 +146,12 @@ std::size_t CountConstants(const CompiledNode& node) {
 }
 
 // A sum or a call always has its value buffer: the slots of evaluated operands are reused as scratch.
-void PlaceListOperands(CompiledNode& node) {
-  node.Details().slots.assign(node.children.size(), Value());
-  if (const std::size_t constants = CountConstants(node); constants != 0) HoldConstantOperands(node, constants);
-}
+void PlaceListOperands(CompiledNode& node) { HoldOperands(node, std::vector<Value>(node.children.size()), true); }
 
 // An arithmetic node evaluates its operands into scratch of its own, so it has slots only to hold constants.
 void PlaceArithmeticOperands(CompiledNode& node) {
-  const std::size_t constants = CountConstants(node);
-  if (constants == 0) return;
-  node.Details().slots.assign(node.children.size(), Value());
-  HoldConstantOperands(node, constants);
+  const std::size_t slots = CountConstants(node) == 0 ? 0 : node.children.size();
+  HoldOperands(node, std::vector<Value>(slots), false);
 }
 
 // The levels a node spans on the numeric route, or -1 when the route cannot read it.
@@ -136,6 +183,9 @@ void SetNumericLevels(CompiledNode& node) {
     return;
   }
   int deepest = node.heldLevels;
+  if (node.details != nullptr) {
+    for (const HeldVariable& variable : node.details->variables) deepest = std::max<int>(deepest, variable.levels);
+  }
   for (const CompiledNode& child : node.children) {
     const int span = NumericSpan(child);
     if (span < 0) return;
@@ -177,7 +227,8 @@ std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
   std::size_t bytes = ValueHeapBytes(node.value) + StringHeapBytes(node.name) + vectorBytes(node.children);
   if (const NodeDetails* details = node.details.get()) {
     bytes += HeapBlockBytes(sizeof(NodeDetails)) + StringHeapBytes(details->ops) + vectorBytes(details->arguments) +
-             vectorBytes(details->slots) + vectorBytes(details->childSlots);
+             vectorBytes(details->slots) + vectorBytes(details->sources) +
+             vectorBytes(details->variables);
     if (details->normalisedName) bytes += StringHeapBytes(*details->normalisedName);
     for (const Value& slot : details->slots) bytes += ValueHeapBytes(slot);
   }

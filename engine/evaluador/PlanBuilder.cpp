@@ -38,12 +38,9 @@ class PlanBuilder {
       case Tipo::Or:
         return Chain(NodeKind::Or, c->partes, depth);
       case Tipo::Suma: {
-        std::optional<CompiledNode> sum = Chain(NodeKind::Sum, c->partes, depth);
-        if (sum) {
-          // named by the error value of an overlong concatenation
-          sum->Details().textHolder = c;
-          sum->text = text;
-        }
+        // named by the error value of an overlong concatenation; its variables are held as ranges of it
+        std::optional<CompiledNode> sum = WithParts(NodeKind::Sum, c->partes, depth, false, {}, text);
+        if (sum) sum->Details().textHolder = c;
         return sum;
       }
       case Tipo::Funcion:
@@ -105,10 +102,11 @@ class PlanBuilder {
   // children are reserved once: a node is a few hundred bytes, so the children of a long chain outgrow what the
   // heap serves from its pool, and every regrowth would map fresh pages and copy the chain again.
   std::optional<CompiledNode> WithParts(NodeKind kind, std::span<const std::string_view> texts, int depth,
-                                        bool emptyIsText, std::string_view name = {}) {
+                                        bool emptyIsText, std::string_view name = {}, std::string_view text = {}) {
     CompiledNode node;
     node.kind = kind;
     node.name = name;
+    node.text = text;
     node.children.reserve(texts.size());
     for (const std::string_view text : texts) {
       if (emptyIsText && text.empty()) {
@@ -185,6 +183,7 @@ Value ChildrenArray(const CompiledNode& node) {
   operands.reserve(node.details->slots.size());
   ForEachOperand(
       node, [&](const Value& held) { operands.push_back(ValueNodeHash(held)); },
+      [&](const HeldVariable& variable) { operands.push_back(VariableNodeHash(std::string(variable.Name(node.text)))); },
       [&](const CompiledNode& child) { operands.push_back(PlanHashOf(child)); });
   return Value::NewArray(std::move(operands));
 }

@@ -22,8 +22,11 @@ struct Outcome {
   std::string lastError;
 };
 
+// Each route starts from the same state: a formula variable resolved by the route before would otherwise be
+// taken from the engine's cache, without the error its formula sets.
 Outcome Through(TEvaluadorFormulas& engine, const auto& evaluate) {
   engine.ResetLastError();
+  engine.ClearResolvedVariableCache();
   Value value = evaluate();
   return {std::move(value), engine.GetLastError()};
 }
@@ -89,6 +92,9 @@ TEST(CompiledForms, RoutesAgreeAcrossKindsOfNodeAndRecord) {
       "Len(NAME) * 2 - 1",
       "Str(A-B) + NAME",
       "Recno() * 2",
+      "A + B + C",
+      "VAR.F + A + VAR.X",
+      "Max(A, B) * C - Str(A, B)",
   };
   std::mt19937 random(7);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

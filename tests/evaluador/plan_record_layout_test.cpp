@@ -82,35 +82,43 @@ TEST_F(PlanRecordLayout, AlternatingAndReplacedRecords) {
 }
 
 // Records of many layouts, in random order, among them records that put the names at the places the last one
-// had them, loose spellings beside exact ones, and missing names: every name a plan or a formula reads must be
-// what a lookup by name in that record gives.
+// had them (some the very record refilled), loose spellings beside exact ones, and missing names: every name a
+// plan or a formula reads must be what a lookup by name in that record gives. Sums, arithmetic and calls hold
+// their variables in place; the walk, which looks every name up afresh, is the reference for them.
 TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
   const std::vector<std::string> names = {"A", "B", "OMEMQUERY.CANTIDAD"};
   const std::vector<std::string> keys = {"A", "a", " A", "B", "b", "OMEMQUERY.CANTIDAD", "omemquery.cantidad", "X",
                                          "Y"};
   std::vector<Value> plans;
   for (const std::string& name : names) plans.push_back(Plan(name.c_str()));
-  const Value sum("A * 1 + B * 1");
+  const std::vector<Value> formulas = {Value("A * 1 + B * 1"), Value("A + B + OMEMQUERY.CANTIDAD"),
+                                       Value("A * B - OMEMQUERY.CANTIDAD"),
+                                       Value("Str(A) + Str(Max(B, OMEMQUERY.CANTIDAD) * 1) + Str(A)")};
+  auto reference = TEvaluadorFormulas::New();
+  reference->Create();
   std::mt19937 random(20261217);
   std::vector<std::string> lastOrder = keys;
+  Value record = Value::NewHash();
   for (int i = 0; i < 5000; ++i) {
     std::vector<std::string> order = lastOrder;
-    if (random() % 3 != 0) std::shuffle(order.begin(), order.end(), random);  // else the layout of the last one
-    order.resize(random() % (order.size() + 1));
+    const bool sameLayout = random() % 3 == 0;
+    if (!sameLayout) {
+      std::shuffle(order.begin(), order.end(), random);
+      order.resize(random() % (order.size() + 1));
+      record = Value::NewHash();
+    } else if (random() % 2 == 0) {
+      record = Value::NewHash();  // else the very record, refilled
+    }
     lastOrder = order;
-    Value record = Value::NewHash();
     for (const std::string& key : order) record.HashRef()->Set(key, Value(static_cast<int>(random() % 1000)));
     for (std::size_t n = 0; n < names.size(); ++n) {
       const Value expected = HashGet(record, names[n], Value("[Variable no encontrada: " + names[n] + "]"));
       ASSERT_EQ(ValorAString(Eval(plans[n], record)), ValorAString(expected)) << i << " " << names[n];
     }
-    const Value a = HashGet(record, "A");
-    const Value b = HashGet(record, "B");
-    const Value total = engine_->EvaluarFormula(sum, record);
-    if (a.IsNumber() && b.IsNumber()) {
-      ASSERT_EQ(ValorAString(total), ValorAString(Value(static_cast<long long>(a.Num().value + b.Num().value)))) << i;
-    } else {
-      ASSERT_TRUE(total.IsText()) << i;  // a missing name answers its error text
+    for (const Value& formula : formulas) {
+      ASSERT_EQ(ValorAString(engine_->EvaluarFormula(formula, record)),
+                ValorAString(reference->EvaluateWithoutPlans(formula, record)))
+          << i << " " << ValorAString(formula);
     }
   }
 }
