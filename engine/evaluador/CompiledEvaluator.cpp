@@ -32,17 +32,16 @@ class SlotLease {
   }
   // The buffer keeps short texts and plain values for the next evaluation to write over; anything that would
   // hold memory between evaluations (a long text, a caller's array or hash) is let go.
-  ~SlotLease() {
+  [[gnu::always_inline]] ~SlotLease() {
     if (!borrowed_) return;
     std::vector<Value>& slots = node_.details->slots;
+    const OperandWalk walk(node_);
     for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (node_.SourceOf(k) == OperandSource::Held) continue;
       Value& slot = slots[k];
       const Kind kind = slot.kind();
-      if (kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object ||
-          (kind == Kind::Text && slot.Text().capacity() > kKeptTextBytes)) {
-        slot = Value();
-      }
+      const bool holdsMemory = kind == Kind::Array || kind == Kind::Hash || kind == Kind::Object ||
+                               (kind == Kind::Text && slot.Text().capacity() > kKeptTextBytes);
+      if (holdsMemory && walk.SourceOf(k) != OperandSource::Held) slot = Value();  // never a constant
     }
     node_.slotsBusy = false;
   }
@@ -164,77 +163,87 @@ class CompiledEvaluator {
     return Eval(node.children[condition.holds ? 1 : 2], out);
   }
 
+  // Where a variable is read: a variable node, or a variable held in its parent. Each gives its name, its
+  // case-insensitive key and the lookup memory (foundAt, foundInKeys, foundLoosely), the names only when asked.
+  struct NodeSite {
+    const CompiledNode& node;
+    const CompiledNode& memory() const { return node; }
+    std::string_view Name() const { return node.name; }
+    std::string_view Normalised() const { return node.NormalisedName(); }
+    bool FormulaVariable() const { return node.formulaVariable; }
+  };
+  struct HeldSite {
+    const HeldVariable& variable;
+    const char* parentText;
+    const HeldVariable& memory() const { return variable; }
+    std::string_view Name() const { return {parentText + variable.nameAt, variable.nameLength}; }
+    std::string_view Normalised() const { return Name(); }  // only names in their normalised form are held
+    bool FormulaVariable() const { return variable.formulaVariable; }
+  };
+
   // Exact name first; then the case-insensitive match. Only a formula variable's text needs the engine.
   // Inlined into both callers: reading a variable is most of what a per-record formula does.
   [[gnu::always_inline]] const Value& Variable(const CompiledNode& node, Value& out) {
-    return ReadVariable(node, node.name, NormalisedNameOf{node}, node.formulaVariable, out);
+    return ReadVariable(NodeSite{node}, out);
   }
   // A variable held in its parent, at the level its own node stood.
   const Value& ReadHeldVariable(const CompiledNode& parent, const HeldVariable& variable, Value& out) {
     const TEvaluadorFormulas::DepthGuard guard(engine_, variable.levels);
     if (guard.Exceeded()) return TooDeep(out);
-    const std::string_view name = variable.Name(parent.text);
-    return ReadVariable(variable, name, SameName{name}, variable.formulaVariable, out);
+    return ReadVariable(HeldSite{variable, parent.text.data()}, out);
   }
-  // The case-insensitive key of a site, asked for only when a lookup needs it.
-  struct NormalisedNameOf {
-    const CompiledNode& node;
-    std::string_view operator()() const { return node.NormalisedName(); }
-  };
-  struct SameName {  // a held variable's name is its own normalised form
-    std::string_view name;
-    std::string_view operator()() const { return name; }
-  };
-  template <typename Site, typename Normalised>
-  [[gnu::always_inline]] const Value& ReadVariable(const Site& site, std::string_view name, Normalised normalised,
-                                                   bool formulaVariable, Value& out) {
-    const Value* raw = Locate(site, name, normalised);
-    if (raw == nullptr) return out = engine_.VariableNoEncontrada(name);
-    if (!formulaVariable || !raw->IsText()) return *raw;
-    return out = engine_.ResolveVariableValue(name, *raw, variables_);
+  template <typename Site>
+  [[gnu::always_inline]] const Value& ReadVariable(const Site& site, Value& out) {
+    const Value* raw = Locate(site);
+    if (raw == nullptr) return out = engine_.VariableNoEncontrada(site.Name());
+    if (!site.FormulaVariable() || !raw->IsText()) return *raw;
+    return out = engine_.ResolveVariableValue(site.Name(), *raw, variables_);
   }
 
   // Report code passes record after record with the same fields, often the very same hash refilled, so the
-  // site (a variable node, or a variable held in its parent) remembers where it found its name; while the
-  // hash's keys are unchanged the entry there is the one both lookups would find again, and the lookups are
-  // skipped. Inlined, with its name comparison, into the variable reading and the numeric route: left to the
-  // compiler, a second caller made both out-of-line calls and a plan of one variable 4 % dearer.
-  template <typename Site, typename Normalised>
-  [[gnu::always_inline]] const Value* Locate(const Site& site, std::string_view name, Normalised normalised) {
+  // site remembers where it found its name; while the hash's keys are unchanged the entry there is the one
+  // both lookups would find again, and the lookups are skipped. Inlined, with its name comparison, into the
+  // variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
+  // and a plan of one variable 4 % dearer.
+  template <typename Site>
+  [[gnu::always_inline]] const Value* Locate(const Site& site) {
+    const auto& memory = site.memory();
     const std::vector<Hash::Entry>& entries = hash_.entries();
-    if (site.foundInKeys == hash_.keysIdentity()) {
-      if (site.foundLoosely) hash_.NoteRememberedLooseLookup(normalised());
-      return &entries[site.foundAt].second;
+    if (memory.foundInKeys == hash_.keysIdentity()) {
+      if (memory.foundLoosely) hash_.NoteRememberedLooseLookup(site.Normalised());
+      return &entries[memory.foundAt].second;
     }
     // A record laid out like the last one holds the name at the same place. Keys are unique, so a key equal to
     // the name there is the entry the exact lookup would find; only a loose match needs the lookups again.
-    if (!site.foundLoosely && site.foundAt < entries.size() && SameText(entries[site.foundAt].first, name)) {
-      site.foundInKeys = hash_.keysIdentity();
-      return &entries[site.foundAt].second;
+    if (!memory.foundLoosely && memory.foundAt < entries.size() &&
+        SameText(entries[memory.foundAt].first, site.Name())) {
+      memory.foundInKeys = hash_.keysIdentity();
+      return &entries[memory.foundAt].second;
     }
-    std::size_t position = hash_.Position(name);
+    std::size_t position = hash_.Position(site.Name());
     const bool loosely = position == Hash::npos;
-    if (loosely) position = hash_.PositionNormalised(normalised());
+    if (loosely) position = hash_.PositionNormalised(site.Normalised());
     if (position == Hash::npos) return nullptr;
-    site.foundInKeys = hash_.keysIdentity();
-    site.foundAt = static_cast<std::uint32_t>(position);
-    site.foundLoosely = loosely;
+    memory.foundInKeys = hash_.keysIdentity();
+    memory.foundAt = static_cast<std::uint32_t>(position);
+    memory.foundLoosely = loosely;
     return &entries[position].second;
   }
 
   // An operand of a sum, a call or an arithmetic node that is evaluated: its child node or its held variable.
-  const Value& EvalOperand(const CompiledNode& node, OperandWalk& walk, std::size_t k, Value& out) {
-    if (walk.SourceOf(k) == OperandSource::Variable) return ReadHeldVariable(node, walk.NextVariable(), out);
+  const Value& EvalOperand(const CompiledNode& node, OperandWalk& walk, OperandSource source, Value& out) {
+    if (source == OperandSource::Variable) return ReadHeldVariable(node, walk.NextVariable(), out);
     return Eval(walk.NextChild(), out);
   }
 
   // Assigning into a slot that already holds a text of the same size reuses its storage.
-  void FillSlots(const CompiledNode& node, std::vector<Value>& slots) {
+  [[gnu::always_inline]] void FillSlots(const CompiledNode& node, std::vector<Value>& slots) {
     OperandWalk walk(node);
     for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (walk.SourceOf(k) == OperandSource::Held) continue;
+      const OperandSource source = walk.SourceOf(k);
+      if (source == OperandSource::Held) continue;
       Value& slot = slots[k];
-      const Value& value = EvalOperand(node, walk, k, slot);
+      const Value& value = EvalOperand(node, walk, source, slot);
       if (&value != &slot) slot = value;
     }
   }
@@ -298,7 +307,7 @@ class CompiledEvaluator {
   bool NumericPart(const CompiledNode& node, NumberValue& result) {
     switch (node.kind) {
       case NodeKind::Variable:
-        return NumberIn(Locate(node, node.name, NormalisedNameOf{node}), result);
+        return NumberIn(Locate(NodeSite{node}), result);
       case NodeKind::Value:
         return NumberIn(&node.value, result);
       case NodeKind::Arithmetic:
@@ -322,11 +331,8 @@ class CompiledEvaluator {
     switch (walk.SourceOf(k)) {
       case OperandSource::Child:
         return NumericPart(walk.NextChild(), result);
-      case OperandSource::Variable: {
-        const HeldVariable& variable = walk.NextVariable();
-        const std::string_view name = variable.Name(node.text);
-        return NumberIn(Locate(variable, name, SameName{name}), result);
-      }
+      case OperandSource::Variable:
+        return NumberIn(Locate(HeldSite{walk.NextVariable(), node.text.data()}), result);
       case OperandSource::Held:
         break;
     }
@@ -371,8 +377,9 @@ class CompiledEvaluator {
   };
   const Value& NextOperand(OperandCursor& cursor, Value& out) {
     const std::size_t k = cursor.k++;
-    if (cursor.walk.SourceOf(k) == OperandSource::Held) return cursor.node.details->slots[k];
-    return EvalOperand(cursor.node, cursor.walk, k, out);
+    const OperandSource source = cursor.walk.SourceOf(k);
+    if (source == OperandSource::Held) return cursor.node.details->slots[k];
+    return EvalOperand(cursor.node, cursor.walk, source, out);
   }
 
   // The general steps on from the cursor, with any kind of running result; `evaluated` is the operand just

@@ -60,7 +60,7 @@ struct HeldVariable {
   mutable std::uint64_t foundInKeys = 0;
 
   [[nodiscard]] std::string_view Name(std::string_view parentText) const {
-    return parentText.substr(nameAt, nameLength);
+    return {parentText.data() + nameAt, nameLength};  // within the text by construction
   }
 };
 
@@ -139,10 +139,6 @@ struct CompiledNode {
     return details != nullptr && details->normalisedName ? *details->normalisedName : name;
   }
   void SetVariableName(std::string written, std::string normalised);
-  // Sum, Function, Arithmetic: where operand k is.
-  [[nodiscard]] OperandSource SourceOf(std::size_t k) const {
-    return details == nullptr || details->sources.empty() ? OperandSource::Child : details->sources[k];
-  }
 };
 
 // Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call, an
@@ -154,13 +150,18 @@ void PlaceOperands(CompiledNode& node);
 // child or the next held variable when it is one of those.
 class OperandWalk {
  public:
-  explicit OperandWalk(const CompiledNode& node) : node_(node) {}
-  [[nodiscard]] OperandSource SourceOf(std::size_t k) const { return node_.SourceOf(k); }
+  explicit OperandWalk(const CompiledNode& node)
+      : node_(node),
+        sources_(node.details == nullptr || node.details->sources.empty() ? nullptr : node.details->sources.data()) {}
+  [[nodiscard]] OperandSource SourceOf(std::size_t k) const {
+    return sources_ == nullptr ? OperandSource::Child : sources_[k];
+  }
   const CompiledNode& NextChild() { return node_.children[nextChild_++]; }
   const HeldVariable& NextVariable() { return node_.details->variables[nextVariable_++]; }
 
  private:
   const CompiledNode& node_;
+  const OperandSource* sources_;  // nullptr when every operand is a child
   std::size_t nextChild_ = 0;
   std::size_t nextVariable_ = 0;
 };
