@@ -73,18 +73,19 @@ enum class HeldSide : std::uint8_t { None, Left, Right };
 
 // What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
 struct NodeDetails {
-  std::optional<std::string> normalisedName;  // Variable: trimmed and upper-cased, when that differs from `name`
-  std::string ops;                            // Arithmetic: the operator before each operand
+  std::string normalisedName;  // Variable: trimmed and upper-cased when that differs from `name`, else empty
+  std::string ops;             // Arithmetic: the operator before each operand
   // The texts this node's views point into (a held text, the classification node that holds it, or texts of
   // the node's own).
   std::shared_ptr<const void> textHolder;
-  std::vector<std::string_view> arguments;      // EngineFunction: argument texts; Arithmetic: each operand's text
-  std::shared_ptr<const CompiledPlan> subplan;  // Subplan
+  std::vector<std::string_view> arguments;  // EngineFunction: argument texts; Arithmetic: each operand's text
+  const CompiledPlan* subplan = nullptr;    // Subplan: the plan, kept alive as the text holder
   // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
   // never written again; the other slots take their operand's value on every evaluation and are reused.
   // Arithmetic: the same layout when some operand is constant, else empty; only the constants are ever read.
   std::vector<Value> slots;
-  // Sum, Function, Arithmetic: where each operand is, when some are held in place (else operand i is child i).
+  // Sum, Function, Arithmetic: where each operand is; empty when they are all children (operand i is child i) or
+  // all held constants (the node has no children).
   std::vector<OperandSource> sources;
   std::vector<HeldVariable> variables;  // the variables held in place, in the operands' order
 };
@@ -136,7 +137,7 @@ struct CompiledNode {
   }
   // Variable: the name trimmed and upper-cased, for the case-insensitive match.
   [[nodiscard]] const std::string& NormalisedName() const {
-    return details != nullptr && details->normalisedName ? *details->normalisedName : name;
+    return details != nullptr && !details->normalisedName.empty() ? details->normalisedName : name;
   }
   void SetVariableName(std::string written, std::string normalised);
 };
@@ -152,16 +153,19 @@ class OperandWalk {
  public:
   explicit OperandWalk(const CompiledNode& node)
       : node_(node),
-        sources_(node.details == nullptr || node.details->sources.empty() ? nullptr : node.details->sources.data()) {}
+        sources_(node.details == nullptr || node.details->sources.empty() ? nullptr : node.details->sources.data()),
+        allHeld_(node.children.empty()) {}
   [[nodiscard]] OperandSource SourceOf(std::size_t k) const {
-    return sources_ == nullptr ? OperandSource::Child : sources_[k];
+    if (sources_ != nullptr) return sources_[k];
+    return allHeld_ ? OperandSource::Held : OperandSource::Child;
   }
   const CompiledNode& NextChild() { return node_.children[nextChild_++]; }
   const HeldVariable& NextVariable() { return node_.details->variables[nextVariable_++]; }
 
  private:
   const CompiledNode& node_;
-  const OperandSource* sources_;  // nullptr when every operand is a child
+  const OperandSource* sources_;  // nullptr when the operands are all children or all held
+  bool allHeld_;
   std::size_t nextChild_ = 0;
   std::size_t nextVariable_ = 0;
 };

@@ -47,7 +47,7 @@ void HoldVariable(CompiledNode& comparison, CompiledNode& variable) {
   comparison.name = std::move(variable.name);
   comparison.formulaVariable = variable.formulaVariable;
   comparison.variableLevels = variable.levels;
-  if (variable.details != nullptr && variable.details->normalisedName) {
+  if (variable.details != nullptr && !variable.details->normalisedName.empty()) {
     comparison.Details().normalisedName = std::move(variable.details->normalisedName);
   }
   comparison.children.clear();
@@ -103,28 +103,32 @@ std::optional<HeldVariable> HoldableVariable(const CompiledNode& child, std::str
 // children. `slots` is sized one per operand, or empty when the node needs no slot for a constant; a node with
 // `alwaysSlots` keeps its (possibly empty) buffer in any case.
 void HoldOperands(CompiledNode& node, std::vector<Value> slots, bool alwaysSlots) {
-  std::vector<OperandSource> sources(node.children.size(), OperandSource::Child);
+  const std::size_t count = node.children.size();
+  std::vector<OperandSource> sources;  // sized on the first operand held
   std::vector<HeldVariable> variables;
   std::size_t searchFrom = 0;
-  bool anyHeld = false;
-  for (std::size_t k = 0; k < node.children.size(); ++k) {
+  std::size_t held = 0;
+  for (std::size_t k = 0; k < count; ++k) {
     const CompiledNode& operand = node.children[k];
+    OperandSource source = OperandSource::Child;
     if (IsConstant(operand)) {
-      sources[k] = OperandSource::Held;
+      source = OperandSource::Held;
     } else if (std::optional<HeldVariable> variable = HoldableVariable(operand, node.text, searchFrom)) {
       variables.push_back(*variable);
-      sources[k] = OperandSource::Variable;
+      source = OperandSource::Variable;
     } else {
       continue;
     }
-    anyHeld = true;
+    if (sources.empty()) sources.assign(count, OperandSource::Child);
+    sources[k] = source;
+    ++held;
   }
-  if (!alwaysSlots && slots.empty() && !anyHeld) return;
+  if (!alwaysSlots && slots.empty() && held == 0) return;
   NodeDetails& details = node.Details();
-  if (anyHeld) {
+  if (held != 0) {
     std::vector<CompiledNode> evaluated;
     evaluated.reserve(static_cast<std::size_t>(std::count(sources.begin(), sources.end(), OperandSource::Child)));
-    for (std::size_t k = 0; k < node.children.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
       CompiledNode& operand = node.children[k];
       if (sources[k] == OperandSource::Held) {
         node.heldLevels = std::max(node.heldLevels, operand.levels);
@@ -134,7 +138,8 @@ void HoldOperands(CompiledNode& node, std::vector<Value> slots, bool alwaysSlots
       }
     }
     node.children = std::move(evaluated);
-    details.sources = std::move(sources);
+    // Operands that are all constants need no sources: a node without children holds every operand.
+    if (!variables.empty() || !node.children.empty()) details.sources = std::move(sources);
     details.variables = std::move(variables);
     details.variables.shrink_to_fit();  // a long chain's doubling would otherwise hold up to twice its records
   }
@@ -229,7 +234,7 @@ std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
     bytes += HeapBlockBytes(sizeof(NodeDetails)) + StringHeapBytes(details->ops) + vectorBytes(details->arguments) +
              vectorBytes(details->slots) + vectorBytes(details->sources) +
              vectorBytes(details->variables);
-    if (details->normalisedName) bytes += StringHeapBytes(*details->normalisedName);
+    bytes += StringHeapBytes(details->normalisedName);
     for (const Value& slot : details->slots) bytes += ValueHeapBytes(slot);
   }
   for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);

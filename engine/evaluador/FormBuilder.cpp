@@ -104,8 +104,8 @@ class FormBuilder {
     node.kind = NodeKind::Subplan;
     node.text = plan->text;
     NodeDetails& details = node.Details();
-    details.textHolder = plan;
-    details.subplan = std::move(plan);
+    details.subplan = plan.get();
+    details.textHolder = std::move(plan);
     return node;
   }
 
