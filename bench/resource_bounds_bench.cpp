@@ -151,11 +151,11 @@ CORVANE_BOUNDS_BENCHMARK(BM_Bounds_LongLiteral);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_NestedIf);
 CORVANE_BOUNDS_BENCHMARK(BM_Bounds_AndChain);
 
-// The chains of variables and calls at 64 KB only: their retained bytes per byte, beside the rows above.
-BENCHMARK(BM_Bounds_Other_VariableChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bounds_Other_VariableComparisonChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bounds_Other_CallChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bounds_Other_ProductChain)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+// The chains of variables and calls at 64 KB and 1 MB: their retained bytes per byte, beside the rows above.
+BENCHMARK(BM_Bounds_Other_VariableChain)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_VariableComparisonChain)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_CallChain)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bounds_Other_ProductChain)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace corvane::bench
