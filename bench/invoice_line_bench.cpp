@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Interleaved.h"
@@ -191,31 +192,25 @@ void LineRow(benchmark::State& state, Timing timing) {
 
 // ---- Rows --------------------------------------------------------------------------------------------------------
 
-void BM_InvoiceGross_HandWritten(benchmark::State& state) { HandRow(state, kGrossByHand); }
-BENCHMARK(BM_InvoiceGross_HandWritten);
-
-void BM_InvoiceGross_EvaluarFormula(benchmark::State& state) {
-  FormulaRow(state, kGross, kSameGross, kGrossByHand, Timing::Alone);
+// The three rows of one formula: by hand, through EvaluarFormula, and both in alternating passes.
+template <typename Same, typename ByHand>
+void RegisterFormulaRows(const std::string& name, const char* text, Same same, ByHand byHand) {
+  const std::string prefix = "BM_Invoice" + name;
+  benchmark::RegisterBenchmark((prefix + "_HandWritten").c_str(),
+                               [=](benchmark::State& state) { HandRow(state, byHand); });
+  for (const auto& [suffix, timing] : {std::pair{"_EvaluarFormula", Timing::Alone},
+                                       std::pair{"_Interleaved", Timing::Interleaved}}) {
+    benchmark::RegisterBenchmark((prefix + suffix).c_str(), [=](benchmark::State& state) {
+      FormulaRow(state, text, same, byHand, timing);
+    });
+  }
 }
-BENCHMARK(BM_InvoiceGross_EvaluarFormula);
 
-void BM_InvoiceGross_Interleaved(benchmark::State& state) {
-  FormulaRow(state, kGross, kSameGross, kGrossByHand, Timing::Interleaved);
-}
-BENCHMARK(BM_InvoiceGross_Interleaved);
-
-void BM_InvoicePrinted_HandWritten(benchmark::State& state) { HandRow(state, kPrintedByHand); }
-BENCHMARK(BM_InvoicePrinted_HandWritten);
-
-void BM_InvoicePrinted_EvaluarFormula(benchmark::State& state) {
-  FormulaRow(state, kPrinted, kSamePrinted, kPrintedByHand, Timing::Alone);
-}
-BENCHMARK(BM_InvoicePrinted_EvaluarFormula);
-
-void BM_InvoicePrinted_Interleaved(benchmark::State& state) {
-  FormulaRow(state, kPrinted, kSamePrinted, kPrintedByHand, Timing::Interleaved);
-}
-BENCHMARK(BM_InvoicePrinted_Interleaved);
+[[maybe_unused]] const bool kFormulaRows = [] {
+  RegisterFormulaRows("Gross", kGross, kSameGross, kGrossByHand);
+  RegisterFormulaRows("Printed", kPrinted, kSamePrinted, kPrintedByHand);
+  return true;
+}();
 
 void BM_InvoiceLine_HandWritten(benchmark::State& state) { HandRow(state, kLineByHand); }
 BENCHMARK(BM_InvoiceLine_HandWritten);

@@ -144,18 +144,12 @@ class CompiledEvaluator {
       return out = Value(rules::Compare(left, node.compareOp, node.op, right));
     }
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
-    const Value& other = node.children.empty() ? ComparisonVariable(node, leftOut) : Eval(node.children[0], leftOut);
+    const Value& other = node.children.empty() ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut) : Eval(node.children[0], leftOut);
     const bool heldLeft = node.heldSide == HeldSide::Left;
     return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.op,
                                       heldLeft ? other : node.value));
   }
 
-  // A comparison's variable held in place, at the level its own node stood.
-  const Value& ComparisonVariable(const CompiledNode& node, Value& out) {
-    const TEvaluadorFormulas::DepthGuard guard(engine_, node.variableLevels);
-    if (guard.Exceeded()) return TooDeep(out);
-    return Variable(node, out);
-  }
 
   const Value& If(const CompiledNode& node, Value& out) {
     const rules::ConditionOutcome condition = Condition(node, node.children[0]);
@@ -174,9 +168,9 @@ class CompiledEvaluator {
   };
   struct HeldSite {
     const HeldVariable& variable;
-    const char* parentText;
+    std::string_view parentText;
     const HeldVariable& memory() const { return variable; }
-    std::string_view Name() const { return {parentText + variable.nameAt, variable.nameLength}; }
+    std::string_view Name() const { return variable.Name(parentText); }
     std::string_view Normalised() const { return Name(); }  // only names in their normalised form are held
     bool FormulaVariable() const { return variable.formulaVariable; }
   };
@@ -186,11 +180,12 @@ class CompiledEvaluator {
   [[gnu::always_inline]] const Value& Variable(const CompiledNode& node, Value& out) {
     return ReadVariable(NodeSite{node}, out);
   }
-  // A variable held in its parent, at the level its own node stood.
-  const Value& ReadHeldVariable(const CompiledNode& parent, const HeldVariable& variable, Value& out) {
-    const TEvaluadorFormulas::DepthGuard guard(engine_, variable.levels);
+  // A variable held in place (by a comparison, a sum, a call, an arithmetic node), at the level its node stood.
+  template <typename Site>
+  const Value& VariableAtLevel(int levels, const Site& site, Value& out) {
+    const TEvaluadorFormulas::DepthGuard guard(engine_, levels);
     if (guard.Exceeded()) return TooDeep(out);
-    return ReadVariable(HeldSite{variable, parent.text.data()}, out);
+    return ReadVariable(site, out);
   }
   template <typename Site>
   [[gnu::always_inline]] const Value& ReadVariable(const Site& site, Value& out) {
@@ -232,7 +227,10 @@ class CompiledEvaluator {
 
   // An operand of a sum, a call or an arithmetic node that is evaluated: its child node or its held variable.
   const Value& EvalOperand(const CompiledNode& node, OperandWalk& walk, OperandSource source, Value& out) {
-    if (source == OperandSource::Variable) return ReadHeldVariable(node, walk.NextVariable(), out);
+    if (source == OperandSource::Variable) {
+      const HeldVariable& variable = walk.NextVariable();
+      return VariableAtLevel(variable.levels, HeldSite{variable, node.text}, out);
+    }
     return Eval(walk.NextChild(), out);
   }
 
@@ -332,7 +330,7 @@ class CompiledEvaluator {
       case OperandSource::Child:
         return NumericPart(walk.NextChild(), result);
       case OperandSource::Variable:
-        return NumberIn(Locate(HeldSite{walk.NextVariable(), node.text.data()}), result);
+        return NumberIn(Locate(HeldSite{walk.NextVariable(), node.text}), result);
       case OperandSource::Held:
         break;
     }

@@ -100,19 +100,19 @@ std::optional<HeldVariable> HoldableVariable(const CompiledNode& child, std::str
 }
 
 // Moves the constant operands into their slots and the variables into held records, and keeps the others as
-// children. `slots` is sized one per operand, or empty when the node needs no slot for a constant; a node with
-// `alwaysSlots` keeps its (possibly empty) buffer in any case.
-void HoldOperands(CompiledNode& node, std::vector<Value> slots, bool alwaysSlots) {
+// children. The slots are one per operand; a node without `alwaysSlots` has them only when it holds a constant.
+void HoldOperands(CompiledNode& node, bool alwaysSlots) {
   const std::size_t count = node.children.size();
-  std::vector<OperandSource> sources;  // sized on the first operand held
+  std::vector<OperandSource> sources;  // sized on the first operand held; empty while none is
   std::vector<HeldVariable> variables;
+  bool anyConstant = false;
   std::size_t searchFrom = 0;
-  std::size_t held = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const CompiledNode& operand = node.children[k];
     OperandSource source = OperandSource::Child;
     if (IsConstant(operand)) {
       source = OperandSource::Held;
+      anyConstant = true;
     } else if (std::optional<HeldVariable> variable = HoldableVariable(operand, node.text, searchFrom)) {
       variables.push_back(*variable);
       source = OperandSource::Variable;
@@ -121,42 +121,27 @@ void HoldOperands(CompiledNode& node, std::vector<Value> slots, bool alwaysSlots
     }
     if (sources.empty()) sources.assign(count, OperandSource::Child);
     sources[k] = source;
-    ++held;
   }
-  if (!alwaysSlots && slots.empty() && held == 0) return;
+  if (!alwaysSlots && sources.empty()) return;
   NodeDetails& details = node.Details();
-  if (held != 0) {
-    std::vector<CompiledNode> evaluated;
-    evaluated.reserve(static_cast<std::size_t>(std::count(sources.begin(), sources.end(), OperandSource::Child)));
-    for (std::size_t k = 0; k < count; ++k) {
-      CompiledNode& operand = node.children[k];
-      if (sources[k] == OperandSource::Held) {
-        node.heldLevels = std::max(node.heldLevels, operand.levels);
-        slots[k] = std::move(operand.value);
-      } else if (sources[k] == OperandSource::Child) {
-        evaluated.push_back(std::move(operand));
-      }
+  if (alwaysSlots || anyConstant) details.slots.assign(count, Value());
+  if (sources.empty()) return;
+  std::vector<CompiledNode> evaluated;
+  evaluated.reserve(static_cast<std::size_t>(std::count(sources.begin(), sources.end(), OperandSource::Child)));
+  for (std::size_t k = 0; k < count; ++k) {
+    CompiledNode& operand = node.children[k];
+    if (sources[k] == OperandSource::Held) {
+      node.heldLevels = std::max(node.heldLevels, operand.levels);
+      details.slots[k] = std::move(operand.value);
+    } else if (sources[k] == OperandSource::Child) {
+      evaluated.push_back(std::move(operand));
     }
-    node.children = std::move(evaluated);
-    // Operands that are all constants need no sources: a node without children holds every operand.
-    if (!variables.empty() || !node.children.empty()) details.sources = std::move(sources);
-    details.variables = std::move(variables);
-    details.variables.shrink_to_fit();  // a long chain's doubling would otherwise hold up to twice its records
   }
-  details.slots = std::move(slots);
-}
-
-std::size_t CountConstants(const CompiledNode& node) {
-  return static_cast<std::size_t>(std::count_if(node.children.begin(), node.children.end(), IsConstant));
-}
-
-// A sum or a call always has its value buffer: the slots of evaluated operands are reused as scratch.
-void PlaceListOperands(CompiledNode& node) { HoldOperands(node, std::vector<Value>(node.children.size()), true); }
-
-// An arithmetic node evaluates its operands into scratch of its own, so it has slots only to hold constants.
-void PlaceArithmeticOperands(CompiledNode& node) {
-  const std::size_t slots = CountConstants(node) == 0 ? 0 : node.children.size();
-  HoldOperands(node, std::vector<Value>(slots), false);
+  node.children = std::move(evaluated);
+  // Operands that are all constants need no sources: a node without children holds every operand.
+  if (!variables.empty() || !node.children.empty()) details.sources = std::move(sources);
+  details.variables = std::move(variables);
+  details.variables.shrink_to_fit();  // a long chain's doubling would otherwise hold up to twice its records
 }
 
 // The levels a node spans on the numeric route, or -1 when the route cannot read it.
@@ -209,15 +194,17 @@ void PlaceOperands(CompiledNode& node) {
     case NodeKind::Comparison:
       PlaceComparisonOperands(node);
       return;
+    // A sum or a call always has its value buffer: the slots of evaluated operands are reused as scratch. An
+    // arithmetic node evaluates its operands into scratch of its own, so it has slots only to hold constants.
     case NodeKind::Sum:
-      PlaceListOperands(node);
+      HoldOperands(node, true);
       SetNumericLevels(node);
       return;
     case NodeKind::Function:
-      PlaceListOperands(node);
+      HoldOperands(node, true);
       return;
     case NodeKind::Arithmetic:
-      PlaceArithmeticOperands(node);
+      HoldOperands(node, false);
       SetNumericLevels(node);
       return;
     default:
