@@ -137,16 +137,20 @@ class CompiledEvaluator {
 
   const Value& Comparison(const CompiledNode& node, Value& out) {
     Value leftOut;
-    if (node.heldSide == HeldSide::None) {
+    if (node.heldSide == HeldSide::None || node.heldSide == HeldSide::BothVariables) {
       Value rightOut;
-      const Value& left = Eval(node.children[0], leftOut);
-      const Value& right = Eval(node.children[1], rightOut);
-      return out = Value(rules::Compare(left, node.compareOp, node.op, right));
+      const bool held = node.heldSide == HeldSide::BothVariables;
+      const Value& left = held ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut)
+                               : Eval(node.children[0], leftOut);
+      const Value& right = held ? VariableAtLevel(node.second.levels, SecondSite{node}, rightOut)
+                                : Eval(node.children[1], rightOut);
+      return out = Value(rules::Compare(left, node.compareOp, node.Operator(), right));
     }
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
-    const Value& other = node.children.empty() ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut) : Eval(node.children[0], leftOut);
+    const Value& other = node.children.empty() ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut)
+                                               : Eval(node.children[0], leftOut);
     const bool heldLeft = node.heldSide == HeldSide::Left;
-    return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.op,
+    return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.Operator(),
                                       heldLeft ? other : node.value));
   }
 
@@ -157,14 +161,22 @@ class CompiledEvaluator {
     return Eval(node.children[condition.holds ? 1 : 2], out);
   }
 
-  // Where a variable is read: a variable node, or a variable held in its parent. Each gives its name, its
+  // Where a variable is read: a variable node, the second variable of a comparison, or a variable held in its
+  // parent. Each gives its name, its
   // case-insensitive key and the lookup memory (foundAt, foundInKeys, foundLoosely), the names only when asked.
   struct NodeSite {
     const CompiledNode& node;
     const CompiledNode& memory() const { return node; }
-    std::string_view Name() const { return node.name; }
+    std::string_view Name() const { return node.VariableName(); }
     std::string_view Normalised() const { return node.NormalisedName(); }
     bool FormulaVariable() const { return node.formulaVariable; }
+  };
+  struct SecondSite {
+    const CompiledNode& node;
+    const SecondVariable& memory() const { return node.second; }
+    std::string_view Name() const { return node.SecondName(); }
+    std::string_view Normalised() const { return Name(); }  // only names in their normalised form are held
+    bool FormulaVariable() const { return node.second.formulaVariable; }
   };
   struct HeldSite {
     const HeldVariable& variable;

@@ -68,8 +68,25 @@ struct HeldVariable {
 // next held variable.
 enum class OperandSource : std::uint8_t { Child, Held, Variable };
 
-// Which operand of a comparison the node holds in place as `value` instead of as a child node.
-enum class HeldSide : std::uint8_t { None, Left, Right };
+// Which operand of a comparison the node holds in place as `value` instead of as a child node; or, with
+// BothVariables, that neither is a constant and both are variables held in the node (see CompiledNode).
+enum class HeldSide : std::uint8_t { None, Left, Right, BothVariables };
+
+// The right variable of a comparison of two variables, held beside the left one: the levels and the lookup
+// memory of its node (see CompiledEvaluator::Locate). Its name ends the comparison's `name`, after the left one.
+struct SecondVariable {
+  mutable std::uint32_t foundAt = 0;
+  mutable bool foundLoosely = false;
+  std::uint8_t levels = 1;
+  bool formulaVariable = false;
+  std::uint8_t nameLength = 0;  // 0 when the node holds no second variable
+  mutable std::uint64_t foundInKeys = 0;
+};
+
+// The spellings of a comparison operator the scanner reads; a comparison keeps the index of its own.
+inline constexpr std::string_view kOperatorSpellings[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
+// A comparison loaded from a plan hash with some other spelling keeps it in its details.
+inline constexpr std::uint8_t kOtherSpelling = 0xFF;
 
 // What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
 struct NodeDetails {
@@ -78,7 +95,8 @@ struct NodeDetails {
   // The texts this node's views point into (a held text, the classification node that holds it, or texts of
   // the node's own).
   std::shared_ptr<const void> textHolder;
-  std::vector<std::string_view> arguments;  // EngineFunction: argument texts; Arithmetic: each operand's text
+  // EngineFunction: argument texts; Arithmetic: each operand's text; Comparison with kOtherSpelling: the operator
+  std::vector<std::string_view> arguments;
   const CompiledPlan* subplan = nullptr;    // Subplan: the plan, kept alive as the text holder
   // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
   // never written again; the other slots take their operand's value on every evaluation and are reused.
@@ -92,8 +110,9 @@ struct NodeDetails {
 
 // A node of the compiled tree. A long chain is a long row of these, so what is rare lives in `details`, and
 // constant operands are held by their parent instead of as nodes of their own: a comparison holds its fixed
-// side in `value` (and, when the other side is a variable, that variable in its own fields), a sum, a call or
-// an arithmetic node holds its constant operands in its value buffer and its variables as HeldVariable.
+// side in `value` (and, when the other side is a variable, that variable in its own fields), or both its sides
+// when they are variables (the left in its own fields, the right in `second`), a sum, a call or an arithmetic
+// node holds its constant operands in its value buffer and its variables as HeldVariable.
 struct CompiledNode {
   CompiledNode() = default;
   CompiledNode(const CompiledNode& other);
@@ -111,10 +130,13 @@ struct CompiledNode {
   // Comparison holding its variable in place: the levels that variable counted as a node of its own.
   std::uint8_t variableLevels = 0;
   rules::CompareOp compareOp = rules::CompareOp::Invalid;
+  std::uint8_t opSpelling = kOtherSpelling;  // Comparison: the operator as written, see Operator()
   HeldSide heldSide = HeldSide::None;  // Comparison
-  bool textConditions = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
-  bool settled = false;         // a condition decided by its words: `value` holds the logical, nothing evaluates
-  bool formulaVariable = false;  // Variable: written with VAR. or SUM., so a text is a formula
+  // Set once, when the node is built; bit-fields, so that the operator's spelling fits before `foundAt` and a
+  // node stays 160 bytes.
+  bool textConditions : 1 = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
+  bool settled : 1 = false;          // a condition decided by its words: `value` holds the logical, nothing evaluates
+  bool formulaVariable : 1 = false;  // Variable: written with VAR. or SUM., so a text is a formula
   mutable bool slotsBusy = false;     // Sum, Function: the node is being evaluated further up the stack
   mutable bool foundLoosely = false;  // Variable: found by the case-insensitive match, not under its own name
   // Sum, Arithmetic: the nesting levels the node and everything below it span, when everything below is read
@@ -125,9 +147,11 @@ struct CompiledNode {
   mutable std::uint32_t foundAt = 0;
   mutable std::uint64_t foundInKeys = 0;
   Value value;                 // Value; settled conditions; Comparison: the side held in place
-  std::string name;            // Variable: the name as written; functions: the normalised name
-  std::string_view text;       // Sum, If (walk), Leaf, Reentry, Subplan: the node's own text; Failure: the error
-  std::string_view op;         // Comparison: the operator as written (a fixed text, or one the details hold)
+  // Variable: the name as written; functions: the normalised name; Comparison with BothVariables: the left
+  // variable's name and then the right one's.
+  std::string name;
+  std::string_view text;  // Sum, If (walk), Leaf, Reentry, Subplan: the node's own text; Failure: the error
+  SecondVariable second;  // Comparison with BothVariables: the right variable
   std::vector<CompiledNode> children;
   std::unique_ptr<NodeDetails> details;
 
@@ -135,11 +159,26 @@ struct CompiledNode {
     if (details == nullptr) details = std::make_unique<NodeDetails>();
     return *details;
   }
-  // Variable: the name trimmed and upper-cased, for the case-insensitive match.
-  [[nodiscard]] const std::string& NormalisedName() const {
-    return details != nullptr && !details->normalisedName.empty() ? details->normalisedName : name;
+  // Variable, or the (left) variable a comparison holds: its name as written.
+  [[nodiscard]] std::string_view VariableName() const {
+    return std::string_view(name).substr(0, name.size() - second.nameLength);
+  }
+  // The same name trimmed and upper-cased, for the case-insensitive match.
+  [[nodiscard]] std::string_view NormalisedName() const {
+    return details != nullptr && !details->normalisedName.empty() ? std::string_view(details->normalisedName)
+                                                                   : VariableName();
+  }
+  // Comparison with BothVariables: the right variable's name (only names in their normalised form are held so).
+  [[nodiscard]] std::string_view SecondName() const {
+    return std::string_view(name).substr(name.size() - second.nameLength);
   }
   void SetVariableName(std::string written, std::string normalised);
+  // Comparison: the operator as written, and setting it.
+  [[nodiscard]] std::string_view Operator() const {
+    if (opSpelling != kOtherSpelling) return kOperatorSpellings[opSpelling];
+    return details != nullptr && !details->arguments.empty() ? details->arguments.front() : std::string_view();
+  }
+  void SetOperator(std::string_view written);
 };
 
 // Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call, an

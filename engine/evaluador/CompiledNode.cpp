@@ -15,6 +15,7 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       heldLevels(other.heldLevels),
       variableLevels(other.variableLevels),
       compareOp(other.compareOp),
+      opSpelling(other.opSpelling),
       heldSide(other.heldSide),
       textConditions(other.textConditions),
       settled(other.settled),
@@ -23,7 +24,7 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       value(other.value),
       name(other.name),
       text(other.text),
-      op(other.op),
+      second(other.second),
       children(other.children),
       // A copy shares the texts its views point into (held by textHolder), so the views stay valid.
       details(other.details != nullptr ? std::make_unique<NodeDetails>(*other.details) : nullptr) {}
@@ -36,6 +37,21 @@ CompiledNode& CompiledNode::operator=(const CompiledNode& other) {
 void CompiledNode::SetVariableName(std::string written, std::string normalised) {
   name = std::move(written);
   if (normalised != name) Details().normalisedName = std::move(normalised);
+}
+
+void CompiledNode::SetOperator(std::string_view written) {
+  compareOp = rules::ParseCompareOp(written);
+  const auto* spelling = std::find(std::begin(kOperatorSpellings), std::end(kOperatorSpellings), written);
+  if (spelling != std::end(kOperatorSpellings)) {
+    opSpelling = static_cast<std::uint8_t>(spelling - std::begin(kOperatorSpellings));
+    return;
+  }
+  // Only a plan hash written by report code spells it otherwise: a copy the node holds.
+  opSpelling = kOtherSpelling;
+  auto held = std::make_shared<const std::string>(written);
+  NodeDetails& details = Details();
+  details.arguments.assign(1, *held);
+  details.textHolder = std::move(held);
 }
 
 namespace {
@@ -53,10 +69,32 @@ void HoldVariable(CompiledNode& comparison, CompiledNode& variable) {
   comparison.children.clear();
 }
 
+// Both sides variables: the left is held as with a fixed side, the right in `second`, its name after the left
+// one's. Only a right name in its normalised form is held, so that the name doubles as its key.
+void HoldBothVariables(CompiledNode& node) {
+  CompiledNode& left = node.children[0];
+  CompiledNode& right = node.children[1];
+  if (left.kind != NodeKind::Variable || right.kind != NodeKind::Variable || right.NormalisedName() != right.name ||
+      right.name.empty() || right.name.size() > std::numeric_limits<std::uint8_t>::max()) {
+    return;
+  }
+  SecondVariable second;
+  second.levels = right.levels;
+  second.formulaVariable = right.formulaVariable;
+  second.nameLength = static_cast<std::uint8_t>(right.name.size());
+  const std::string rightName = std::move(right.name);
+  CompiledNode variable = std::move(left);
+  HoldVariable(node, variable);
+  node.name += rightName;
+  node.second = second;
+  node.heldSide = HeldSide::BothVariables;
+  node.children.shrink_to_fit();
+}
+
 void PlaceComparisonOperands(CompiledNode& node) {
   if (node.children.size() != 2) return;
   const bool right = IsConstant(node.children[1]);
-  if (!right && !IsConstant(node.children[0])) return;
+  if (!right && !IsConstant(node.children[0])) return HoldBothVariables(node);
   const std::size_t fixed = right ? 1 : 0;
   node.heldSide = right ? HeldSide::Right : HeldSide::Left;
   node.heldLevels = node.children[fixed].levels;

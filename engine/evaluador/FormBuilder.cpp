@@ -57,8 +57,7 @@ class FormBuilder {
         return node;
       case Tipo::Comparacion:
         node.kind = NodeKind::Comparison;
-        node.op = c->comparacion.op;  // one of the scanner's fixed operator texts
-        node.compareOp = rules::ParseCompareOp(node.op);
+        node.SetOperator(c->comparacion.op);
         node.children.push_back(Part(c->comparacion.left, depth + 1));
         node.children.push_back(Part(c->comparacion.right, depth + 1));
         PlaceOperands(node);

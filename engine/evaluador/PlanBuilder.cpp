@@ -80,8 +80,7 @@ class PlanBuilder {
     if (!right) return std::nullopt;
     CompiledNode node;
     node.kind = NodeKind::Comparison;
-    node.op = c.comparacion.op;  // one of the scanner's fixed operator texts
-    node.compareOp = rules::ParseCompareOp(node.op);
+    node.SetOperator(c.comparacion.op);
     node.children.reserve(2);
     node.children.push_back(std::move(*left));
     node.children.push_back(std::move(*right));
@@ -190,6 +189,9 @@ Value ChildrenArray(const CompiledNode& node) {
 
 // A side of a comparison: the value or the variable held in place, or the child node.
 Value ComparisonSideHash(const CompiledNode& node, HeldSide side) {
+  if (node.heldSide == HeldSide::BothVariables) {
+    return VariableNodeHash(std::string(side == HeldSide::Left ? node.VariableName() : node.SecondName()));
+  }
   if (node.heldSide == side) return ValueNodeHash(node.value);
   if (node.children.empty()) return VariableNodeHash(node.name);
   return PlanHashOf(node.children[node.heldSide == HeldSide::None && side == HeldSide::Right ? 1 : 0]);
@@ -299,13 +301,7 @@ class PlanHashLoader {
     details.textHolder = std::move(held);
   }
 
-  // The operator as written, in a copy the node holds.
-  static void LoadOperator(CompiledNode& node, const Hash& hash) {
-    auto written = std::make_shared<const std::string>(TextAt(hash, "operator"));
-    node.compareOp = rules::ParseCompareOp(*written);
-    node.op = *written;
-    node.Details().textHolder = std::move(written);
-  }
+  static void LoadOperator(CompiledNode& node, const Hash& hash) { node.SetOperator(TextAt(hash, "operator")); }
 
   std::size_t loaded_ = 0;
 };
@@ -323,7 +319,7 @@ Value PlanHashOf(const CompiledNode& node) {
       Value hash = MakeNodeHash("comparison");
       Hash& h = *hash.HashRef();
       h.Set("left", ComparisonSideHash(node, HeldSide::Left));
-      h.Set("operator", Value(node.op));
+      h.Set("operator", Value(node.Operator()));
       h.Set("right", ComparisonSideHash(node, HeldSide::Right));
       return hash;
     }

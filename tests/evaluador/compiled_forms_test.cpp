@@ -95,6 +95,9 @@ TEST(CompiledForms, RoutesAgreeAcrossKindsOfNodeAndRecord) {
       "A + B + C",
       "VAR.F + A + VAR.X",
       "Max(A, B) * C - Str(A, B)",
+      "A > B",
+      "VAR.F == A .OR. NAME <> b",
+      "IF(A >= VAR.X, A, B)",
   };
   std::mt19937 random(7);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -83,8 +83,8 @@ TEST_F(PlanRecordLayout, AlternatingAndReplacedRecords) {
 
 // Records of many layouts, in random order, among them records that put the names at the places the last one
 // had them (some the very record refilled), loose spellings beside exact ones, and missing names: every name a
-// plan or a formula reads must be what a lookup by name in that record gives. Sums, arithmetic and calls hold
-// their variables in place; the walk, which looks every name up afresh, is the reference for them.
+// plan or a formula reads must be what a lookup by name in that record gives. Sums, arithmetic, calls and
+// comparisons hold their variables in place; the walk, which looks every name up afresh, is the reference for them.
 TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
   const std::vector<std::string> names = {"A", "B", "OMEMQUERY.CANTIDAD"};
   const std::vector<std::string> keys = {"A", "a", " A", "B", "b", "OMEMQUERY.CANTIDAD", "omemquery.cantidad", "X",
@@ -93,15 +93,23 @@ TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
   for (const std::string& name : names) plans.push_back(Plan(name.c_str()));
   const std::vector<Value> formulas = {Value("A * 1 + B * 1"), Value("A + B + OMEMQUERY.CANTIDAD"),
                                        Value("A * B - OMEMQUERY.CANTIDAD"),
-                                       Value("Str(A) + Str(Max(B, OMEMQUERY.CANTIDAD) * 1) + Str(A)")};
+                                       Value("Str(A) + Str(Max(B, OMEMQUERY.CANTIDAD) * 1) + Str(A)"),
+                                       Value("IF(A > B .AND. OMEMQUERY.CANTIDAD != A, 1, IF(B <= a, 2, 3))")};
+  // Comparisons of two variables hold both; their reference is the same comparison of the values written out.
+  struct Comparison {
+    std::string left, op, right;
+    Value plan;
+  };
+  std::vector<Comparison> comparisons = {{"A", " > ", "B", {}}, {"OMEMQUERY.CANTIDAD", " <> ", "A", {}}};
+  for (Comparison& c : comparisons) c.plan = Plan((c.left + c.op + c.right).c_str());
   auto reference = TEvaluadorFormulas::New();
   reference->Create();
   std::mt19937 random(20261217);
   std::vector<std::string> lastOrder = keys;
   Value record = Value::NewHash();
   for (int i = 0; i < 5000; ++i) {
-    std::vector<std::string> order = lastOrder;
     const bool sameLayout = random() % 3 == 0;
+    std::vector<std::string> order = sameLayout ? lastOrder : keys;  // a new layout draws from every key
     if (!sameLayout) {
       std::shuffle(order.begin(), order.end(), random);
       order.resize(random() % (order.size() + 1));
@@ -114,6 +122,14 @@ TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
     for (std::size_t n = 0; n < names.size(); ++n) {
       const Value expected = HashGet(record, names[n], Value("[Variable no encontrada: " + names[n] + "]"));
       ASSERT_EQ(ValorAString(Eval(plans[n], record)), ValorAString(expected)) << i << " " << names[n];
+    }
+    const auto written = [&](const std::string& name) {
+      const Value value = HashGet(record, name, Value());
+      return value.IsNil() ? "\"[Variable no encontrada: " + name + "]\"" : ValorAString(value);
+    };
+    for (const Comparison& c : comparisons) {
+      const Value expected = reference->EvaluarFormula(Value(written(c.left) + c.op + written(c.right)), Value());
+      ASSERT_TRUE(SameValue(expected, Eval(c.plan, record))) << i << " " << c.left << c.op << c.right;
     }
     for (const Value& formula : formulas) {
       ASSERT_EQ(ValorAString(engine_->EvaluarFormula(formula, record)),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "funciones/TFuncFormulas.h"
 #include "report_test_support.h"
@@ -268,6 +269,33 @@ TEST(EvaluateFormulaPlan, WalksAHandBuiltPlanByItsKeys) {
   const Value call = Vars({{"tipo", Value("engine_function")}, {"name", Value("SUM")},
                            {"arguments", Arr({Value("IMPORTE * 2")})}});
   EXPECT_TRUE(SameValue(Value(10), report->EvaluateFormulaPlan(call, Value())));
+}
+
+// A hand-built comparison of two variables, the names in any case, with an operator the scanner never writes
+// among them (it holds for no values), answers what lookups by name in the record give.
+TEST(EvaluateFormulaPlan, LoadsAComparisonOfTwoVariables) {
+  auto engine = TEvaluadorFormulas::New();
+  const auto variable = [](const char* name) { return Vars({{"tipo", Value("variable")}, {"nombre", Value(name)}}); };
+  struct Case {
+    const char* left;
+    const char* op;
+    const char* right;
+    bool expected;
+  };
+  const Value record = Vars({{"importe", Value(12)}, {"LIMITE", Value(10)}, {"IGUAL", Value(12)}});
+  for (const Case& c : std::vector<Case>{{"IMPORTE", ">", "LIMITE", true},
+                                         {"LIMITE", ">", "importe", false},
+                                         {"importe", "==", "IGUAL", true},
+                                         {"IMPORTE", "<>", "igual", false},
+                                         {"IMPORTE", "=>", "LIMITE", false},
+                                         {"IMPORTE", ">", "FALTA", false}}) {
+    SCOPED_TRACE(std::string(c.left) + c.op + c.right);
+    const Value plan = Vars({{"tipo", Value("comparison")},
+                             {"left", variable(c.left)},
+                             {"operator", Value(c.op)},
+                             {"right", variable(c.right)}});
+    EXPECT_TRUE(SameValue(Value(c.expected), engine->EvaluateFormulaPlan(plan, record)));
+  }
 }
 
 // A formula variable whose formula names itself re-enters the very plan being evaluated; the inner
