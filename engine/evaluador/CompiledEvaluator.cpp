@@ -137,23 +137,23 @@ class CompiledEvaluator {
 
   const Value& Comparison(const CompiledNode& node, Value& out) {
     Value leftOut;
-    if (node.heldSide == HeldSide::None || node.heldSide == HeldSide::BothVariables) {
-      Value rightOut;
-      const bool held = node.heldSide == HeldSide::BothVariables;
-      const Value& left = held ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut)
-                               : Eval(node.children[0], leftOut);
-      const Value& right = held ? VariableAtLevel(node.second.levels, SecondSite{node}, rightOut)
-                                : Eval(node.children[1], rightOut);
-      return out = Value(rules::Compare(left, node.compareOp, node.Operator(), right));
+    Value rightOut;
+    if (node.heldSide == HeldSide::None) {
+      const Value& left = Eval(node.children[0], leftOut);
+      const Value& right = Eval(node.children[1], rightOut);
+      return out = Value(rules::Compare(left, node.compareOp, right));
     }
     if (HeldOperandsTooDeep(node)) return TooDeep(out);
-    const Value& other = node.children.empty() ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut)
+    // The variable the node holds (with a constant side: that side's other; with two variables: the left one).
+    const Value& first = node.children.empty() ? VariableAtLevel(node.variableLevels, NodeSite{node}, leftOut)
                                                : Eval(node.children[0], leftOut);
+    if (node.heldSide == HeldSide::BothVariables) {
+      const Value& right = VariableAtLevel(node.second.levels, SecondSite{node}, rightOut);
+      return out = Value(rules::Compare(first, node.compareOp, right));
+    }
     const bool heldLeft = node.heldSide == HeldSide::Left;
-    return out = Value(rules::Compare(heldLeft ? node.value : other, node.compareOp, node.Operator(),
-                                      heldLeft ? other : node.value));
+    return out = Value(rules::Compare(heldLeft ? node.value : first, node.compareOp, heldLeft ? first : node.value));
   }
-
 
   const Value& If(const CompiledNode& node, Value& out) {
     const rules::ConditionOutcome condition = Condition(node, node.children[0]);
@@ -193,8 +193,11 @@ class CompiledEvaluator {
     return ReadVariable(NodeSite{node}, out);
   }
   // A variable held in place (by a comparison, a sum, a call, an arithmetic node), at the level its node stood.
+  // Inlined into a comparison, which reads one or two (left to the compiler, a comparison's read became a call,
+  // 4 % more instructions for IF(TOTAL > 1000, ...)); a sum's, a call's or an arithmetic node's held variable is
+  // read through HeldOperand, out of line, so that the operand loop stays small enough to inline.
   template <typename Site>
-  const Value& VariableAtLevel(int levels, const Site& site, Value& out) {
+  [[gnu::always_inline]] const Value& VariableAtLevel(int levels, const Site& site, Value& out) {
     const TEvaluadorFormulas::DepthGuard guard(engine_, levels);
     if (guard.Exceeded()) return TooDeep(out);
     return ReadVariable(site, out);
@@ -240,10 +243,12 @@ class CompiledEvaluator {
   // An operand of a sum, a call or an arithmetic node that is evaluated: its child node or its held variable.
   const Value& EvalOperand(const CompiledNode& node, OperandWalk& walk, OperandSource source, Value& out) {
     if (source == OperandSource::Variable) {
-      const HeldVariable& variable = walk.NextVariable();
-      return VariableAtLevel(variable.levels, HeldSite{variable, node.text}, out);
+      return HeldOperand(walk.NextVariable(), node.text, out);
     }
     return Eval(walk.NextChild(), out);
+  }
+  [[gnu::noinline]] const Value& HeldOperand(const HeldVariable& variable, std::string_view parentText, Value& out) {
+    return VariableAtLevel(variable.levels, HeldSite{variable, parentText}, out);
   }
 
   // Assigning into a slot that already holds a text of the same size reuses its storage.

@@ -161,7 +161,7 @@ struct CompiledNode {
   }
   // Variable, or the (left) variable a comparison holds: its name as written.
   [[nodiscard]] std::string_view VariableName() const {
-    return std::string_view(name).substr(0, name.size() - second.nameLength);
+    return {name.data(), name.size() - second.nameLength};  // the name holds the second one's characters
   }
   // The same name trimmed and upper-cased, for the case-insensitive match.
   [[nodiscard]] std::string_view NormalisedName() const {
@@ -170,7 +170,7 @@ struct CompiledNode {
   }
   // Comparison with BothVariables: the right variable's name (only names in their normalised form are held so).
   [[nodiscard]] std::string_view SecondName() const {
-    return std::string_view(name).substr(name.size() - second.nameLength);
+    return {name.data() + name.size() - second.nameLength, second.nameLength};
   }
   void SetVariableName(std::string written, std::string normalised);
   // Comparison: the operator as written, and setting it.

@@ -125,7 +125,7 @@ bool TEvaluadorFormulas::ComparisonRaises(const Value& left, std::string_view op
 }
 
 bool TEvaluadorFormulas::CompararValores(const Value& left, std::string_view op, const Value& right) {
-  return rules::Compare(left, rules::ParseCompareOp(op), op, right);
+  return rules::Compare(left, rules::ParseCompareOp(op), right);
 }
 
 Value TEvaluadorFormulas::ResolverIf(std::string_view formula, std::span<const std::string_view> argumentos,

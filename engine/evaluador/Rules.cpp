@@ -30,25 +30,30 @@ bool ApplyOrdering(CompareOp op, int cmp) {
   return false;
 }
 
-[[noreturn]] void RaiseUnorderedComparison(CompareOp op, std::string_view written) {
-  int subCode = 0;
+// Only an ordering raises, and each ordering has one spelling, so the error names the operator as written.
+[[noreturn]] void RaiseUnorderedComparison(CompareOp op) {
+  struct Ordering {
+    int subCode;
+    std::string_view written;
+  };
+  Ordering ordering{0, {}};
   switch (op) {
-    case CompareOp::Gt: subCode = 1075; break;
-    case CompareOp::Lt: subCode = 1073; break;
-    case CompareOp::Ge: subCode = 1076; break;
-    case CompareOp::Le: subCode = 1074; break;
+    case CompareOp::Gt: ordering = {1075, ">"}; break;
+    case CompareOp::Lt: ordering = {1073, "<"}; break;
+    case CompareOp::Ge: ordering = {1076, ">="}; break;
+    case CompareOp::Le: ordering = {1074, "<="}; break;
     default: break;
   }
-  RaiseRuntimeError(RuntimeError("BASE", subCode, "Argument error", std::string(written)));
+  RaiseRuntimeError(RuntimeError("BASE", ordering.subCode, "Argument error", std::string(ordering.written)));
 }
 
 // Values without order (nil, arrays, hashes, objects): equal only when they are the very same thing.
-bool CompareUnordered(CompareOp op, std::string_view written, bool same) {
+bool CompareUnordered(CompareOp op, bool same) {
   switch (op) {
     case CompareOp::Eq: return same;
     case CompareOp::Ne: return !same;
     case CompareOp::Invalid: return false;
-    default: RaiseUnorderedComparison(op, written);
+    default: RaiseUnorderedComparison(op);
   }
 }
 
@@ -159,7 +164,7 @@ bool CompareRaises(const Value& left, CompareOp op, const Value& right) {
   return left.kind() == right.kind() && HasNoOrder(left.kind());
 }
 
-bool Compare(const Value& left, CompareOp op, std::string_view written, const Value& right) {
+bool Compare(const Value& left, CompareOp op, const Value& right) {
   if (left.IsNumber() && right.IsNumber()) {
     return ApplyOrdering(op, Compare3(NumericReadingOfNumber(left.Num()).value,
                                       NumericReadingOfNumber(right.Num()).value));
@@ -187,13 +192,13 @@ bool Compare(const Value& left, CompareOp op, std::string_view written, const Va
       return ApplyOrdering(op, byDay != 0 ? byDay : Compare3(l.millisecond, r.millisecond));
     }
     case Kind::Nil:
-      return CompareUnordered(op, written, true);
+      return CompareUnordered(op, true);
     case Kind::Array:
-      return CompareUnordered(op, written, left.ArrayRef() == right.ArrayRef());
+      return CompareUnordered(op, left.ArrayRef() == right.ArrayRef());
     case Kind::Hash:
-      return CompareUnordered(op, written, left.HashRef() == right.HashRef());
+      return CompareUnordered(op, left.HashRef() == right.HashRef());
     case Kind::Object:
-      return CompareUnordered(op, written, left.ObjectRef() == right.ObjectRef());
+      return CompareUnordered(op, left.ObjectRef() == right.ObjectRef());
   }
   return false;
 }

@@ -49,7 +49,7 @@ enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
 // Numbers and numeric texts compare as the numbers their text forms show; other values of different kinds
 // are only unequal; texts order by their common prefix. An ordering of two values without order (nil,
 // arrays, hashes, objects) raises the runtime error, naming the operator as written.
-[[nodiscard]] bool Compare(const Value& left, CompareOp op, std::string_view written, const Value& right);
+[[nodiscard]] bool Compare(const Value& left, CompareOp op, const Value& right);
 // True when Compare would raise.
 [[nodiscard]] bool CompareRaises(const Value& left, CompareOp op, const Value& right);
 

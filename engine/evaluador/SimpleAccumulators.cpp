@@ -137,7 +137,7 @@ bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumul
     // Where the plan would stop the report (an ordering of two values without order, such as two nils), the
     // accumulator only says that the condition does not hold.
     const rules::CompareOp compareOp = rules::ParseCompareOp(*op);
-    if (rules::CompareRaises(left, compareOp, right) || !rules::Compare(left, compareOp, *op, right)) return false;
+    if (rules::CompareRaises(left, compareOp, right) || !rules::Compare(left, compareOp, right)) return false;
   }
   return true;
 }
