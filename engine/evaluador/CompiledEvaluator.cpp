@@ -156,9 +156,28 @@ class CompiledEvaluator {
   }
 
   const Value& If(const CompiledNode& node, Value& out) {
+    if (node.branches != nullptr) return HeldChoice(node, out);
     const rules::ConditionOutcome condition = Condition(node, node.children[0]);
     if (condition.invalid) return out = engine_.ErrorValue(Value(rules::InvalidChoiceText(node.text)));
     return Eval(node.children[condition.holds ? 1 : 2], out);
+  }
+
+  // A plan If holding its comparison and its branches: the comparison at the level its node counted, judged by
+  // plan truthiness, then the branch at the level its node counted. Out of line, so that an If with nodes of its
+  // own stays as small as it was.
+  [[gnu::noinline]] const Value& HeldChoice(const CompiledNode& node, Value& out) {
+    bool holds = false;
+    {
+      Value conditionOut;
+      const TEvaluadorFormulas::DepthGuard guard(engine_, node.conditionLevels);
+      holds = rules::PlanTruthy(guard.Exceeded() ? TooDeep(conditionOut) : Comparison(node, conditionOut));
+    }
+    const HeldBranches& branches = *node.branches;
+    const Value& branch = holds ? branches.whenTrue : branches.whenFalse;
+    const int levels = holds ? branches.trueLevels : branches.falseLevels;
+    if (levels == 0) return branch;
+    const TEvaluadorFormulas::DepthGuard guard(engine_, levels);
+    return guard.Exceeded() ? TooDeep(out) : branch;
   }
 
   // Where a variable is read: a variable node, the second variable of a comparison, or a variable held in its

@@ -83,6 +83,14 @@ struct SecondVariable {
   mutable std::uint64_t foundInKeys = 0;
 };
 
+// The constant branches a plan If holds in place (see CompiledNode::branches), with the levels their nodes counted.
+struct HeldBranches {
+  Value whenTrue;
+  Value whenFalse;
+  std::uint8_t trueLevels = 1;
+  std::uint8_t falseLevels = 1;
+};
+
 // The spellings of a comparison operator the scanner reads; a comparison keeps the index of its own.
 inline constexpr std::string_view kOperatorSpellings[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
 // A comparison loaded from a plan hash with some other spelling keeps it in its details.
@@ -112,7 +120,8 @@ struct NodeDetails {
 // constant operands are held by their parent instead of as nodes of their own: a comparison holds its fixed
 // side in `value` (and, when the other side is a variable, that variable in its own fields), or both its sides
 // when they are variables (the left in its own fields, the right in `second`), a sum, a call or an arithmetic
-// node holds its constant operands in its value buffer and its variables as HeldVariable.
+// node holds its constant operands in its value buffer and its variables as HeldVariable, and a plan If may hold
+// its comparison and its constant branches.
 struct CompiledNode {
   CompiledNode() = default;
   CompiledNode(const CompiledNode& other);
@@ -139,6 +148,8 @@ struct CompiledNode {
   bool formulaVariable : 1 = false;  // Variable: written with VAR. or SUM., so a text is a formula
   mutable bool slotsBusy = false;     // Sum, Function: the node is being evaluated further up the stack
   mutable bool foundLoosely = false;  // Variable: found by the case-insensitive match, not under its own name
+  // If holding its condition in place (see `branches`): the levels the comparison counted as a node of its own.
+  std::uint8_t conditionLevels = 0;
   // Sum, Arithmetic: the nesting levels the node and everything below it span, when everything below is read
   // as a number without evaluating a text (variables, numeric constants, sums and arithmetic of them); the
   // evaluator then computes the node on numbers alone (see CompiledEvaluator). 0 for any other node.
@@ -154,6 +165,9 @@ struct CompiledNode {
   SecondVariable second;  // Comparison with BothVariables: the right variable
   std::vector<CompiledNode> children;
   std::unique_ptr<NodeDetails> details;
+  // A plan If whose condition compares a variable with a constant and whose branches are constants is one node:
+  // the comparison's fields are its own (it runs them as the comparison node ran them), the branches are here.
+  std::unique_ptr<HeldBranches> branches;
 
   [[nodiscard]] NodeDetails& Details() {
     if (details == nullptr) details = std::make_unique<NodeDetails>();

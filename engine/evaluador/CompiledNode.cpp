@@ -20,6 +20,7 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       textConditions(other.textConditions),
       settled(other.settled),
       formulaVariable(other.formulaVariable),
+      conditionLevels(other.conditionLevels),
       numericLevels(other.numericLevels),
       value(other.value),
       name(other.name),
@@ -27,7 +28,8 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       second(other.second),
       children(other.children),
       // A copy shares the texts its views point into (held by textHolder), so the views stay valid.
-      details(other.details != nullptr ? std::make_unique<NodeDetails>(*other.details) : nullptr) {}
+      details(other.details != nullptr ? std::make_unique<NodeDetails>(*other.details) : nullptr),
+      branches(other.branches != nullptr ? std::make_unique<HeldBranches>(*other.branches) : nullptr) {}
 
 CompiledNode& CompiledNode::operator=(const CompiledNode& other) {
   if (this != &other) *this = CompiledNode(other);
@@ -105,6 +107,36 @@ void PlaceComparisonOperands(CompiledNode& node) {
     CompiledNode variable = std::move(other);
     HoldVariable(node, variable);
   }
+  node.children.shrink_to_fit();
+}
+
+// A plan If whose condition is a comparison holding a variable and a constant, and whose branches are constants,
+// takes over the comparison's fields and holds the branches: `IF(NUM > 1, "a", "b")` is one node.
+void HoldChoice(CompiledNode& node) {
+  if (node.textConditions || node.children.size() != 3 || node.details != nullptr) return;
+  CompiledNode& condition = node.children[0];
+  const bool heldComparison = condition.kind == NodeKind::Comparison && condition.children.empty() &&
+                              (condition.heldSide == HeldSide::Left || condition.heldSide == HeldSide::Right);
+  if (!heldComparison || condition.levels == 0 || !IsConstant(node.children[1]) || !IsConstant(node.children[2])) {
+    return;
+  }
+  auto branches = std::make_unique<HeldBranches>();
+  branches->whenTrue = std::move(node.children[1].value);
+  branches->trueLevels = node.children[1].levels;
+  branches->whenFalse = std::move(node.children[2].value);
+  branches->falseLevels = node.children[2].levels;
+  node.conditionLevels = condition.levels;
+  node.heldLevels = condition.heldLevels;
+  node.variableLevels = condition.variableLevels;
+  node.compareOp = condition.compareOp;
+  node.opSpelling = condition.opSpelling;
+  node.heldSide = condition.heldSide;
+  node.formulaVariable = condition.formulaVariable;
+  node.value = std::move(condition.value);
+  node.name = std::move(condition.name);
+  node.details = std::move(condition.details);
+  node.branches = std::move(branches);
+  node.children.clear();
   node.children.shrink_to_fit();
 }
 
@@ -241,6 +273,9 @@ void PlaceOperands(CompiledNode& node) {
     case NodeKind::Function:
       HoldOperands(node, true);
       return;
+    case NodeKind::If:
+      HoldChoice(node);
+      return;
     case NodeKind::Arithmetic:
       HoldOperands(node, false);
       SetNumericLevels(node);
@@ -261,6 +296,10 @@ std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
              vectorBytes(details->variables);
     bytes += StringHeapBytes(details->normalisedName);
     for (const Value& slot : details->slots) bytes += ValueHeapBytes(slot);
+  }
+  if (const HeldBranches* branches = node.branches.get()) {
+    bytes += HeapBlockBytes(sizeof(HeldBranches)) + ValueHeapBytes(branches->whenTrue) +
+             ValueHeapBytes(branches->whenFalse);
   }
   for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);
   return bytes;

@@ -197,6 +197,16 @@ Value ComparisonSideHash(const CompiledNode& node, HeldSide side) {
   return PlanHashOf(node.children[node.heldSide == HeldSide::None && side == HeldSide::Right ? 1 : 0]);
 }
 
+// A comparison node's hash; also the condition of an If that holds its comparison.
+Value ComparisonHash(const CompiledNode& node) {
+  Value hash = MakeNodeHash("comparison");
+  Hash& h = *hash.HashRef();
+  h.Set("left", ComparisonSideHash(node, HeldSide::Left));
+  h.Set("operator", Value(node.Operator()));
+  h.Set("right", ComparisonSideHash(node, HeldSide::Right));
+  return hash;
+}
+
 // A plan hash made by report code (or a handed-out plan taken apart) loaded into compiled nodes: the inverse of
 // PlanHashOf, read with the same key lookups the hash form documents. What is not a node of a known kind loads as
 // nil, as does anything nested deeper than the engine's limit, so a tree that contains itself ends there. A tree
@@ -262,6 +272,7 @@ class PlanHashLoader {
     } else if (*tipo == "if") {
       node.kind = NodeKind::If;
       for (const std::string_view key : {"condition", "true", "false"}) AddChild(node, *hash, key, depth);
+      PlaceOperands(node);
     } else if (*tipo == "engine_function") {
       node.kind = NodeKind::EngineFunction;
       node.name = TextAt(*hash, "name");
@@ -315,14 +326,8 @@ Value PlanHashOf(const CompiledNode& node) {
       return ValueNodeHash(node.value);
     case NodeKind::Variable:
       return VariableNodeHash(node.name);
-    case NodeKind::Comparison: {
-      Value hash = MakeNodeHash("comparison");
-      Hash& h = *hash.HashRef();
-      h.Set("left", ComparisonSideHash(node, HeldSide::Left));
-      h.Set("operator", Value(node.Operator()));
-      h.Set("right", ComparisonSideHash(node, HeldSide::Right));
-      return hash;
-    }
+    case NodeKind::Comparison:
+      return ComparisonHash(node);
     case NodeKind::Not: {
       Value hash = MakeNodeHash("not");
       hash.HashRef()->Set("child", PlanHashOf(node.children[0]));
@@ -338,6 +343,12 @@ Value PlanHashOf(const CompiledNode& node) {
     case NodeKind::If: {
       Value hash = MakeNodeHash("if");
       Hash& h = *hash.HashRef();
+      if (const HeldBranches* branches = node.branches.get()) {
+        h.Set("condition", ComparisonHash(node));
+        h.Set("true", ValueNodeHash(branches->whenTrue));
+        h.Set("false", ValueNodeHash(branches->whenFalse));
+        return hash;
+      }
       h.Set("condition", PlanHashOf(node.children[0]));
       h.Set("true", PlanHashOf(node.children[1]));
       h.Set("false", PlanHashOf(node.children[2]));

@@ -98,6 +98,8 @@ TEST(CompiledForms, RoutesAgreeAcrossKindsOfNodeAndRecord) {
       "A > B",
       "VAR.F == A .OR. NAME <> b",
       "IF(A >= VAR.X, A, B)",
+      R"(IF(A > 1, "a", "b") + IF(2 <= b, 1, 2))",
+      R"(IF(VAR.F != 0, "f", 0) + NAME)",
   };
   std::mt19937 random(7);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -273,6 +275,45 @@ TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
       const Value plan = engine->CompileFormulaPlan(Value(formula));
       if (plan.IsHash()) {
         EXPECT_EQ(isCutOff(engine->EvaluateFormulaPlan(plan, vars)), levels >= 200);
+      }
+    }
+  }
+}
+
+// A plan IF holding its comparison and its constant branches counts the levels those nodes counted: the bound
+// cuts a nest of them exactly where it cuts the same nest with a variable as the branch not taken (which holds
+// nothing), on every route.
+TEST(CompiledForms, AnIfHoldingItsComparisonCountsItsNodesLevels) {
+  const struct {
+    const char* held;
+    const char* unheld;
+  } shapes[] = {{"IF(NUM > 1, 1, 0)", "IF(NUM > 1, 1, NUM)"}, {"IF(1 > NUM, 1, 0)", "IF(1 > NUM, NUM, 0)"}};
+  const Value vars = Vars({{"NUM", Value(2)}});
+  const auto nest = [](const char* innermost, int levels) {
+    std::string formula;
+    for (int i = 0; i < levels; ++i) formula += "Max(";
+    formula += innermost;
+    return formula + std::string(static_cast<std::size_t>(levels), ')');
+  };
+  const auto outcome = [](const Value& value) {
+    const std::string text = ValorAString(value);
+    return text.starts_with("[Expresion no valida: ") ? std::string("cut off") : text;
+  };
+  for (const auto& shape : shapes) {
+    for (int levels = 193; levels <= 200; ++levels) {
+      SCOPED_TRACE(std::string(shape.held) + " x" + std::to_string(levels));
+      auto engine = TEvaluadorFormulas::New();
+      engine->Create();
+      const std::string held = nest(shape.held, levels);
+      const std::string unheld = nest(shape.unheld, levels);
+      EXPECT_EQ(outcome(engine->EvaluarFormula(Value(held), vars)),
+                outcome(engine->EvaluarFormula(Value(unheld), vars)));
+      const Value heldPlan = engine->CompileFormulaPlan(Value(held));
+      const Value unheldPlan = engine->CompileFormulaPlan(Value(unheld));
+      ASSERT_EQ(heldPlan.IsHash(), unheldPlan.IsHash());
+      if (heldPlan.IsHash()) {
+        EXPECT_EQ(outcome(engine->EvaluateFormulaPlan(heldPlan, vars)),
+                  outcome(engine->EvaluateFormulaPlan(unheldPlan, vars)));
       }
     }
   }
