@@ -75,7 +75,7 @@ std::string NestedIf(std::size_t bytes) {
   return formula;
 }
 
-// Chains whose operands are not constants: each variable or call stays a node of its own.
+// Chains whose operands are not constants: variables, comparisons of two variables, IF calls.
 // NUM + NUM + ...
 std::string VariableChain(std::size_t bytes) {
   std::string formula = "NUM";

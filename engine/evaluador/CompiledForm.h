@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "evaluador/Rules.h"
@@ -44,6 +45,50 @@ enum class NodeKind : std::uint8_t {
 };
 
 struct CompiledPlan;
+struct CompiledNode;
+
+// The children of a node in one heap block: a pointer and two 32-bit counts, 16 bytes where a vector takes 24.
+// A long chain is a long row of nodes, and every node has a row of its own.
+class NodeRow {
+ public:
+  NodeRow() = default;
+  NodeRow(const NodeRow& other);
+  NodeRow(NodeRow&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  NodeRow& operator=(NodeRow other) noexcept {  // a copy or a move, then swapped in
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  ~NodeRow();
+
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t capacity() const { return capacity_; }
+  [[nodiscard]] CompiledNode& operator[](std::size_t i);
+  [[nodiscard]] const CompiledNode& operator[](std::size_t i) const;
+  [[nodiscard]] CompiledNode& front() { return (*this)[0]; }
+  [[nodiscard]] CompiledNode* begin() { return data_; }
+  [[nodiscard]] CompiledNode* end();
+  [[nodiscard]] const CompiledNode* begin() const { return data_; }
+  [[nodiscard]] const CompiledNode* end() const;
+
+  void reserve(std::size_t capacity);
+  void push_back(CompiledNode&& node);
+  void erase(std::size_t index);
+  void clear();
+  void shrink_to_fit();
+
+ private:
+  void Reallocate(std::size_t capacity);
+
+  CompiledNode* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
 
 // A variable operand held in its parent (a sum, a call, an arithmetic node) instead of as a node of its own: a
 // long chain of variables costs a few bytes per operand instead of a whole node. The name is a range of the
@@ -163,7 +208,7 @@ struct CompiledNode {
   std::string name;
   std::string_view text;  // Sum, If (walk), Leaf, Reentry, Subplan: the node's own text; Failure: the error
   SecondVariable second;  // Comparison with BothVariables: the right variable
-  std::vector<CompiledNode> children;
+  NodeRow children;
   std::unique_ptr<NodeDetails> details;
   // A plan If whose condition compares a variable with a constant and whose branches are constants is one node:
   // the comparison's fields are its own (it runs them as the comparison node ran them), the branches are here.
@@ -194,6 +239,11 @@ struct CompiledNode {
   }
   void SetOperator(std::string_view written);
 };
+
+inline CompiledNode& NodeRow::operator[](std::size_t i) { return data_[i]; }
+inline const CompiledNode& NodeRow::operator[](std::size_t i) const { return data_[i]; }
+inline CompiledNode* NodeRow::end() { return data_ + size_; }
+inline const CompiledNode* NodeRow::end() const { return data_ + size_; }
 
 // Sizes the value buffer of a sum or a call, and holds in place the constant operands of a sum, a call, an
 // arithmetic node or a comparison (see CompiledNode); sets a sum's or an arithmetic node's numeric levels. Every

@@ -2,7 +2,9 @@
 // compiled tree holds.
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "evaluador/CompiledForm.h"
 #include "evaluador/FormulaCaches.h"
@@ -30,6 +32,52 @@ CompiledNode::CompiledNode(const CompiledNode& other)
       // A copy shares the texts its views point into (held by textHolder), so the views stay valid.
       details(other.details != nullptr ? std::make_unique<NodeDetails>(*other.details) : nullptr),
       branches(other.branches != nullptr ? std::make_unique<HeldBranches>(*other.branches) : nullptr) {}
+
+NodeRow::NodeRow(const NodeRow& other) {
+  reserve(other.size_);
+  for (const CompiledNode& node : other) push_back(CompiledNode(node));
+}
+
+NodeRow::~NodeRow() {
+  clear();
+  std::allocator<CompiledNode>().deallocate(data_, capacity_);
+}
+
+void NodeRow::reserve(std::size_t capacity) {
+  if (capacity > capacity_) Reallocate(capacity);
+}
+
+void NodeRow::push_back(CompiledNode&& node) {
+  if (size_ == capacity_) Reallocate(capacity_ == 0 ? 1 : 2 * static_cast<std::size_t>(capacity_));
+  std::construct_at(data_ + size_, std::move(node));
+  ++size_;
+}
+
+void NodeRow::erase(std::size_t index) {
+  std::move(data_ + index + 1, data_ + size_, data_ + index);
+  --size_;
+  std::destroy_at(data_ + size_);
+}
+
+void NodeRow::clear() {
+  std::destroy(data_, data_ + size_);
+  size_ = 0;
+}
+
+void NodeRow::shrink_to_fit() {
+  if (capacity_ > size_) Reallocate(size_);
+}
+
+void NodeRow::Reallocate(std::size_t capacity) {
+  if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many child nodes");
+  std::allocator<CompiledNode> allocator;
+  CompiledNode* moved = capacity == 0 ? nullptr : allocator.allocate(capacity);
+  std::uninitialized_move(data_, data_ + size_, moved);
+  std::destroy(data_, data_ + size_);
+  allocator.deallocate(data_, capacity_);
+  data_ = moved;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
 
 CompiledNode& CompiledNode::operator=(const CompiledNode& other) {
   if (this != &other) *this = CompiledNode(other);
@@ -101,7 +149,7 @@ void PlaceComparisonOperands(CompiledNode& node) {
   node.heldSide = right ? HeldSide::Right : HeldSide::Left;
   node.heldLevels = node.children[fixed].levels;
   node.value = std::move(node.children[fixed].value);
-  node.children.erase(node.children.begin() + static_cast<std::ptrdiff_t>(fixed));
+  node.children.erase(fixed);
   CompiledNode& other = node.children.front();
   if (other.kind == NodeKind::Variable) {
     CompiledNode variable = std::move(other);
@@ -196,7 +244,7 @@ void HoldOperands(CompiledNode& node, bool alwaysSlots) {
   NodeDetails& details = node.Details();
   if (alwaysSlots || anyConstant) details.slots.assign(count, Value());
   if (sources.empty()) return;
-  std::vector<CompiledNode> evaluated;
+  NodeRow evaluated;
   evaluated.reserve(static_cast<std::size_t>(std::count(sources.begin(), sources.end(), OperandSource::Child)));
   for (std::size_t k = 0; k < count; ++k) {
     CompiledNode& operand = node.children[k];
