@@ -181,8 +181,8 @@ class CompiledEvaluator {
   }
 
   // Where a variable is read: a variable node, the second variable of a comparison, or a variable held in its
-  // parent. Each gives its name, its
-  // case-insensitive key and the lookup memory (foundAt, foundInKeys, foundLoosely), the names only when asked.
+  // parent. Each gives its name, its case-insensitive key and the lookup memory (foundAt, foundInKeys,
+  // foundLoosely), the names only when asked.
   struct NodeSite {
     const CompiledNode& node;
     const CompiledNode& memory() const { return node; }

@@ -159,7 +159,8 @@ void PlaceComparisonOperands(CompiledNode& node) {
 }
 
 // A plan If whose condition is a comparison holding a variable and a constant, and whose branches are constants,
-// takes over the comparison's fields and holds the branches: `IF(NUM > 1, "a", "b")` is one node.
+// takes over the comparison's fields and holds the branches: `IF(NUM > 1, "a", "b")` is one node. (The walk's If
+// judges its condition as a condition text; it keeps its nodes.)
 void HoldChoice(CompiledNode& node) {
   if (node.textConditions || node.children.size() != 3 || node.details != nullptr) return;
   CompiledNode& condition = node.children[0];

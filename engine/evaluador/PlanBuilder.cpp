@@ -182,7 +182,9 @@ Value ChildrenArray(const CompiledNode& node) {
   operands.reserve(node.details->slots.size());
   ForEachOperand(
       node, [&](const Value& held) { operands.push_back(ValueNodeHash(held)); },
-      [&](const HeldVariable& variable) { operands.push_back(VariableNodeHash(std::string(variable.Name(node.text)))); },
+      [&](const HeldVariable& variable) {
+        operands.push_back(VariableNodeHash(std::string(variable.Name(node.text))));
+      },
       [&](const CompiledNode& child) { operands.push_back(PlanHashOf(child)); });
   return Value::NewArray(std::move(operands));
 }
