@@ -28,12 +28,12 @@ enum class NodeKind : std::uint8_t {
   // Plan nodes (their hash form has the same `tipo`).
   Value,           // the value fixed at build time
   Variable,        // a variable by its name as written
-  Comparison,      // children: left, right
+  Comparison,      // children: left, right (one or none when it holds a side or both: see HeldSide)
   Not,             // children: the negated condition
   And,             // children: the conditions, left to right
   Or,              // children: the conditions, left to right
   Sum,             // children: the operands of "+"
-  If,              // children: condition, true branch, false branch
+  If,              // children: condition, true branch, false branch (none when it holds them: `branches`)
   EngineFunction,  // the argument texts, unevaluated
   Function,        // children: one per argument
   // Nodes of formulas without a plan.
