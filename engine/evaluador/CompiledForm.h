@@ -136,9 +136,8 @@ struct HeldBranches {
   std::uint8_t falseLevels = 1;
 };
 
-// The spellings of a comparison operator the scanner reads; a comparison keeps the index of its own.
-inline constexpr std::string_view kOperatorSpellings[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
-// A comparison loaded from a plan hash with some other spelling keeps it in its details.
+// A comparison keeps the index of its operator's spelling in rules::kComparisonOperators; one loaded from a plan
+// hash with some other spelling keeps that text in its details.
 inline constexpr std::uint8_t kOtherSpelling = 0xFF;
 
 // What few nodes need: kept beside the node, so that the nodes of a long chain stay small.
@@ -234,7 +233,7 @@ struct CompiledNode {
   void SetVariableName(std::string written, std::string normalised);
   // Comparison: the operator as written, and setting it.
   [[nodiscard]] std::string_view Operator() const {
-    if (opSpelling != kOtherSpelling) return kOperatorSpellings[opSpelling];
+    if (opSpelling != kOtherSpelling) return rules::kComparisonOperators[opSpelling];
     return details != nullptr && !details->arguments.empty() ? details->arguments.front() : std::string_view();
   }
   void SetOperator(std::string_view written);

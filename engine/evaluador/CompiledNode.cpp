@@ -91,9 +91,10 @@ void CompiledNode::SetVariableName(std::string written, std::string normalised) 
 
 void CompiledNode::SetOperator(std::string_view written) {
   compareOp = rules::ParseCompareOp(written);
-  const auto* spelling = std::find(std::begin(kOperatorSpellings), std::end(kOperatorSpellings), written);
-  if (spelling != std::end(kOperatorSpellings)) {
-    opSpelling = static_cast<std::uint8_t>(spelling - std::begin(kOperatorSpellings));
+  const auto& spellings = rules::kComparisonOperators;
+  const auto* spelling = std::find(std::begin(spellings), std::end(spellings), written);
+  if (spelling != std::end(spellings)) {
+    opSpelling = static_cast<std::uint8_t>(spelling - std::begin(spellings));
     return;
   }
   // Only a plan hash written by report code spells it otherwise: a copy the node holds.
@@ -174,19 +175,14 @@ void HoldChoice(CompiledNode& node) {
   branches->trueLevels = node.children[1].levels;
   branches->whenFalse = std::move(node.children[2].value);
   branches->falseLevels = node.children[2].levels;
-  node.conditionLevels = condition.levels;
-  node.heldLevels = condition.heldLevels;
-  node.variableLevels = condition.variableLevels;
-  node.compareOp = condition.compareOp;
-  node.opSpelling = condition.opSpelling;
-  node.heldSide = condition.heldSide;
-  node.formulaVariable = condition.formulaVariable;
-  node.value = std::move(condition.value);
-  node.name = std::move(condition.name);
-  node.details = std::move(condition.details);
-  node.branches = std::move(branches);
-  node.children.clear();
-  node.children.shrink_to_fit();
+  // The comparison node becomes the If: all its fields stay, the If's own (kind, levels, text) are set again.
+  CompiledNode choice = std::move(condition);
+  choice.conditionLevels = choice.levels;
+  choice.kind = NodeKind::If;
+  choice.levels = node.levels;
+  choice.text = node.text;
+  choice.branches = std::move(branches);
+  node = std::move(choice);
 }
 
 // Finds the characters of a variable's name in its parent's text, at `from` or after, so that a held variable

@@ -44,6 +44,8 @@ struct ConditionOutcome {
 // ---- Comparisons -------------------------------------------------------------------------------------------
 
 enum class CompareOp : std::uint8_t { Gt, Lt, Ge, Le, Eq, Ne, Invalid };
+// The spellings of a comparison operator, two-byte ones first so that ">=" is not read as ">".
+inline constexpr std::string_view kComparisonOperators[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
 [[nodiscard]] CompareOp ParseCompareOp(std::string_view op);
 
 // Numbers and numeric texts compare as the numbers their text forms show; other values of different kinds

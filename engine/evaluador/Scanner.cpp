@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
@@ -180,14 +181,12 @@ std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::strin
 
 // The first position at top level that holds a comparison operator decides: x < y < z is x against y < z.
 std::optional<ComparisonParts> TEvaluadorFormulas::SepararComparacionViews(std::string_view text) {
-  // Two-byte operators first, so that ">=" is not read as ">".
-  static constexpr std::string_view kOperators[] = {">=", "<=", "==", "!=", "<>", ">", "<"};
   TopLevelWalker walker;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!walker.Step(text[i])) continue;
     const char c = text[i];
     if (c != '>' && c != '<' && c != '=' && c != '!') continue;
-    for (std::string_view op : kOperators) {
+    for (std::string_view op : rules::kComparisonOperators) {
       if (text.substr(i, op.size()) == op) {
         return ComparisonParts{TrimView(text.substr(0, i)), op, TrimView(text.substr(i + op.size()))};
       }
