@@ -160,14 +160,18 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
       node->partes = std::move(sum);
       return;
     }
-    if (std::vector<ArithmeticPart> minus = SepararPorOperadoresAritmeticosViews(text, "-", true);
-        minus.size() >= 2) {
+    // An operator with no operand on one side (2 * 3 * -1 leaves "2 * 3 *" to the product split) makes no
+    // arithmetic: dropping it would answer a plausible wrong number, so the text stays an invalid leaf, as a
+    // lone 2 * does.
+    bool operandMissing = false;
+    if (std::vector<ArithmeticPart> minus = SepararPorOperadoresAritmeticosViews(text, "-", true, &operandMissing);
+        minus.size() >= 2 && !operandMissing) {
       node->tipo = Tipo::Aritmetica;
       node->pares = std::move(minus);
       return;
     }
-    if (std::vector<ArithmeticPart> product = SepararPorOperadoresAritmeticosViews(text, "*/", false);
-        product.size() >= 2) {
+    if (std::vector<ArithmeticPart> product = SepararPorOperadoresAritmeticosViews(text, "*/", false, &operandMissing);
+        product.size() >= 2 && !operandMissing) {
       node->tipo = Tipo::Aritmetica;
       node->pares = std::move(product);
       return;

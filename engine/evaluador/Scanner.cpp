@@ -206,7 +206,8 @@ std::optional<Comparison> TEvaluadorFormulas::SepararComparacion(std::string_vie
 // Empty segments are dropped together with the operator written before them.
 std::vector<ArithmeticPart> TEvaluadorFormulas::SepararPorOperadoresAritmeticosViews(std::string_view text,
                                                                                     std::string_view operators,
-                                                                                    bool unaryMinus) {
+                                                                                    bool unaryMinus,
+                                                                                    bool* operandMissing) {
   std::vector<std::string_view> segments;
   std::vector<char> ops;
   TopLevelWalker walker;
@@ -230,7 +231,10 @@ std::vector<ArithmeticPart> TEvaluadorFormulas::SepararPorOperadoresAritmeticosV
   std::vector<ArithmeticPart> pairs;
   for (std::size_t k = 0; k < segments.size(); ++k) {
     const std::string_view operand = TrimView(segments[k]);
-    if (operand.empty()) continue;
+    if (operand.empty()) {
+      if (operandMissing != nullptr) *operandMissing = true;
+      continue;
+    }
     pairs.push_back(ArithmeticPart{operand, k == 0 ? '\0' : ops[k - 1]});
   }
   return pairs;

@@ -245,9 +245,11 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] static std::vector<std::string_view> SepararPorOperadorLogicoViews(std::string_view text,
                                                                                    std::string_view op);
   [[nodiscard]] static std::optional<ComparisonParts> SepararComparacionViews(std::string_view text);
+  // `operandMissing`, when given, is set when an operator had no operand on one side (a dropped empty segment).
   [[nodiscard]] static std::vector<ArithmeticPart> SepararPorOperadoresAritmeticosViews(std::string_view text,
                                                                                        std::string_view operators,
-                                                                                       bool unaryMinus);
+                                                                                       bool unaryMinus,
+                                                                                       bool* operandMissing = nullptr);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
   [[nodiscard]] static std::string_view QuitarParentesisExternosView(std::string_view text);  // a part of `text`
   // The text a formula is looked up and run by: trimmed, outer parentheses removed. Most texts come trimmed and

@@ -75,14 +75,16 @@ class TFuncFormulas : public Object {
 
   // The library's own functions, one row each: the upper-case key formulas reach, the name messages show, how
   // many arguments the function takes (fewer are filled with its defaults, later ones ignored; kAnyCount for
-  // any number) and what they are, and the call that supplies those defaults.
+  // any number) and what they are, what it answers with an example, and the call that supplies the defaults.
   static constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
   struct LibraryFunction {
     std::string_view key;
     std::string_view display;
     std::size_t fewest;
     std::size_t most;
-    std::string_view arguments;  // "text, count"
+    std::string_view arguments;    // "text, count"
+    std::string_view description;  // one line, what it answers
+    std::string_view example;      // a call that evaluates without error
     Value (*call)(TFuncFormulas&, std::span<const Value>);
   };
   [[nodiscard]] static std::span<const LibraryFunction> Catalogue();

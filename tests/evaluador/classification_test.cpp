@@ -86,6 +86,9 @@ TEST(PlanFormula, PrecedenceTable) {
       {"2*3/2", "aritmetica{partes=[[<2> ~] [<3> <*>] [<2> </>]]}"},
       {"10 * -2", "aritmetica{partes=[[<10 *> ~] [<2> <->]]}"},
       {"a - -b", "aritmetica{partes=[[<a> ~] [<-b> <->]]}"},
+      // A dangling operator leaves the text an invalid leaf.
+      {"2 * 3 *", "argumento{}"},
+      {"2 ** 3", "argumento{}"},
       {"-TOTAL", "argumento{}"},
       // Calls: the name is normalised, a blank before "(" is allowed, operators inside stay in the arguments.
       {"IF(TOTAL > 1000, \"VIP\", \"Normal\")",

@@ -62,6 +62,13 @@ TEST(EvaluarFormula, ArithmeticReadsNumbersThroughTheirText) {
                {"(1 + 2) * 3", Value(9), ""},
                {"10 - 2 - 3", Value(5), ""},
                {"10 * -2", Value("[Expresion no valida: 2]"), "[Expresion no valida: 2]"},
+               // An operator left without an operand makes the whole step invalid, never a dropped factor.
+               {"2 * 3 * -1", Value("[Expresion no valida: 1]"), "[Expresion no valida: 1]"},
+               {"TOTAL * 2 * -1", Value("[Expresion no valida: 1]"), "[Expresion no valida: 1]"},
+               {"2 * 3 *", Value("[Expresion no valida: 2 * 3 *]"), "[Expresion no valida: 2 * 3 *]"},
+               {"* 2 * 3", Value("[Expresion no valida: * 2 * 3]"), "[Expresion no valida: * 2 * 3]"},
+               {"2 ** 3", Value("[Expresion no valida: 2 ** 3]"), "[Expresion no valida: 2 ** 3]"},
+               {"10 - 2 -", Value("[Expresion no valida: 10 - 2 -]"), "[Expresion no valida: 10 - 2 -]"},
                {"-TOTAL", Value("[Expresion no valida: -TOTAL]"), "[Expresion no valida: -TOTAL]"},
                {"CLIENTE * 2", Value("[Expresion no valida: 2]"), "[Expresion no valida: 2]"},
                // A "-" between non-numbers asks for a date difference; with no library nothing is a date.

@@ -20,16 +20,19 @@ TEST(ErrorHints, ReadableOutputSaysWhatToDo) {
     std::string hint;
   };
   const Case cases[] = {
-      // The error names the step's other operand; the hint names the missing variable.
-      {"DISCOUNT * PRICE", "hint: DISCOUNT is not among the variables, so the arithmetic step it is in fails; the "
-                           "error text names the step's operand \"PRICE\""},
-      {"QYT * 2", "hint: QYT is not among the variables"},
-      {"QYT", "hint: no variable is named QYT (names match exactly, then ignoring case and outer blanks); did you "
-              "mean QTY?"},
+      // The error names the step's other operand; the hint names the missing variable, as explain does.
+      {"DISCOUNT * PRICE", "hint: \"DISCOUNT\" is not among the variables"},
+      {"QYT * 2", "hint: \"QYT\" is not among the variables; did you mean QTY?"},
+      {"QYT", "hint: \"QYT\" is not among the variables; did you mean QTY?"},
+      // A single "=" and an unclosed quote: the hint says what explain says, not what the error text suggests.
+      {"QTY = 10", "hint: a single \"=\" is no operator here: write \"==\" to compare"},
+      {"Left(\"abc, 2)", "hint: this \" opens a text that is never closed"},
+      {"QTY * PRICE * -1", "hint: \"* -1\": a sign cannot follow \"*\""},
       {"Left(DESC)", "hint: Left takes 2 arguments (text, count); this call has 1"},
       {"SubStr(DESC, \"x\", 2, 9, 9)", "hint: SubStr takes 2 to 3 arguments (text, start, length); this call has 5"},
-      {"Frobnicate(1)", "is neither a library function nor a report function"},
-      {"IIF(QTY > 1, 2)", "take exactly 3 arguments"},
+      {"Frobnicate(1)", "hint: \"Frobnicate\" is no function: neither the engine nor the library answers it"},
+      {"Redondear(PRICE, 2)", "did you mean Round?"},
+      {"IIF(QTY > 1, 2)", "hint: IIF takes exactly three arguments"},
       {"Barcode(EAN, \"EAN13\")", "hint: the check digit of 400638133393 is 1, not 0"},
       {"Barcode(\"96385070\", \"EAN-8\")", "hint: the check digit of 9638507 is 4, not 0"},
       {"Barcode(\"1\", \"PDF417\")", "hint: supported types: EAN13, EAN8, EAN13ADDON, EAN8ADDON, UPCA"},

@@ -118,10 +118,10 @@ TEST(Explain, LikelyMistakesWithPositions) {
   };
   const Case cases[] = {
       {"Foo(1) + NOT(x)", {{1, "\"Foo\" is no function"}, {10, "NOT followed by a blank"}}},
-      {"a = b", {{1, "can only give \"[Expresion no valida: a = b]\""}, {3, "single \"=\""}}},
+      {"a = b", {{3, "single \"=\""}}},
       {"A >= 1 .AND. B <= 2 .AND. C != 3 .AND. D == 4", {}},
-      {"Left(\"abc, 2", {{1, "can only give"}, {5, "\"(\" is never closed"}, {6, "never closed: everything after it"}}},
-      {"Len(X))", {{5, "\"X)\" can only give"}, {7, "closes no \"(\""}}},
+      {"Left(\"abc, 2", {{6, "never closed: everything after it"}}},
+      {"Len(X))", {{7, "closes no \"(\""}}},
       {"LL.Color.Pink + LL.Color.Red", {{1, "not one of the 16 LL.Color constants"}}},
       {"IIF(A, B)", {{1, "takes exactly three arguments"}}},
       {"Cond(A, B, C, D)", {{1, "this one has 4"}}},
@@ -135,10 +135,10 @@ TEST(Explain, LikelyMistakesWithPositions) {
     const auto e = Explain({}, c.formula, expectNone ? 0 : 3);
     if (c.formula.find("Nada") != std::string::npos) {
       // Lines count too: the unknown call stands on line 2, column 4. And the engine trims only blanks at the
-      // end of a part, so the line break left after Upper("a") makes that part an invalid expression.
+      // end of a part, so the line break left before "+" makes Upper("a") an invalid expression.
       ASSERT_EQ(e["mistakes"].size(), 2u);
-      EXPECT_EQ(e["mistakes"][0]["line"], 1);
-      EXPECT_NE(e["mistakes"][0]["message"].get<std::string>().find("can only give"), std::string::npos);
+      EXPECT_EQ(e["mistakes"][0]["line"], 2);
+      EXPECT_EQ(e["mistakes"][0]["code"], "line-break-before-operator");
       EXPECT_EQ(e["mistakes"][1]["line"], 2);
       EXPECT_EQ(e["mistakes"][1]["column"], 4);
       continue;
@@ -157,7 +157,7 @@ TEST(Explain, WithSampleVariablesMissingNamesAreMistakes) {
   const auto e = Explain({"--vars", "-"}, "TOTAL + TOTL + @isNulo + @nada + LL.Color.Mine + Sum(IMPORTE)", 3, vars);
   ASSERT_EQ(e["mistakes"].size(), 3u) << e["mistakes"].dump();
   EXPECT_EQ(e["mistakes"][0]["column"], 9);
-  EXPECT_NE(e["mistakes"][0]["message"].get<std::string>().find("\"TOTL\" is not in the sample"), std::string::npos);
+  EXPECT_NE(e["mistakes"][0]["message"].get<std::string>().find("\"TOTL\" is not among the variables; did you mean TOTAL?"), std::string::npos);
   EXPECT_EQ(e["mistakes"][1]["column"], 26);
   EXPECT_NE(e["mistakes"][1]["message"].get<std::string>().find("hold neither"), std::string::npos);
   EXPECT_NE(e["mistakes"][2]["message"].get<std::string>().find("\"IMPORTE\""), std::string::npos);

@@ -78,13 +78,13 @@ TEST(RecordsRun, ReadableBlocksPerRecord) {
   EXPECT_EQ(run.out,
             "record 1 of 2 (line 1)\n"
             "  Recno() => number 1\n"
-            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: no "
-            "variable is named NOPE (names match exactly, then ignoring case and outer blanks)\n"
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: "
+            "\"NOPE\" is not among the variables (names match exactly, then ignoring case and outer blanks)\n"
             "record 2 of 2 (line 2)\n"
             // Each result reports its own error only: NOPE's does not reach the next record's Recno().
             "  Recno() => number 2\n"
-            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: no "
-            "variable is named NOPE (names match exactly, then ignoring case and outer blanks)\n");
+            "  NOPE => text \"[Variable no encontrada: NOPE]\"; last error: [Variable no encontrada: NOPE]; hint: "
+            "\"NOPE\" is not among the variables (names match exactly, then ignoring case and outer blanks)\n");
 }
 
 TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {

@@ -13,7 +13,7 @@ namespace {
 using namespace tool_test;
 
 const char* const kInvoiceTemplate =
-    R"j({"VAR.NETO": "QTY * PRICE", "var.iva": "VAR.NETO * 0.21", "Line total": "VAR.NETO + VAR.IVA",
+    R"j({"VAR.NETO": "QTY * PRICE", "VAR.IVA": "VAR.NETO * 0.21", "Line total": "VAR.NETO + VAR.IVA",
         "Customer": "Upper(CUST)"})j";
 
 TEST(TemplateFile, EvalRunsTheFieldsWithTheFormulaVariables) {
@@ -35,6 +35,19 @@ TEST(TemplateFile, EvalRunsTheFieldsWithTheFormulaVariables) {
   const Outcome csv = RunCli({"eval", "--csv", "--template", templ, "--vars", "-"},
                              "{\"QTY\": 1, \"PRICE\": 1, \"CUST\": \"a\"}");
   EXPECT_EQ(csv.out, "Line total,Customer\n1.21,A\n");
+}
+
+// The engine evaluates a formula variable only when the formula writes VAR. or SUM. in capitals; a key in small
+// letters is taken as the engine takes it, a field of its own, and a formula that writes it so is told why.
+TEST(TemplateFile, KeysAreFormulaVariablesAsTheEngineReadsThem) {
+  const std::string templ = WriteTempFile("case.template.json", R"j({"var.neto": "QTY * PRICE", "Total": "var.neto + 1"})j");
+  const Outcome run = RunCli({"eval", "--template", templ, "--vars", "-"}, "{\"QTY\": 2, \"PRICE\": 3}");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("var.neto: QTY * PRICE => number 6\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Total: var.neto + 1 => text \"[Variable no encontrada: var.neto]1\""), std::string::npos)
+      << run.out;
+  const Outcome explain = RunCli({"explain", "--template", templ});
+  EXPECT_NE(explain.out.find("\"var.neto\" is read as a plain variable"), std::string::npos) << explain.out;
 }
 
 TEST(TemplateFile, ExplainTakesEveryNamedFormula) {

@@ -4,8 +4,9 @@
 #include <cctype>
 #include <set>
 
-#include "FormulaExplanation.h"
-#include "FunctionArity.h"
+#include "evaluador/FormulaOutline.h"
+#include "evaluador/FunctionCatalogue.h"
+#include "evaluador/Lint.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
@@ -17,9 +18,8 @@ using Tipo = ClassificationNode::Tipo;
 
 // Names listed in one hint; the rest are counted.
 constexpr std::size_t kMaxListed = 5;
-// A suggestion for a missing name compares it with at most this many variable names of at most this length.
-constexpr std::size_t kMaxCompared = 1000;
-constexpr std::size_t kMaxComparedLength = 64;
+// Hints kept per (formula, error) before they are worked out afresh.
+constexpr std::size_t kMaxKeptHints = 1000;
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -40,62 +40,25 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out;
 }
 
-void Collect(const ExplainNode& node, ErrorHints::FormulaFacts& facts) {
-  if (node.node && node.node->tipo == Tipo::Funcion) {
-    ErrorHints::FormulaFacts::Call call{node.node->funcion, node.node->argumentos.size(), {}};
+void Collect(const corvane::OutlineNode& node, ErrorHints::FormulaFacts& facts) {
+  if (node.Is(Tipo::Funcion)) {
+    ErrorHints::FormulaFacts::Call call{node.node->clave, corvane::ArgumentCount(*node.node), {}};
     call.argumentTexts.assign(node.node->argumentos.begin(), node.node->argumentos.end());
     facts.calls.push_back(std::move(call));
   }
-  if (node.leaf == "a name, read from the variables" &&
+  if (node.IsLeaf() && node.leaf == corvane::rules::LeafKind::Name &&
       std::find(facts.names.begin(), facts.names.end(), node.text) == facts.names.end()) {
     facts.names.push_back(node.text);
   }
-  for (const ExplainNode& child : node.children) Collect(child, facts);
+  for (const corvane::OutlineNode& child : node.children) Collect(child, facts);
 }
 
-bool HasVariable(const Value& variables, const std::string& name) {
-  return variables.IsHash() && corvane::HashHasKey(variables, name);
-}
-
-// Levenshtein distance, capped: names that far apart are no suggestion.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The closest variable name to a missing one, when it is close enough to be a typing slip.
-std::string ClosestVariable(const Value& variables, const std::string& name) {
-  if (!variables.IsHash() || name.size() > kMaxComparedLength) return "";
-  std::string best;
-  std::size_t bestDistance = std::max<std::size_t>(2, name.size() / 4) + 1;
-  std::size_t looked = 0;
-  for (const auto& [key, value] : *variables.HashRef()) {
-    if (++looked > kMaxCompared) break;  // bound the work on huge samples
-    if (key.size() > name.size() + bestDistance || name.size() > key.size() + bestDistance) continue;
-    const std::size_t d = Distance(name, key);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = key;
-    }
-  }
-  return best;
-}
-
-std::string MissingNamesHint(const ErrorHints::FormulaFacts& facts, const Value& variables, const std::string& step) {
+// An arithmetic step fails on an operand that is no number; a missing name inside it is the usual reason,
+// though the error text names the step's operand.
+std::string MissingNamesHint(const std::vector<corvane::Diagnostic>& diagnostics, const std::string& step) {
   std::vector<std::string> missing;
-  for (const std::string& name : facts.names) {
-    if (!HasVariable(variables, name)) missing.push_back(name);
+  for (const corvane::Diagnostic& d : diagnostics) {
+    if (d.code == "unknown-name") missing.push_back(d.token);
   }
   if (missing.empty()) {
     return "\"" + step + "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
@@ -109,24 +72,17 @@ std::string MissingNamesHint(const ErrorHints::FormulaFacts& facts, const Value&
 
 std::string FunctionHint(const std::string& display, const ErrorHints::FormulaFacts& facts) {
   const std::string key = corvane::UpperAscii(display);
-  const FunctionArity* arity = FindFunctionArity(key);
-  if (arity == nullptr) return "";
-  std::string hint = std::string(arity->name) + " " + ArityPhrase(*arity);
+  const corvane::FunctionFacts* function = corvane::FindFunctionFacts(key);
+  if (function == nullptr) return "";
+  std::string hint = std::string(function->name) + " " + corvane::ArityPhrase(*function);
   for (const ErrorHints::FormulaFacts::Call& call : facts.calls) {
     if (call.key != key) continue;
-    if (call.arguments < arity->fewest || call.arguments > arity->most) {
+    if (call.arguments < function->fewest || call.arguments > function->most) {
       hint += "; this call has " + std::to_string(call.arguments);
       return hint;
     }
   }
   return hint + "; check that each argument has the kind it expects";
-}
-
-std::string UnknownFunctionHint(const std::string& name) {
-  const std::string key = corvane::UpperAscii(name);
-  std::string hint = "\"" + name + "\" is neither a library function nor a report function";
-  if (key == "NOT") return hint + "; to negate, write NOT followed by a blank, or .NOT.";
-  return hint + "; run 'corvane explain' on the formula to see each call's route";
 }
 
 std::string Ean13CheckDigit(const std::string& digits12) {
@@ -236,38 +192,37 @@ const ErrorHints::FormulaFacts& ErrorHints::FactsOf(const std::string& formula) 
   auto found = facts_.find(formula);
   if (found != facts_.end()) return found->second;
   FormulaFacts facts;
-  const FormulaExplanation e = ExplainFormula(*engine_, formula, nullptr);
-  Collect(e.root, facts);
-  if (facts_.size() > 1000) facts_.clear();  // bound the memory of a long list of distinct formulas
+  Collect(corvane::OutlineFormula(*engine_, formula, nullptr).root, facts);
+  if (facts_.size() > kMaxKeptHints) facts_.clear();  // bound the memory of a long list of distinct formulas
   return facts_.emplace(formula, std::move(facts)).first->second;
 }
 
 std::string ErrorHints::For(const std::string& formula, const std::string& errorText, const Value& variables) {
+  // The records of a run share their names, so a hint is worked out once per formula and error.
+  const std::pair<std::string, std::string> key{formula, errorText};
+  if (const auto kept = hints_.find(key); kept != hints_.end()) return kept->second;
+  if (hints_.size() > kMaxKeptHints) hints_.clear();
+  return hints_.emplace(key, WorkOut(formula, errorText, variables)).first->second;
+}
+
+std::string ErrorHints::WorkOut(const std::string& formula, const std::string& errorText, const Value& variables) {
+  // The lint's diagnostic, when one explains the error: explain, the workbench and this hint say the same.
+  const corvane::LintReport lint = corvane::LintFormula(*engine_, formula, variables.IsHash() ? &variables : nullptr);
+  if (const corvane::Diagnostic* d = corvane::DiagnosticForError(lint.diagnostics, errorText)) return d->message;
   std::string inner;
-  if (Inside(errorText, "[Expresion no valida: ", inner)) return MissingNamesHint(FactsOf(formula), variables, inner);
+  if (Inside(errorText, "[Expresion no valida: ", inner)) return MissingNamesHint(lint.diagnostics, inner);
   if (Inside(errorText, "[Variable no encontrada: ", inner)) {
-    // The records of a run share their names, so a suggestion is worked out once per missing name.
-    auto cached = suggestions_.find(inner);
-    if (cached == suggestions_.end()) {
-      if (suggestions_.size() > 1000) suggestions_.clear();
-      cached = suggestions_.emplace(inner, ClosestVariable(variables, inner)).first;
-    }
-    const std::string& closest = cached->second;
-    std::string hint = "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
-    if (!closest.empty()) hint += "; did you mean " + closest + "?";
-    return hint;
+    return "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
   }
-  if (Inside(errorText, "[Funcion no implementada: ", inner)) return UnknownFunctionHint(inner);
+  if (Inside(errorText, "[Funcion no implementada: ", inner)) {
+    return "\"" + inner + "\" is neither a library function nor a report function";
+  }
   if (Inside(errorText, "[Funcion ", inner) && inner.size() > 11 && inner.ends_with(" no valida")) {
     return FunctionHint(inner.substr(0, inner.size() - 10), FactsOf(formula));
   }
   if (Inside(errorText, "[Formula IIf no valida: ", inner)) {
     return "IF, IIF and Cond take exactly 3 arguments (condition, value if true, value if false), and the "
            "condition must give a logical";
-  }
-  if (Inside(errorText, "[Constante LL.Color no soportada: ", inner)) {
-    return "LL.Color constants are the 16 basic colours, such as LL.Color.Red or LL.Color.Black; for another "
-           "colour write RGB(red, green, blue)";
   }
   if (Inside(errorText, "[Referencia circular: ", inner)) {
     return "the formula variable " + inner + " needs its own value, through itself or another formula variable";

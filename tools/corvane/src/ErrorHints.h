@@ -1,15 +1,17 @@
 // Plain-English hints beside the error texts of the engine, the library and the barcode builder.
 //
-// The engine's texts stay exactly as they are; a hint only says what to do about them: the name the variables
-// lack behind an invalid arithmetic step, the arguments a function takes, the check digit an EAN symbol
-// expects, the barcode types there are, the capacity a symbol has.
+// The engine's texts stay exactly as they are; a hint only says what to do about them. Where the engine's lint
+// has a diagnostic that explains the error, the hint is that diagnostic's message, so that a result's hint and
+// `corvane explain` agree; otherwise it names the name the variables lack behind an invalid arithmetic step,
+// the arguments a function takes, the check digit an EAN symbol expects, the barcode types there are, the
+// capacity a symbol has.
 //
 //   ErrorHints hints;
 //   hints.For("DISCOUNT * PRICE", "[Expresion no valida: PRICE]", variables)
 //   // "DISCOUNT is not among the variables, so the arithmetic step it is in fails (the error text names ...)"
 //
-// What a formula holds (its names, calls and barcode contents) is read once per formula text, with a
-// classification engine of the hints' own, and kept for the next record.
+// What a formula holds (its names, calls and barcode contents) is read once per formula text, with an engine of
+// the hints' own, and each hint is kept for the next record that meets the same error.
 #pragma once
 
 #include <map>
@@ -47,10 +49,11 @@ class ErrorHints {
 
  private:
   const FormulaFacts& FactsOf(const std::string& formula);
+  std::string WorkOut(const std::string& formula, const std::string& errorText, const corvane::Value& variables);
 
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
   std::map<std::string, FormulaFacts> facts_;
-  std::map<std::string, std::string> suggestions_;  // missing variable name -> the closest name, or ""
+  std::map<std::pair<std::string, std::string>, std::string> hints_;  // (formula, error) -> hint
 
 };
 

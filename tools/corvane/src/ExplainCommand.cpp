@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "EvalCommand.h"
-#include "ExplainLint.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "TemplateFile.h"
@@ -91,7 +90,9 @@ std::string ExplanationText(const FormulaExplanation& e) {
     out += "none\n";
   } else {
     out += std::to_string(e.mistakes.size() + e.mistakesNotShown) + "\n";
-    for (const Mistake& m : e.mistakes) out += "  " + PositionText(e.formula, m.offset) + ": " + PrintableText(m.message) + "\n";
+    for (const corvane::Diagnostic& m : e.mistakes) {
+      out += "  " + std::to_string(m.line) + ":" + std::to_string(m.column) + ": " + PrintableText(m.message) + "\n";
+    }
     if (e.mistakesNotShown > 0) out += "  ... and " + std::to_string(e.mistakesNotShown) + " more\n";
   }
   return out;
@@ -117,7 +118,7 @@ std::string ExplanationJson(const FormulaExplanation& e) {
   json += "},\"mistakes\":[";
   for (std::size_t i = 0; i < e.mistakes.size(); ++i) {
     if (i > 0) json += ',';
-    json += "{" + PositionJson(e.formula, e.mistakes[i].offset) + ",\"message\":" + JsonString(e.mistakes[i].message) + "}";
+    json += DiagnosticJson(e.mistakes[i]);
   }
   json += "],\"mistakesNotShown\":" + std::to_string(e.mistakesNotShown) + "}";
   return json;
@@ -128,8 +129,7 @@ namespace {
 // Explains one formula; answers whether it has likely mistakes.
 bool ExplainOne(corvane::TEvaluadorFormulas& engine, const std::string& formula, const Value& variables, bool json,
                 std::ostream& out) {
-  FormulaExplanation e = ExplainFormula(engine, formula, variables.IsHash() ? &variables : nullptr);
-  LintExplanation(e);
+  const FormulaExplanation e = ExplainFormula(engine, formula, variables.IsHash() ? &variables : nullptr);
   out << (json ? ExplanationJson(e) + "\n" : ExplanationText(e));
   return !e.mistakes.empty();
 }

@@ -2,37 +2,32 @@
 // compiled plan (and which part prevents one), whether an IF shape reduces to a simple accumulator, and
 // the likely mistakes that can be seen without data.
 //
-// Everything is asked of a real engine (PlanFormula, BuildExecutablePlan, CompileFormulaPlan,
-// CompileSimpleAccumulatorPlan, EsFuncionInternaMotor, the library's catalogue), so the explanation shows
+// Everything is asked of a real engine (its outline and lint, BuildExecutablePlan, CompileFormulaPlan,
+// CompileSimpleAccumulatorPlan, EsFuncionInternaMotor, the function catalogue), so the explanation shows
 // the engine as it is rather than a second reading of the language.
 //
 //   auto engine = TEvaluadorFormulas::New(); engine->Create();
 //   FormulaExplanation e = ExplainFormula(*engine, "IF(TOTAL > 1000, \"VIP\", \"Normal\")", nullptr);
 //   e.plan.compiled;   // true: an `if` plan
 //
-// The walk is bounded (kMaxExplainDepth levels, kMaxExplainNodes nodes), so a huge formula is explained in
-// bounded time; `complete` tells whether the whole tree was shown. The scans for unclosed quotes and
-// parentheses and for a single "=" read the whole text once.
+// The walk is bounded by the engine's outline (kMaxOutlineDepth levels, kMaxOutlineNodes nodes), so a huge
+// formula is explained in bounded time; `complete` tells whether the whole tree was shown.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "evaluador/FormulaOutline.h"
+#include "evaluador/Lint.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "value/Value.h"
 
 namespace corvane_tool {
 
-inline constexpr int kMaxExplainDepth = 40;
-inline constexpr std::size_t kMaxExplainNodes = 400;
-inline constexpr std::size_t kMaxMistakes = 50;
-
-// A place in the formula text: 1-based line and column (columns count UTF-8 characters).
-struct TextPosition {
-  std::size_t line = 0;  // 0 when the text could not be placed
-  std::size_t column = 0;
-};
+inline constexpr std::size_t kMaxMistakes = corvane::kMaxDiagnostics;
+using corvane::PositionIn;
+using corvane::TextPosition;
 
 // One level of the classification: a text the evaluator classifies and the node it gets.
 struct ExplainNode {
@@ -64,18 +59,13 @@ struct AccumulatorExplanation {
   std::string reason;               // why it does not reduce, or why it does not apply
 };
 
-struct Mistake {
-  std::size_t offset = 0;
-  std::string message;
-};
-
 struct FormulaExplanation {
   std::string formula;
   ExplainNode root;
   bool complete = true;
   PlanExplanation plan;
   AccumulatorExplanation accumulator;
-  std::vector<Mistake> mistakes;    // in text order; at most kMaxMistakes
+  std::vector<corvane::Diagnostic> mistakes;  // the engine's lint, in text order; at most kMaxMistakes
   std::size_t mistakesNotShown = 0;
 };
 
@@ -83,7 +73,5 @@ struct FormulaExplanation {
 // that the sample lacks listed as mistakes.
 [[nodiscard]] FormulaExplanation ExplainFormula(corvane::TEvaluadorFormulas& engine, const std::string& formula,
                                                 const corvane::Value* variables);
-
-[[nodiscard]] TextPosition PositionIn(std::string_view text, std::size_t offset);
 
 }  // namespace corvane_tool

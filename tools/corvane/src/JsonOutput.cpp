@@ -180,4 +180,11 @@ void AppendFormulaResultJson(std::string& out, std::string_view formulaJson, con
   out.push_back('}');
 }
 
+std::string DiagnosticJson(const corvane::Diagnostic& d) {
+  return "{\"code\":" + JsonString(d.code) + ",\"severity\":" + JsonString(corvane::SeverityName(d.severity)) +
+         ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
+         ",\"token\":" + JsonString(d.token) + ",\"message\":" + JsonString(d.message) +
+         ",\"errorText\":" + JsonString(d.errorText) + "}";
+}
+
 }  // namespace corvane_tool

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "evaluador/Lint.h"
 #include "value/Value.h"
 
 namespace corvane_tool {
@@ -36,6 +37,9 @@ inline constexpr int kMaxJsonOutputDepth = 512;
 
 // The value as natural JSON.
 [[nodiscard]] std::string ValueToJson(const corvane::Value& value);
+
+// One lint diagnostic: {"code", "severity", "line", "column", "token", "message", "errorText"}.
+[[nodiscard]] std::string DiagnosticJson(const corvane::Diagnostic& diagnostic);
 
 // The result object of one evaluated formula, on one line, with its keys in this fixed order:
 // formula, kind, value, decimals (numbers only), text (the text form), display (the display text), lastError.

@@ -1,13 +1,11 @@
 #include "TemplateFile.h"
 
 #include "JsonInput.h"
+#include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane_tool {
 
-bool IsFormulaVariableName(std::string_view name) {
-  const std::string upper = corvane::UpperAscii(corvane::Trim(name.substr(0, std::min<std::size_t>(name.size(), 8))));
-  return upper.starts_with("VAR.") || upper.starts_with("SUM.");
-}
+bool IsFormulaVariableName(std::string_view name) { return corvane::TEvaluadorFormulas::IsFormulaVariableName(name); }
 
 bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
                       std::string& message) {

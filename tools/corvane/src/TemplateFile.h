@@ -3,9 +3,10 @@
 //   {"VAR.NETO": "QTY * PRICE", "VAR.IVA": "VAR.NETO * 0.21", "Line total": "VAR.NETO + VAR.IVA",
 //    "Customer": "Upper(CUST)"}
 //
-// A JSON object whose values are formula texts. Names that begin with "VAR." or "SUM." (any case) are formula
-// variables: they join the variable hash, where the engine resolves them once per record. Every other name is
-// a field of the report, whose formula is evaluated (or explained) in file order.
+// A JSON object whose values are formula texts. Names that the engine takes as formula variables (they begin
+// with "VAR." or "SUM." in capitals) join the variable hash, where the engine resolves them once per record.
+// Every other name is a field of the report, whose formula is evaluated (or explained) in file order: a key
+// "var.neto" is such a field, as the engine would read a variable of that name as plain.
 #pragma once
 
 #include <iosfwd>
@@ -26,6 +27,7 @@ struct TemplateFormulas {
 bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
                       std::string& message);
 
+// The engine's own test, TEvaluadorFormulas::IsFormulaVariableName.
 [[nodiscard]] bool IsFormulaVariableName(std::string_view name);
 
 }  // namespace corvane_tool

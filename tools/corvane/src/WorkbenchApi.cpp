@@ -12,18 +12,18 @@
 #include "ErrorHints.h"
 #include "EvalCommand.h"
 #include "ExplainCommand.h"
-#include "ExplainLint.h"
 #include "FormulaExplanation.h"
-#include "FunctionArity.h"
 #include "JsonInput.h"
 #include "JsonOutput.h"
 #include "RecordLines.h"
 #include "ResultErrors.h"
 #include "TemplateFile.h"
 #include "barcode/TBarcodeUtil.h"
+#include "evaluador/FunctionCatalogue.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeError.h"
+#include "platform/RuntimeErrorPolicy.h"
 
 namespace corvane_tool {
 
@@ -185,8 +185,7 @@ Value EvaluateCell(corvane::TEvaluadorFormulas& engine, const Value& formula, co
     return result;
   } catch (const corvane::RuntimeError& error) {
     // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
-    Value result("[Runtime error " + error.SubSystem() + "/" + std::to_string(error.SubCode()) + ": " +
-                 error.Description() + " (" + error.Operation() + ")]");
+    Value result(corvane::RuntimeErrorText(error));
     lastError = result.Text();
     return result;
   }
@@ -448,15 +447,14 @@ ApiReply WorkbenchApi::Session() {
 ApiReply WorkbenchApi::Functions() {
   std::string json = "[";
   bool first = true;
-  for (const FunctionArity& f : AllFunctionArities()) {
+  for (const corvane::FunctionFacts& f : corvane::FunctionCatalogue()) {
     if (!first) json += ',';
     first = false;
-    const bool choice = f.key == "IF" || f.key == "IIF" || f.key == "COND";
-    const char* route = choice ? "choice" : corvane::TEvaluadorFormulas::EsFuncionInternaMotor(f.key) ? "report" : "library";
     json += "{\"name\":" + JsonString(f.name) + ",\"arguments\":" + JsonString(f.arguments) +
             ",\"fewest\":" + std::to_string(f.fewest) +
-            ",\"most\":" + (f.most == kAnyNumber ? std::string("null") : std::to_string(f.most)) +
-            ",\"route\":\"" + route + "\",\"phrase\":" + JsonString(ArityPhrase(f)) + "}";
+            ",\"most\":" + (f.most == corvane::kAnyArgumentCount ? std::string("null") : std::to_string(f.most)) +
+            ",\"route\":" + JsonString(corvane::RouteName(f.route)) + ",\"phrase\":" + JsonString(ArityPhrase(f)) +
+            ",\"description\":" + JsonString(f.description) + ",\"example\":" + JsonString(f.example) + "}";
   }
   return Reply(200, json + "]");
 }
@@ -592,8 +590,7 @@ ApiReply WorkbenchApi::Explain(std::string_view body) {
     sample = RecordVariables(sample, (*setup_.records.ArrayRef())[std::size_t(chosen)]);
   }
   const bool hasSample = !sample.HashRef()->empty();
-  FormulaExplanation explanation = ExplainFormula(*engines_->explainer, formula, hasSample ? &sample : nullptr);
-  LintExplanation(explanation);
+  const FormulaExplanation explanation = ExplainFormula(*engines_->explainer, formula, hasSample ? &sample : nullptr);
   return Reply(200, ExplanationJson(explanation));
 }
 
