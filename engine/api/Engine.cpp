@@ -1,4 +1,5 @@
 // Engine, Formula and Result: the host API over the specified engine.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -60,9 +61,30 @@ Result RunWithPolicy(EngineState& s, Evaluate&& evaluate) {
 std::string Result::text() const { return ValorAString(value_); }
 std::string Result::display() const { return DisplayText(value_); }
 
+namespace {
+
+// A number as the engine shows it: the engine's own reading, which is exactly what reading its text form back
+// gives, without the text. A number beyond its text form (10^20 and more, infinities, NaN: written as
+// asterisks) reads as 0 there; it has no digits to round to, so it comes back as stored, not as a silent 0.
+double AtItsDecimals(const NumberValue& number) {
+  const double shown = NumericReadingOfNumber(number).value;
+  const double stored = number.value;
+  if (shown == 0 && stored != 0 && (!std::isfinite(stored) || IsWholeNumber(stored))) return stored;
+  return shown;
+}
+
+}  // namespace
+
+double Result::number() const { return AtItsDecimals(value_.Num()); }
+
 double NumberOf(const Value& value) {
+  if (value.IsNumber()) return AtItsDecimals(value.Num());
+  return NumericReading(value).value;
+}
+
+double RawNumberOf(const Value& value) {
   if (value.IsNumber()) return value.Number();
-  return ReadNumber(ValorAString(value)).value;
+  return NumericReading(value).value;
 }
 
 // ---- Formula --------------------------------------------------------------------------------------------------

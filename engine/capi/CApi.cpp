@@ -154,6 +154,20 @@ const corvane::Value* ResultValue(const corvane_result* result, corvane_status& 
   return status == CORVANE_OK ? &result->result.value() : nullptr;
 }
 
+enum class Reading { AtDecimals, Raw };
+
+// A number result as the engine shows it, or the double it holds; CORVANE_E_KIND for another kind.
+corvane_status ReadNumberResult(const corvane_result* result, Reading reading, double* value, int* decimals) {
+  corvane_status s;
+  const corvane::Value* v = ResultValue(result, s);
+  if (s != CORVANE_OK) return s;
+  if (value == nullptr || decimals == nullptr) return CORVANE_E_NULL;
+  if (!v->IsNumber()) return CORVANE_E_KIND;
+  *value = reading == Reading::Raw ? result->result.raw_number() : result->result.number();
+  *decimals = v->Decimals();
+  return CORVANE_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -411,16 +425,11 @@ corvane_status corvane_result_display(const corvane_result* result, const char**
 }
 
 corvane_status corvane_result_number(const corvane_result* result, double* value, int* decimals) {
-  return Guard([&] {
-    corvane_status s;
-    const corvane::Value* v = ResultValue(result, s);
-    if (s != CORVANE_OK) return s;
-    if (value == nullptr || decimals == nullptr) return CORVANE_E_NULL;
-    if (!v->IsNumber()) return CORVANE_E_KIND;
-    *value = v->Number();
-    *decimals = v->Decimals();
-    return CORVANE_OK;
-  });
+  return Guard([&] { return ReadNumberResult(result, Reading::AtDecimals, value, decimals); });
+}
+
+corvane_status corvane_result_raw_number(const corvane_result* result, double* value, int* decimals) {
+  return Guard([&] { return ReadNumberResult(result, Reading::Raw, value, decimals); });
 }
 
 corvane_status corvane_result_logical(const corvane_result* result, int* value) {

@@ -118,6 +118,9 @@ class Value {
   // Accessors: only valid for the matching kind.
   [[nodiscard]] bool Logical() const { return std::get<bool>(v_); }
   [[nodiscard]] const NumberValue& Num() const { return std::get<NumberValue>(v_); }
+  // The stored double, unrounded: it may differ in its last places from the number at its decimal count,
+  // which is what the engine shows and computes with (NumericReading; hosts read corvane::NumberOf or
+  // Result::number()).
   [[nodiscard]] double Number() const { return std::get<NumberValue>(v_).value; }
   [[nodiscard]] int Decimals() const { return std::get<NumberValue>(v_).decimals; }
   [[nodiscard]] const std::string& Text() const { return std::get<std::string>(v_); }

@@ -2,6 +2,7 @@
 // a barcode drawn by the program itself.
 #include <corvane/corvane.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -10,7 +11,8 @@ int main() {
   std::printf("corvane %s\n", std::string(corvane::version()).c_str());
   corvane::Engine engine;
 
-  // A function of the host, called by formulas like any library function.
+  // A function of the host, called by formulas like any library function. NumberOf reads each argument at its
+  // decimal count, as the engine prints it and computes with it.
   engine.define("Discount", 2, [](std::span<const corvane::Value> args) {
     const double rate = corvane::NumberOf(args[1]) / 100.0;
     return corvane::Value::Number(corvane::NumberOf(args[0]) * (1.0 - rate), 2);
@@ -41,7 +43,7 @@ int main() {
       return 1;
     }
     std::printf("%-16s %10s\n", l.text().c_str(), a.text().c_str());
-    total += a.value().Number();
+    total += a.number();  // the amount as printed, so the total is the sum of the printed lines
   }
   std::printf("%-16s %10.2f\n", "total", total);
 
@@ -57,6 +59,6 @@ int main() {
     }
     std::printf("%s\n", line.c_str());
   }
-  // 3 * 19.95 + 12 * 9.5 * 0.9 + 250 * 0.95
-  return total > 399.94 && total < 399.96 ? 0 : 1;
+  // 3 * 19.95 + 12 * 9.5 * 0.9 + 250 * 0.95, to the cent
+  return std::llround(total * 100) == 39995 ? 0 : 1;
 }

@@ -5,15 +5,17 @@
 //   corvane::Engine engine;                                    // ready: the function library is attached
 //   corvane::Record row({"QTY", "PRICE"});                     // one layout, refilled per row
 //   corvane::Formula total = engine.compile("QTY * PRICE");    // analysed once
-//   engine.define("Vat", 1, [](std::span<const corvane::Value> a) {
+//   engine.define("Vat", 1, [](std::span<const corvane::Value> a) {  // a[0] read as the engine shows it
 //     return corvane::Value::Number(corvane::NumberOf(a[0]) * 0.21, 2);
 //   });
 //   corvane::Formula vat = engine.compile("Vat(QTY * PRICE)");
+//   double sum = 0;
 //   for (const auto& [qty, price] : rows) {
 //     row.set(0, qty).set(1, corvane::Value::Number(price, 2));  // by position: no name lookups
 //     corvane::Result r = total.evaluate(row);
 //     if (!r.ok()) std::cerr << r.error() << "\n";               // this evaluation's error only
 //     std::cout << r.text() << " " << vat.evaluate(row).text() << "\n";
+//     sum += r.number();                                         // the number as text() shows it
 //   }
 //   corvane::Symbol qr = engine.barcode("https://example.com", "QR");   // typed modules, quiet zones
 //
@@ -45,8 +47,15 @@ namespace corvane {
 
 class TEvaluadorFormulas;
 
-// The number a value stands for, read as formulas read numbers (a text "12.50" gives 12.5).
+// The number a value stands for, read as formulas read numbers: a number at its own decimal count, which is
+// the value the engine prints and computes with (53.865000000000002 held with 2 decimals gives 53.87, as its
+// text form shows "53.87"); a text "12.50" gives 12.5, nil 0. Host functions read their arguments with it.
+// A number too large for its text form (10^20 and beyond, infinities, NaN: shown as asterisks) answers its
+// stored double, never a silent 0.
 [[nodiscard]] double NumberOf(const Value& value);
+// The same without rounding numbers: the double a number holds as stored, which may differ from the value the
+// engine shows in its last places, and whose sums drift from the printed ones. Other kinds as NumberOf.
+[[nodiscard]] double RawNumberOf(const Value& value);
 
 // The outcome of one evaluation: the value, its kind, and the error of this evaluation alone.
 class Result {
@@ -56,6 +65,14 @@ class Result {
 
   [[nodiscard]] const Value& value() const { return value_; }
   [[nodiscard]] Kind kind() const { return value_.kind(); }
+  // A number result at its own decimal count: the value text() shows and formulas compute with, so a host's
+  // sum of number() matches the sum of the printed lines (NumberOf(value()); std::bad_variant_access for
+  // another kind, as Value::Number).
+  [[nodiscard]] double number() const;
+  // The decimal count a number result carries (text() writes a whole number without decimals whatever it is).
+  [[nodiscard]] int decimals() const { return value_.Decimals(); }
+  // The double a number result holds as stored, unrounded (53.865000000000002 where text() shows "53.87").
+  [[nodiscard]] double raw_number() const { return value_.Number(); }
   // True when this evaluation recorded no error value (an error met and recovered from inside the formula,
   // such as a failed function under IsNull, counts as an error, as the engine's last error does).
   [[nodiscard]] bool ok() const { return error_.empty(); }

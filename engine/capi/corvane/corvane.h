@@ -15,8 +15,9 @@
  *     corvane_record_set_number(row, 0, qty[i], 0);
  *     corvane_record_set_number(row, 1, price[i], 2);
  *     if (corvane_formula_evaluate(total, row, result) != CORVANE_OK) break;
- *     const char* text; size_t length;
+ *     const char* text; size_t length; double value; int decimals;
  *     corvane_result_text(result, &text, &length);             // "12.50": owned by the result
+ *     corvane_result_number(result, &value, &decimals);        // 12.5, 2: the number as the text shows it
  *   }
  *   corvane_result_free(result); corvane_record_free(row); corvane_formula_free(total); corvane_engine_free(engine);
  *
@@ -164,8 +165,13 @@ corvane_status corvane_result_error(const corvane_result* result, const char** t
 corvane_status corvane_result_text(const corvane_result* result, const char** text, size_t* length);
 /* The display text: NIL, .T./.F., numbers right-aligned. Owned by the result. */
 corvane_status corvane_result_display(const corvane_result* result, const char** text, size_t* length);
-/* Typed readings; CORVANE_E_KIND when the result is of another kind. An empty date answers year 0. */
+/* Typed readings; CORVANE_E_KIND when the result is of another kind. An empty date answers year 0.
+ * A number comes at its own decimal count: the value the text form shows and formulas compute with
+ * (53.87 for a product held as 53.865000000000002 with 2 decimals), so sums match the printed lines;
+ * *decimals is that count. A number beyond its text form (10^20 and more, infinities: shown as asterisks)
+ * answers its stored double. corvane_result_raw_number answers the double as stored, unrounded. */
 corvane_status corvane_result_number(const corvane_result* result, double* value, int* decimals);
+corvane_status corvane_result_raw_number(const corvane_result* result, double* value, int* decimals);
 corvane_status corvane_result_logical(const corvane_result* result, int* value);
 corvane_status corvane_result_date(const corvane_result* result, int* year, int* month, int* day);
 corvane_status corvane_result_timestamp(const corvane_result* result, int* year, int* month, int* day,
