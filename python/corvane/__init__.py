@@ -10,6 +10,25 @@ accepted; a number comes back with its own decimal count), str <-> text (bytes a
 date, datetime.datetime <-> timestamp (to the millisecond), list <-> array (tuple accepted), dict <-> hash in
 key order. Formula failures are results whose ``error`` is set; the runtime error raises
 :class:`corvane.RuntimeError` unless the engine is told otherwise (``on_runtime_error``).
+
+Going in (variables, records, host function results, options and state), nothing changes on the way:
+
+* Missing values are nil: float NaN (numpy's too), ``Decimal('NaN')``, ``pandas.NA`` and ``pandas.NaT``
+  (recognised once the host has imported pandas; the package never imports it).
+* numpy's integer, floating and ``bool_`` scalars go in as int, float and bool do.
+* An engine number keeps 16 significant digits and is written in at most 20 positions: an int or a Decimal
+  that it would not give back as written raises ValueError (``Decimal('12345678901234567.89')``,
+  ``2**60 + 1``: digits would be lost) or OverflowError (``10**20``, infinities: too large).
+* A float goes in with the decimals its repr shows (``3.3`` as ``Decimal('3.3')``, ``2.0`` as
+  ``Decimal('2.0')``); when repr needs 17 digits, which the engine cannot write, it goes in as the nearest
+  16 (or 15) that it writes back (``0.1 + 0.2`` as ``Decimal('0.3')``).
+* A datetime with a UTC offset raises ValueError, since engine timestamps have no zone, unless the engine
+  (or the :class:`Record`) is made with ``timezone=``: ``"local"`` takes its wall time in the machine's
+  local zone, a ``datetime.tzinfo`` (``datetime.timezone.utc``, ``zoneinfo.ZoneInfo("Europe/Madrid")``) in
+  that zone's. Formulas take their engine's setting; naive datetimes go in as they are::
+
+    engine = corvane.Engine(timezone=datetime.timezone.utc)
+    record = corvane.Record(["WHEN"], timezone=datetime.timezone.utc)
 """
 
 from ._corvane import (  # noqa: F401

@@ -28,6 +28,18 @@ using corvane::RuntimeErrorPolicy;
 using corvane::Symbol;
 using corvane::Value;
 
+// The package's engine, formula and record: the library's classes with the conversion that values going in
+// take. A formula takes its engine's; a record, filled before any engine sees it, has its own.
+struct PythonEngine : Engine {
+  Conversion conversion;
+};
+struct PythonFormula : Formula {
+  Conversion conversion;
+};
+struct PythonRecord : Record {
+  Conversion conversion;
+};
+
 // corvane.RuntimeError, made at import; kept for the life of the process.
 PyObject* g_runtime_error_type = nullptr;
 
@@ -43,20 +55,20 @@ py::object RuntimeErrorObject(const corvane::RuntimeError& error) {
 }
 
 
-py::object Evaluate(const Formula& formula, py::handle variables) {
+py::object Evaluate(const PythonFormula& formula, py::handle variables) {
   if (variables.is_none()) return MakeResult(formula.evaluate());
   // One type lookup for the common case, a Record.
   py::detail::make_caster<Record> record;
   if (record.load(variables, false)) return MakeResult(formula.evaluate(py::detail::cast_op<const Record&>(record)));
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return MakeResult(formula.evaluate(FromPython(variables)));
+  return MakeResult(formula.evaluate(FromPython(variables, formula.conversion)));
 }
 
-py::object EvaluateText(Engine& engine, std::string_view text, const py::object& variables) {
+py::object EvaluateText(PythonEngine& engine, std::string_view text, const py::object& variables) {
   if (variables.is_none()) return MakeResult(engine.evaluate(text));
   if (py::isinstance<Record>(variables)) return MakeResult(engine.evaluate(text, variables.cast<const Record&>()));
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return MakeResult(engine.evaluate(text, FromPython(variables)));
+  return MakeResult(engine.evaluate(text, FromPython(variables, engine.conversion)));
 }
 
 // The exception in flight as the Python error, as pybind11's dispatcher would set it.
@@ -92,7 +104,7 @@ PyObject* FormulaEvaluate(PyObject* self, PyObject* const* args, Py_ssize_t coun
       throw py::type_error("evaluate() takes one argument, variables");
     }
     const py::handle variables = count + keywordCount == 1 ? py::handle(args[0]) : py::handle(Py_None);
-    return Evaluate(py::handle(self).cast<const Formula&>(), variables).release().ptr();
+    return Evaluate(py::handle(self).cast<const PythonFormula&>(), variables).release().ptr();
   } catch (...) {
     SetPythonError();
     return nullptr;
@@ -102,13 +114,13 @@ PyObject* FormulaEvaluate(PyObject* self, PyObject* const* args, Py_ssize_t coun
 PyObject* RecordSet(PyObject* self, PyObject* const* args, Py_ssize_t count) {
   try {
     if (count != 2) throw py::type_error("set() takes two arguments, field and value");
-    Record& record = py::handle(self).cast<Record&>();
+    PythonRecord& record = py::handle(self).cast<PythonRecord&>();
     const Py_ssize_t field = PyLong_AsSsize_t(args[0]);
     if (field == -1 && PyErr_Occurred()) throw py::error_already_set();
     if (field < 0 || std::size_t(field) >= record.size()) {
       throw py::index_error("record field " + std::to_string(field));
     }
-    record.set(std::size_t(field), FromPython(args[1]));
+    record.set(std::size_t(field), FromPython(args[1], record.conversion));
     Py_RETURN_NONE;
   } catch (...) {
     SetPythonError();
@@ -150,13 +162,15 @@ void SetRuntimeErrorPolicy(Engine& engine, const py::object& policy) {
 }
 
 // A host function written in Python: the arguments as Python values, the answer back as a value. A function
-// that raises answers the library's error value, as a C++ host function that throws does.
-void Define(Engine& engine, std::string_view name, std::size_t arity, py::function function) {
-  engine.define(name, arity, [function = std::move(function)](std::span<const Value> arguments) {
-    py::tuple args(arguments.size());
-    for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = ToPython(arguments[i]);
-    return FromPython(function(*args));
-  });
+// that raises, or answers what cannot go in as given, answers the library's error value, as a C++ host
+// function that throws does.
+void Define(PythonEngine& engine, std::string_view name, std::size_t arity, py::function function) {
+  engine.define(name, arity,
+                [function = std::move(function), conversion = engine.conversion](std::span<const Value> arguments) {
+                  py::tuple args(arguments.size());
+                  for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = ToPython(arguments[i]);
+                  return FromPython(function(*args), conversion);
+                });
 }
 
 std::size_t FieldOf(const Record& record, const py::handle& key) {
@@ -229,17 +243,29 @@ PYBIND11_MODULE(_corvane, m) {
 
   AddResultType(m);
 
-  auto record = py::class_<Record>(m, "Record", "The variables of a row: a layout of names fixed once, values set by position.")
-      .def(py::init([](const std::vector<std::string>& fields) { return Record(fields); }), py::arg("fields"))
+  // The library's classes under private names, so that methods written for them take the package's.
+  py::class_<Engine>(m, "_Engine");
+  py::class_<Formula>(m, "_Formula");
+  py::class_<Record>(m, "_Record");
+
+  auto record = py::class_<PythonRecord, Record>(m, "Record",
+      "The variables of a row: a layout of names fixed once, values set by position.\n"
+      "timezone: what a datetime with a UTC offset goes in as, as for corvane.Engine (None refuses it).")
+      .def(py::init([](const std::vector<std::string>& fields, const py::object& timezone) {
+             return PythonRecord{Record(fields), ConversionFor(timezone)};
+           }), py::arg("fields"), py::kw_only(), py::arg("timezone") = py::none())
+      .def_property_readonly("timezone", [](const PythonRecord& r) { return r.conversion.timezone; })
       .def("__len__", &Record::size)
       .def("index", [](const Record& r, const std::string& name) { return FieldOf(r, py::str(name)); },
            "The position of a field (KeyError when the layout has none).")
-      .def("fill", [](Record& r, const py::sequence& values) {
+      .def("fill", [](PythonRecord& r, const py::sequence& values) {
              if (values.size() > r.size()) throw py::index_error("more values than fields");
              std::size_t i = 0;
-             for (const py::handle value : values) r.set(i++, FromPython(value));
+             for (const py::handle value : values) r.set(i++, FromPython(value, r.conversion));
            }, "Sets the first len(values) fields, in order.")
-      .def("__setitem__", [](Record& r, py::handle key, py::handle value) { r.set(FieldOf(r, key), FromPython(value)); })
+      .def("__setitem__", [](PythonRecord& r, py::handle key, py::handle value) {
+        r.set(FieldOf(r, key), FromPython(value, r.conversion));
+      })
       .def("__getitem__", [](const Record& r, py::handle key) { return ToPython(r.get(FieldOf(r, key))); })
       .def_property_readonly("fields", [](const Record& r) {
         std::vector<std::string> names;
@@ -248,7 +274,7 @@ PYBIND11_MODULE(_corvane, m) {
       })
       .def("clear", [](Record& r) { r.clear(); }, "Every value back to None.");
 
-  auto formula = py::class_<Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
+  auto formula = py::class_<PythonFormula, Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
       .def_property_readonly("text", &Formula::text)
       .def_property_readonly("planned", &Formula::planned)
       .def("__repr__", [](const Formula& f) { return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">"; });
@@ -277,13 +303,21 @@ PYBIND11_MODULE(_corvane, m) {
                (s.ok() ? "" : " error=" + s.error) + ">";
       });
 
-  py::class_<Engine>(m, "Engine", "An engine with its function library attached.")
-      .def(py::init([](const py::object& on_runtime_error) {
-             Engine engine;
+  py::class_<PythonEngine, Engine>(m, "Engine",
+      "An engine with its function library attached.\n"
+      "on_runtime_error: \"raise\" (corvane.RuntimeError), \"value\" (the error value) or a callable.\n"
+      "timezone: what a datetime with a UTC offset goes in as, wherever values go in (variables, host "
+      "function results, options, state): None (the default) refuses it with ValueError; \"local\" takes it in "
+      "the machine's local time; a datetime.tzinfo (datetime.timezone.utc, zoneinfo.ZoneInfo(\"Europe/Madrid\")) "
+      "takes it in that zone's wall time. Engine timestamps carry no zone; naive datetimes go in as they are.")
+      .def(py::init([](const py::object& on_runtime_error, const py::object& timezone) {
+             PythonEngine engine{Engine(), ConversionFor(timezone)};
              SetRuntimeErrorPolicy(engine, on_runtime_error);
              return engine;
-           }), py::arg("on_runtime_error") = py::str("raise"))
-      .def("compile", &Engine::compile, py::arg("formula"))
+           }), py::arg("on_runtime_error") = py::str("raise"), py::kw_only(), py::arg("timezone") = py::none())
+      .def_property_readonly("timezone", [](const PythonEngine& e) { return e.conversion.timezone; })
+      .def("compile", [](PythonEngine& e, std::string_view text) { return PythonFormula{e.compile(text), e.conversion}; },
+           py::arg("formula"))
       .def("evaluate", &EvaluateText, py::arg("formula"), py::arg("variables") = py::none())
       .def("define", &Define, py::arg("name"), py::arg("arity"), py::arg("function"),
            "Adds a function that formulas call by name; ValueError for the engine's own names.")
@@ -295,8 +329,12 @@ PYBIND11_MODULE(_corvane, m) {
            "The symbol of Barcode(content, type, options); options such as \"columns=6 level=3\" for PDF417FULL.")
       .def("on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
            py::arg("policy"))
-      .def("set_option", [](Engine& e, std::string_view key, py::handle value) { e.set_option(key, FromPython(value)); })
-      .def("set_state", [](Engine& e, std::string_view key, py::handle value) { e.set_state(key, FromPython(value)); })
+      .def("set_option", [](PythonEngine& e, std::string_view key, py::handle value) {
+        e.set_option(key, FromPython(value, e.conversion));
+      })
+      .def("set_state", [](PythonEngine& e, std::string_view key, py::handle value) {
+        e.set_state(key, FromPython(value, e.conversion));
+      })
       .def("state", [](const Engine& e, std::string_view key) { return ToPython(e.state(key)); })
       .def("set_files_root", [](Engine& e, const std::string& folder) { e.set_files_root(folder); },
            "Confines file reads (LoadFile) beneath a folder.");
