@@ -97,6 +97,14 @@ Result Formula::evaluate(const Value& variables) const {
   return RunWithPolicy(s, [&] { return s.engine->EvaluarFormula(Value(text_), variables); });
 }
 
+std::vector<Diagnostic> Formula::check() const {
+  return LintFormula(*engine_->engine, text_, nullptr).diagnostics;
+}
+
+std::vector<Diagnostic> Formula::check(const Value& sample) const {
+  return LintFormula(*engine_->engine, text_, sample.IsHash() ? &sample : nullptr).diagnostics;
+}
+
 // ---- Engine ---------------------------------------------------------------------------------------------------
 
 Engine::Engine() : state_(std::make_shared<EngineState>()) {}

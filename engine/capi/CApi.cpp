@@ -25,6 +25,7 @@ enum class Tag : std::uint32_t {
   Record = 0x43524543,   // "CREC"
   Result = 0x43524553,   // "CRES"
   Symbol = 0x4353594d,   // "CSYM"
+  Check = 0x43434b44,    // "CCKD"
 };
 
 }  // namespace
@@ -65,6 +66,12 @@ struct corvane_symbol {
   Tag tag = Tag::Symbol;
   corvane::Symbol symbol;
   std::vector<std::vector<unsigned char>> rows;  // one byte per module, for C readers
+};
+
+struct corvane_check {
+  explicit corvane_check(std::vector<corvane::Diagnostic> d) : diagnostics(std::move(d)) {}
+  Tag tag = Tag::Check;
+  std::vector<corvane::Diagnostic> diagnostics;
 };
 
 namespace {
@@ -271,6 +278,43 @@ corvane_status corvane_formula_evaluate(const corvane_formula* formula, const co
     if (record == nullptr) return EvaluateInto(result, [&] { return formula->formula.evaluate(); });
     if (corvane_status s = Check(record, Tag::Record); s != CORVANE_OK) return s;
     return EvaluateInto(result, [&] { return formula->formula.evaluate(record->record); });
+  });
+}
+
+corvane_status corvane_formula_check(const corvane_formula* formula, const corvane_record* sample,
+                                     corvane_check** check) {
+  return Guard([&] {
+    if (corvane_status s = Check(formula, Tag::Formula); s != CORVANE_OK) return s;
+    if (sample == nullptr) return Make(check, formula->formula.check());
+    if (corvane_status s = Check(sample, Tag::Record); s != CORVANE_OK) return s;
+    return Make(check, formula->formula.check(sample->record));
+  });
+}
+
+corvane_status corvane_check_free(corvane_check* check) {
+  return Guard([&] { return Free(check, Tag::Check); });
+}
+
+corvane_status corvane_check_count(const corvane_check* check, size_t* count) {
+  return Guard([&] {
+    if (corvane_status s = Check(check, Tag::Check); s != CORVANE_OK) return s;
+    if (count == nullptr) return CORVANE_E_NULL;
+    *count = check->diagnostics.size();
+    return CORVANE_OK;
+  });
+}
+
+corvane_status corvane_check_diagnostic(const corvane_check* check, size_t index, corvane_diagnostic* diagnostic) {
+  return Guard([&] {
+    if (corvane_status s = Check(check, Tag::Check); s != CORVANE_OK) return s;
+    if (diagnostic == nullptr) return CORVANE_E_NULL;
+    if (index >= check->diagnostics.size()) return CORVANE_E_RANGE;
+    const corvane::Diagnostic& d = check->diagnostics[index];
+    *diagnostic = corvane_diagnostic{d.code.c_str(),      d.code.size(),    d.severity == corvane::Severity::Error,
+                                     d.line,              d.column,         d.token.c_str(),
+                                     d.token.size(),      d.message.c_str(), d.message.size(),
+                                     d.errorText.c_str(), d.errorText.size()};
+    return CORVANE_OK;
   });
 }
 

@@ -32,6 +32,7 @@ Going in (variables, records, host function results, options and state), nothing
 """
 
 from ._corvane import (  # noqa: F401
+    Diagnostic,
     Engine,
     Formula,
     Record,
@@ -41,7 +42,7 @@ from ._corvane import (  # noqa: F401
     __version__,
 )
 
-__all__ = ["Engine", "Formula", "Record", "Result", "Symbol", "evaluate", "__version__"]
+__all__ = ["Diagnostic", "Engine", "Formula", "Record", "Result", "Symbol", "evaluate", "__version__"]
 
 _engine = None
 

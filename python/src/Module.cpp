@@ -64,6 +64,14 @@ py::object Evaluate(const PythonFormula& formula, py::handle variables) {
   return MakeResult(formula.evaluate(FromPython(variables, formula.conversion)));
 }
 
+// Formula.check(sample=None): the engine's lint, with an optional sample of variables.
+std::vector<corvane::Diagnostic> Check(const PythonFormula& formula, const py::object& sample) {
+  if (sample.is_none()) return formula.check();
+  if (py::isinstance<Record>(sample)) return formula.check(sample.cast<const Record&>());
+  if (!PyDict_Check(sample.ptr())) throw py::type_error("sample must be a dict or a corvane.Record");
+  return formula.check(FromPython(sample, formula.conversion));
+}
+
 py::object EvaluateText(PythonEngine& engine, std::string_view text, const py::object& variables) {
   if (variables.is_none()) return MakeResult(engine.evaluate(text));
   if (py::isinstance<Record>(variables)) return MakeResult(engine.evaluate(text, variables.cast<const Record&>()));
@@ -274,9 +282,29 @@ PYBIND11_MODULE(_corvane, m) {
       })
       .def("clear", [](Record& r) { r.clear(); }, "Every value back to None.");
 
+  py::class_<corvane::Diagnostic>(m, "Diagnostic",
+      "A likely mistake in a formula, as `corvane explain` lists it: a stable code, 'error' or 'warning', the 1-based\n"
+      "line and column, the token at fault, an English message and the error value the engine answers there\n"
+      "(None when it answers none).")
+      .def_readonly("code", &corvane::Diagnostic::code)
+      .def_property_readonly("severity", [](const corvane::Diagnostic& d) { return std::string(corvane::SeverityName(d.severity)); })
+      .def_readonly("line", &corvane::Diagnostic::line)
+      .def_readonly("column", &corvane::Diagnostic::column)
+      .def_readonly("token", &corvane::Diagnostic::token)
+      .def_readonly("message", &corvane::Diagnostic::message)
+      .def_property_readonly("error_text", [](const corvane::Diagnostic& d) -> py::object {
+        return d.errorText.empty() ? py::object(py::none()) : py::object(py::str(d.errorText));
+      })
+      .def("__repr__", [](const corvane::Diagnostic& d) {
+        return "<corvane.Diagnostic " + d.code + " at " + std::to_string(d.line) + ":" + std::to_string(d.column) + ">";
+      });
+
   auto formula = py::class_<PythonFormula, Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
       .def_property_readonly("text", &Formula::text)
       .def_property_readonly("planned", &Formula::planned)
+      .def("check", &Check, py::arg("sample") = py::none(),
+           "The likely mistakes of the formula, read without evaluating it: a list of corvane.Diagnostic.\n"
+           "With a sample of variables (a dict or a corvane.Record), names it lacks and its dates count too.")
       .def("__repr__", [](const Formula& f) { return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">"; });
 
   AddMethod(record, &kRecordSet);

@@ -277,3 +277,59 @@ TEST(CApi, NullArgumentsAndForeignHandlesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The likely mistakes of a formula reach C as the C++ check gives them, with the sample's names judged.
+TEST(CApi, CheckListsTheEnginesDiagnostics) {
+  Handles h;
+  const std::string text = "IF(QTTY = 10, Redondear(PRICE, 2), 0)";
+  corvane_formula* formula = nullptr;
+  ASSERT_EQ(corvane_engine_compile(h.engine, text.data(), text.size(), &formula), CORVANE_OK);
+  const char* names[] = {"QTY", "PRICE"};
+  corvane_record* sample = nullptr;
+  ASSERT_EQ(corvane_record_new(names, nullptr, 2, &sample), CORVANE_OK);
+
+  corvane_check* check = nullptr;
+  ASSERT_EQ(corvane_formula_check(formula, sample, &check), CORVANE_OK);
+  std::size_t count = 0;
+  ASSERT_EQ(corvane_check_count(check, &count), CORVANE_OK);
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < count; ++i) {
+    corvane_diagnostic d{};
+    ASSERT_EQ(corvane_check_diagnostic(check, i, &d), CORVANE_OK);
+    found.push_back(std::string(d.code, d.code_length) + " " + std::to_string(d.line) + ":" +
+                    std::to_string(d.column) + " " + std::string(d.token, d.token_length) + " " +
+                    (d.is_error != 0 ? "error" : "warning") + " " + std::string(d.error_text, d.error_text_length));
+    EXPECT_GT(d.message_length, 0u);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "single-equals 1:9 = error [Expresion no valida: QTTY = 10]",
+                       "unknown-function 1:15 Redondear error [Funcion no implementada: REDONDEAR]",
+                   }));
+  corvane_diagnostic d{};
+  EXPECT_EQ(corvane_check_diagnostic(check, count, &d), CORVANE_E_RANGE);
+  EXPECT_EQ(corvane_check_diagnostic(check, 0, nullptr), CORVANE_E_NULL);
+  EXPECT_EQ(corvane_check_count(reinterpret_cast<const corvane_check*>(sample), &count), CORVANE_E_HANDLE);
+  EXPECT_EQ(corvane_check_free(check), CORVANE_OK);
+
+  // Without a sample, names are not judged: a misspelt name is no finding.
+  const std::string named = "QTTY * 2";
+  corvane_formula* plain = nullptr;
+  ASSERT_EQ(corvane_engine_compile(h.engine, named.data(), named.size(), &plain), CORVANE_OK);
+  ASSERT_EQ(corvane_formula_check(plain, nullptr, &check), CORVANE_OK);
+  ASSERT_EQ(corvane_check_count(check, &count), CORVANE_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(corvane_check_free(check), CORVANE_OK);
+  ASSERT_EQ(corvane_formula_check(plain, sample, &check), CORVANE_OK);
+  ASSERT_EQ(corvane_check_count(check, &count), CORVANE_OK);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(corvane_check_free(check), CORVANE_OK);
+  EXPECT_EQ(corvane_formula_check(plain, sample, nullptr), CORVANE_E_NULL);
+
+  EXPECT_EQ(corvane_formula_free(plain), CORVANE_OK);
+  EXPECT_EQ(corvane_record_free(sample), CORVANE_OK);
+  EXPECT_EQ(corvane_formula_free(formula), CORVANE_OK);
+}
+
+}  // namespace

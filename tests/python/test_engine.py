@@ -1,4 +1,5 @@
 """Engine, Formula, Record: error values, the runtime error, host functions and an invoice record loop."""
+import datetime
 from decimal import Decimal
 
 import pytest
@@ -115,3 +116,23 @@ def test_invoice_record_loop():
         assert text == f"ITEM{line} x{line:3d}"
     assert total == Decimal("1.25") * 5050
     assert bands == {"general": 50, "reduced": 50}
+
+
+def test_check_lists_the_engines_diagnostics():
+    engine = corvane.Engine()
+    formula = engine.compile('IF(QTTY = 10, Redondear(PRICE, 2), 0) + FAC.DATE + 30')
+    found = [(d.code, d.severity, d.line, d.column, d.token, d.error_text) for d in formula.check()]
+    assert found == [
+        ("single-equals", "error", 1, 9, "=", "[Expresion no valida: QTTY = 10]"),
+        ("unknown-function", "error", 1, 15, "Redondear", "[Funcion no implementada: REDONDEAR]"),
+    ]
+    assert "write \"==\"" in formula.check()[0].message
+    # A sample (a dict or a Record) makes names and dates known.
+    sample = {"QTY": 1, "PRICE": 2, "FAC.DATE": datetime.date(2026, 3, 2)}
+    codes = [d.code for d in formula.check(sample)]
+    assert codes == ["single-equals", "unknown-function", "date-arithmetic"]
+    record = corvane.Record(["QTY"])
+    assert [d.code for d in engine.compile("QTTY * 2").check(record)] == ["unknown-name"]
+    assert engine.compile("QTY * 2").check(record) == []
+    with pytest.raises(TypeError):
+        formula.check(42)

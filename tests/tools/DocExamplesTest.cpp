@@ -1,5 +1,6 @@
 // Every example of the template authors' reference (docs/*.md, fenced blocks tagged corvane-example) runs
-// through `corvane eval --json`, so the reference cannot drift from the engine. Also checks that every library
+// through `corvane eval --json`, and every mistake it shows (blocks tagged corvane-check) through
+// `corvane explain --json`, so the reference cannot drift from the engine. Also checks that every library
 // function and every report-context function has at least one example.
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ struct ExampleBlock {
 
 constexpr std::string_view kArrow = "\u2192";
 
-std::vector<ExampleBlock> ReadBlocks(const std::filesystem::path& file) {
+std::vector<ExampleBlock> ReadBlocks(const std::filesystem::path& file, std::string_view fence) {
   std::vector<ExampleBlock> blocks;
   std::ifstream in(file);
   bool inside = false;
@@ -42,7 +43,7 @@ std::vector<ExampleBlock> ReadBlocks(const std::filesystem::path& file) {
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!inside) {
-      if (line == "```corvane-example") {
+      if (line == fence) {
         inside = true;
         blocks.push_back({file.string(), number, "", "", "", {}});
       }
@@ -66,11 +67,11 @@ std::vector<ExampleBlock> ReadBlocks(const std::filesystem::path& file) {
   return blocks;
 }
 
-std::vector<ExampleBlock> AllBlocks() {
+std::vector<ExampleBlock> AllBlocks(std::string_view fence = "```corvane-example") {
   std::vector<ExampleBlock> blocks;
   for (const auto& entry : std::filesystem::directory_iterator("docs")) {
     if (entry.path().extension() != ".md") continue;
-    for (ExampleBlock& b : ReadBlocks(entry.path())) blocks.push_back(std::move(b));
+    for (ExampleBlock& b : ReadBlocks(entry.path(), fence)) blocks.push_back(std::move(b));
   }
   return blocks;
 }
@@ -109,6 +110,29 @@ TEST(DocExamples, EveryExamplePrintsWhatTheReferenceSays) {
       EXPECT_TRUE(Matches(results[i]["value"], expected))
           << block.file << ":" << e.line << ": " << e.formula << "\n  reference says: " << e.expected
           << "\n  engine prints:  " << results[i]["value"].dump();
+    }
+  }
+}
+
+// "single-equals 1:5": the diagnostics explain lists include that code at that line and column.
+TEST(DocExamples, EveryMistakeShownIsOneTheToolsCatch) {
+  const std::vector<ExampleBlock> blocks = AllBlocks("```corvane-check");
+  ASSERT_FALSE(blocks.empty()) << "no corvane-check blocks under docs/";
+  for (const ExampleBlock& block : blocks) {
+    SCOPED_TRACE(block.file + ":" + std::to_string(block.line));
+    const std::string vars = block.vars.empty() ? "{}" : block.vars;
+    for (const Example& e : block.examples) {
+      const Outcome run = RunCli({"explain", "--json", "--vars", "-", e.formula}, vars);
+      ASSERT_EQ(run.code, kExitMistakes) << e.formula << "\n" << run.err;
+      const ordered_json explained = ordered_json::parse(run.out);
+      std::string found;
+      for (const ordered_json& m : explained["mistakes"]) {
+        found += m["code"].get<std::string>() + " " + std::to_string(m["line"].get<int>()) + ":" +
+                 std::to_string(m["column"].get<int>()) + "; ";
+      }
+      EXPECT_NE(found.find(e.expected + ";"), std::string::npos)
+          << block.file << ":" << e.line << ": " << e.formula << "\n  reference says: " << e.expected
+          << "\n  explain lists:  " << found;
     }
   }
 }

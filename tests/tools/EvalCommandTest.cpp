@@ -257,6 +257,10 @@ TEST(EvalCommand, StrictExitsFourNamingTheFailedFormulas) {
       {"circular reference, never recorded", {Value("[Referencia circular: VAR.A]"), ""}, true},
       {"refused barcode", {refused, ""}, true},
       {"plain value", {Value(1), ""}, false},
+      // A recorded error fails the evaluation whatever its result: a concatenation that carries the error text,
+      // a comparison with a missing name that quietly took one branch.
+      {"error inside a text", {Value("Client: [Variable no encontrada: X]"), "[Variable no encontrada: X]"}, true},
+      {"branch taken on a missing name", {Value("small"), "[Variable no encontrada: QTTY]"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +274,7 @@ TEST(EvalCommand, StrictExitsFourNamingTheFailedFormulas) {
     EXPECT_EQ(run.code, c.failed ? kExitErrorResults : kExitOk);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // every formula still printed
     if (c.failed) {
-      EXPECT_EQ(run.err.rfind("corvane eval: --strict: 1 result is an error value:\n  F => ", 0), 0u) << run.err;
+      EXPECT_EQ(run.err.rfind("corvane eval: --strict: 1 evaluation failed:\n  F => ", 0), 0u) << run.err;
     } else {
       EXPECT_EQ(run.err, "");
     }

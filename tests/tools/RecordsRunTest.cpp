@@ -131,9 +131,26 @@ TEST(RecordsRun, StrictNamesTheRecordsOfFailedResults) {
                              "{\"DISCOUNT\": 1}\n\n{\"A\": 2}\n{\"A\": 3}\n");
   EXPECT_EQ(run.code, kExitErrorResults);
   EXPECT_EQ(run.err,
-            "corvane eval: --strict: 2 results are error values:\n"
+            "corvane eval: --strict: 2 evaluations failed:\n"
             "  record 2 (line 3): DISCOUNT => [Variable no encontrada: DISCOUNT]\n"
             "  record 3 (line 4): DISCOUNT => [Variable no encontrada: DISCOUNT]\n");
+}
+
+// A template whose results look fine but recorded errors: --strict names the field, the record and its line.
+TEST(RecordsRun, StrictFailsOnRecordedErrorsNamingTheField) {
+  const std::string templ = WriteTempFile("strict.template.json",
+                                          R"j({"Client": "\"Client: \" + FAC.NAM", "Size": "IF(LIN.QTTY > 5, \"big\", \"small\")"})j");
+  const Outcome run = RunCli({"eval", "--strict", "--template", templ, "--records", "-"},
+                             "{\"FAC.NAME\": \"Vesmora\", \"LIN.QTY\": 9}\n");
+  EXPECT_EQ(run.code, kExitErrorResults);
+  EXPECT_EQ(run.err,
+            "corvane eval: --strict: 2 evaluations failed:\n"
+            "  record 1 (line 1), field \"Client\": \"Client: \" + FAC.NAM => [Variable no encontrada: FAC.NAM]\n"
+            "  record 1 (line 1), field \"Size\": IF(LIN.QTTY > 5, \"big\", \"small\") => "
+            "[Variable no encontrada: LIN.QTTY]\n");
+  // Each result says why, with the lint's hint.
+  EXPECT_NE(run.out.find("did you mean FAC.NAME?"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("did you mean LIN.QTY?"), std::string::npos) << run.out;
 }
 
 // A stream that cannot be rewound, as a pipe on the standard input.

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "corvane/version.hpp"
+#include "evaluador/Lint.h"
 #include "platform/Clock.h"
 #include "platform/FilePolicy.h"
 #include "platform/RuntimeErrorPolicy.h"
@@ -123,6 +124,13 @@ class Formula {
   [[nodiscard]] const std::string& text() const { return text_; }
   // True when the engine made a plan of the formula (conditions, concatenations, calls; not arithmetic).
   [[nodiscard]] bool planned() const { return !plan_.IsNil(); }
+  // The likely mistakes of the formula, read without evaluating it: the diagnostics `corvane explain` and the
+  // workbench list (a single "=", a sign after "*", an unknown function with what was meant, a date plus a
+  // number, ...), each with its code, line and column, the token at fault, an English message and the error
+  // value the engine answers there. With a sample of variables, names it lacks and its dates count too.
+  [[nodiscard]] std::vector<Diagnostic> check() const;
+  [[nodiscard]] std::vector<Diagnostic> check(const Record& sample) const { return check(sample.variables()); }
+  [[nodiscard]] std::vector<Diagnostic> check(const Value& sample) const;
 
  private:
   friend class Engine;

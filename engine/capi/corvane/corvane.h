@@ -129,6 +129,37 @@ corvane_status corvane_formula_evaluate(const corvane_formula* formula, const co
 corvane_status corvane_engine_evaluate(corvane_engine* engine, const char* text, size_t length,
                                        const corvane_record* record, corvane_result* result);
 
+/* ---- Check: the likely mistakes of a formula, read without evaluating it ----------------------------------- */
+
+typedef struct corvane_check corvane_check;
+
+/* One diagnostic; its texts are owned by the check handle. `is_error` is 1 when the formula answers an error
+ * value there or cannot mean what it says, 0 for a warning (it evaluates, probably not as meant). `line` and
+ * `column` are 1-based, columns counting UTF-8 characters. `error_text` is the error value the engine answers
+ * there ("[...]"), length 0 when none is known. */
+typedef struct corvane_diagnostic {
+  const char* code;        /* stable: "single-equals", "operator-sign", "unknown-function", ... */
+  size_t code_length;
+  int is_error;
+  size_t line;
+  size_t column;
+  const char* token;       /* the text at fault, as written */
+  size_t token_length;
+  const char* message;     /* English: what is wrong and what to write instead */
+  size_t message_length;
+  const char* error_text;
+  size_t error_text_length;
+} corvane_diagnostic;
+
+/* The diagnostics `corvane explain` lists for the formula; `sample` may be NULL (then names are not judged:
+ * with a sample, names it lacks and its dates count too). *check receives them (the caller frees it). */
+corvane_status corvane_formula_check(const corvane_formula* formula, const corvane_record* sample,
+                                     corvane_check** check);
+corvane_status corvane_check_free(corvane_check* check);
+corvane_status corvane_check_count(const corvane_check* check, size_t* count);
+/* Diagnostic `index` (CORVANE_E_RANGE from count on), in text order. */
+corvane_status corvane_check_diagnostic(const corvane_check* check, size_t index, corvane_diagnostic* diagnostic);
+
 /* ---- Record: the variables of a row, a layout fixed once, values replaced by position ------------------- */
 
 /* `names` holds `count` field names; `lengths` their lengths, or NULL when every name is NUL-terminated.

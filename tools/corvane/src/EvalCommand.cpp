@@ -337,10 +337,9 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     }
     const std::string lastError = engine->LastError();
     std::string hint;
-    if (IsErrorResult(result, lastError)) {
-      const std::string errorText = ErrorResultText(result, lastError);
-      failures.Add("", formula, errorText);
-      if (!options.json && !options.csv) hint = hints.For(formula, errorText, inputs.variables);
+    if (const std::string failure = FailureOf(result, lastError); !failure.empty()) {
+      failures.Add("", options.labels[index], formula, failure);
+      if (!options.json && !options.csv) hint = hints.For(formula, failure, inputs.variables);
     }
     if (options.csv) {
       csvCells.push_back(CsvValue(result));

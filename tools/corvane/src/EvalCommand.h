@@ -10,7 +10,7 @@
 // error is cleared before every formula, so each result reports the error of its own evaluation. Exit codes:
 // 0 after every formula was evaluated, 1 when a runtime error ended the run (the console error block goes to
 // the error stream; lines already printed stay), 2 for bad usage or an unreadable or invalid input file or
-// when the results could not be written, 4 under --strict when any result is an error value.
+// when the results could not be written, 4 under --strict when any evaluation recorded an error.
 #pragma once
 
 #include <functional>
@@ -29,7 +29,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRuntimeError = 1;  // a runtime error ended the run, or the tool itself failed
 inline constexpr int kExitUsage = 2;         // bad usage, unreadable or invalid input, unwritable output
 inline constexpr int kExitMistakes = 3;      // `explain` listed likely mistakes
-inline constexpr int kExitErrorResults = 4;  // `eval --strict`: some result is an error value
+inline constexpr int kExitErrorResults = 4;  // `eval --strict`: some evaluation recorded an error
 
 struct EvalOptions {
   std::string varsFile;     // "" when not given; "-" for the standard input
@@ -40,7 +40,7 @@ struct EvalOptions {
   std::vector<std::string> formulas;
   std::string recordsFile;  // "" for a single evaluation; else one JSON object per line, a report run
   bool progress = false;    // the error stream is a terminal: a records run may draw a progress bar there
-  bool strict = false;      // exit with kExitErrorResults when any result is an error value, naming them
+  bool strict = false;      // exit with kExitErrorResults when any evaluation recorded an error, naming them
   std::string formulasFile{};  // "" when not given; else one formula per non-blank line, after `formulas`
   bool csv = false;            // results as CSV: a header of the formulas, then one row per evaluation
   std::string recordsFormat{};  // "jsonl" or "csv"; "" decides by the records file's name (".csv")

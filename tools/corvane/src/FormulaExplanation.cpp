@@ -4,6 +4,7 @@
 
 #include "evaluador/Rules.h"
 #include "evaluador/FunctionCatalogue.h"
+#include "evaluador/PlanReasons.h"
 #include "funciones/TFuncFormulas.h"
 
 namespace corvane_tool {
@@ -13,8 +14,6 @@ using corvane::ClassificationNode;
 using corvane::TEvaluadorFormulas;
 using corvane::Value;
 using Tipo = ClassificationNode::Tipo;
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool IsChoice(const ClassificationNode& node) {
   return corvane::rules::RouteOfCall(node.clave, node.funcion) == corvane::rules::CallRoute::Choice;
@@ -47,7 +46,7 @@ class Explainer {
     const corvane::FormulaOutline outline = corvane::OutlineFormula(engine_, formula_, variables_);
     e.root = Describe(outline.root);
     e.complete = outline.complete;
-    e.plan = ExplainPlan(e.root);
+    e.plan = ExplainPlan(outline);
     e.accumulator = ExplainAccumulator(e.plan);
     corvane::LintReport lint = corvane::LintFormula(engine_, formula_, variables_);
     e.mistakes = std::move(lint.diagnostics);
@@ -113,7 +112,7 @@ class Explainer {
 
   // ---- Plan and accumulator ---------------------------------------------------------------------------------
 
-  PlanExplanation ExplainPlan(const ExplainNode& root) {
+  PlanExplanation ExplainPlan(const corvane::FormulaOutline& outline) {
     PlanExplanation p;
     const Value plan = engine_.CompileFormulaPlan(Value(formula_));
     if (plan.IsHash()) {
@@ -122,53 +121,11 @@ class Explainer {
       plan_ = plan;
       return p;
     }
-    // The blocker is the deepest part, along the first failing branch, that has no plan although every part
-    // of it has one: asked of the engine's own plan builder.
-    const ExplainNode* blocker = &root;
-    for (bool descended = true; descended;) {
-      descended = false;
-      if (blocker->node && blocker->node->tipo == Tipo::Funcion &&
-          TEvaluadorFormulas::EsFuncionInternaMotor(blocker->node->funcion)) {
-        break;
-      }
-      for (const ExplainNode& child : blocker->children) {
-        if (child.rawText.empty()) continue;  // an empty operand is built into a value
-        if (!engine_.BuildExecutablePlan(child.rawText).IsHash()) {
-          blocker = &child;
-          descended = true;
-          break;
-        }
-      }
-    }
-    // A parenthesised group is built as it stands in its parent, so it is the group that has no plan.
-    const bool group = IsParenthesisedGroup(*blocker);
-    p.blockerText = group ? corvane::Trim(blocker->rawText) : blocker->text;
-    p.blockerOffset = group ? blocker->rawOffset + (blocker->rawText.size() - corvane::TrimView(blocker->rawText).size())
-                            : blocker->offset;
-    p.reason = NoPlanReason(*blocker);
+    const corvane::PlanBlocker blocker = corvane::WhyNoPlan(engine_, outline);
+    p.blockerText = blocker.text;
+    p.blockerOffset = blocker.offset;
+    p.reason = blocker.reason;
     return p;
-  }
-
-  static bool IsParenthesisedGroup(const ExplainNode& node) {
-    const std::string_view raw = corvane::TrimView(node.rawText);
-    return !raw.empty() && raw.front() == '(' && raw != node.text && node.rawOffset != std::string::npos;
-  }
-
-  static std::string NoPlanReason(const ExplainNode& node) {
-    if (IsParenthesisedGroup(node)) return "a group in its own parentheses inside a larger formula has no plan";
-    if (!node.node) return "no plan";
-    const ClassificationNode& c = *node.node;
-    if (c.tipo == Tipo::Aritmetica) return "subtraction, multiplication and division are evaluated without a plan";
-    if (c.tipo == Tipo::Funcion && IsChoice(c)) {
-      return c.funcion + " with " + std::to_string(c.argumentos.size()) +
-             " arguments: only a choice with exactly three arguments has a plan";
-    }
-    if (c.tipo == Tipo::Argumento) {
-      if (!node.text.empty() && node.text.front() == '@') return "an \"@\" reference has no plan";
-      return "this operand is neither a literal, a condition word, a constant nor a name";
-    }
-    if (node.cut) return "a part below the explained depth has no plan";
-    return "no plan";
   }
 
   AccumulatorExplanation ExplainAccumulator(const PlanExplanation& plan) {
@@ -189,51 +146,8 @@ class Explainer {
       a.falseIsZero = engine_.SimpleAccumulatorFalseIsZero(accumulator);
       return a;
     }
-    a.reason = AccumulatorRefusal(plan_);
+    a.reason = corvane::WhyNoAccumulator(plan_);
     return a;
-  }
-
-  static std::string TipoOf(const Value& node) { return corvane::ValorAString(corvane::HashGet(node, "tipo")); }
-
-  static std::string OperandRefusal(const Value& node, const std::string& where) {
-    const std::string tipo = TipoOf(node);
-    if (tipo == "value") return "";
-    if (tipo != "variable") return where + " is computed (a " + tipo + " plan node); only a name or a constant reduces";
-    const std::string name = corvane::ValorAString(corvane::HashGet(node, "nombre"));
-    const std::string upper = corvane::UpperAscii(name);
-    if (name.find('.') == std::string::npos) {
-      return where + " " + Quoted(name) + " has no \".\": only qualified names such as OMEMQUERY.iva reduce";
-    }
-    if (upper.starts_with("VAR.") || upper.starts_with("SUM.")) {
-      return where + " " + Quoted(name) + " is a formula variable; formula variables do not reduce";
-    }
-    return "";
-  }
-
-  static std::string ConditionRefusal(const Value& node) {
-    const std::string tipo = TipoOf(node);
-    if (tipo == "comparison") {
-      std::string r = OperandRefusal(corvane::HashGet(node, "left"), "the compared operand");
-      if (r.empty()) r = OperandRefusal(corvane::HashGet(node, "right"), "the compared operand");
-      return r;
-    }
-    if (tipo == "and") {
-      const Value children = corvane::HashGet(node, "children");
-      if (const corvane::Array* list = children.IfArray()) {
-        for (const Value& child : *list) {
-          if (std::string r = ConditionRefusal(child); !r.empty()) return r;
-        }
-      }
-      return "";
-    }
-    return "the condition is a " + tipo + " plan node; only comparisons, alone or joined by .AND., reduce";
-  }
-
-  static std::string AccumulatorRefusal(const Value& plan) {
-    std::string r = ConditionRefusal(corvane::HashGet(plan, "condition"));
-    if (r.empty()) r = OperandRefusal(corvane::HashGet(plan, "true"), "the value if true");
-    if (r.empty()) r = OperandRefusal(corvane::HashGet(plan, "false"), "the value if false");
-    return r.empty() ? "the engine does not reduce it" : r;
   }
 
   TEvaluadorFormulas& engine_;

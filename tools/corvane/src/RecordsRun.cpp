@@ -197,12 +197,11 @@ class RecordsReport {
       }
       const std::string& lastError = engine_.LastError();
       std::string hint;
-      if (IsErrorResult(result, lastError)) {
-        const std::string errorText = ErrorResultText(result, lastError);
+      if (const std::string failure = FailureOf(result, lastError); !failure.empty()) {
         failures_.Add("record " + std::to_string(index + 1) + " (line " +
                           std::to_string(lineNumbers_[index % lineNumbers_.size()]) + ")",
-                      options_.formulas[f], errorText);
-        if (!options_.json && !options_.csv) hint = hints_.For(options_.formulas[f], errorText, variables);
+                      f < options_.labels.size() ? options_.labels[f] : std::string(), options_.formulas[f], failure);
+        if (!options_.json && !options_.csv) hint = hints_.For(options_.formulas[f], failure, variables);
       }
       AppendResult(f, result, lastError, hint);
     }

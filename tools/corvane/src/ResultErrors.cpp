@@ -41,24 +41,31 @@ bool IsErrorResult(const Value& result, const std::string& lastError) {
   return IsConditionHash(result) && !lastError.empty();
 }
 
+std::string FailureOf(const Value& result, const std::string& lastError) {
+  if (IsErrorResult(result, lastError)) return ErrorResultText(result, lastError);
+  return lastError;
+}
+
 std::string ErrorResultText(const Value& result, const std::string& lastError) {
   if (result.IsText()) return result.Text();
   if (const Value* refusal = BarcodeRefusal(result)) return refusal->Text();
   return lastError;
 }
 
-void StrictReport::Add(const std::string& where, const std::string& formula, const std::string& errorText) {
+void StrictReport::Add(const std::string& where, const std::string& field, const std::string& formula,
+                       const std::string& errorText) {
   ++count_;
   if (listed_.size() >= kListed) return;
   std::string line = "  ";
-  if (!where.empty()) line += where + ": ";
+  if (!where.empty()) line += where + (field.empty() ? ": " : ", ");
+  if (!field.empty()) line += "field \"" + PrintableText(field) + "\": ";
   line += PrintableText(formula) + " => " + PrintableText(errorText);
   listed_.push_back(std::move(line));
 }
 
 void StrictReport::Print(std::ostream& err) const {
   if (count_ == 0) return;
-  err << "corvane eval: --strict: " << count_ << (count_ == 1 ? " result is an error value:\n" : " results are error values:\n");
+  err << "corvane eval: --strict: " << count_ << (count_ == 1 ? " evaluation failed:\n" : " evaluations failed:\n");
   for (const std::string& line : listed_) err << line << '\n';
   if (count_ > listed_.size()) err << "  ... and " << count_ - listed_.size() << " more\n";
 }

@@ -545,8 +545,7 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
       svgBytes += svg.size();
       std::string errorText;
       const std::string* hint = nullptr;
-      if (IsErrorResult(result, lastError)) {
-        errorText = ErrorResultText(result, lastError);
+      if (errorText = FailureOf(result, lastError); !errorText.empty()) {
         const auto key = std::make_pair(f, errorText);
         auto found = hints.find(key);
         if (found == hints.end()) {

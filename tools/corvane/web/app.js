@@ -112,7 +112,9 @@ function renderFunctions(filter) {
   const wanted = (filter || '').toUpperCase();
   for (const f of state.functions) {
     if (wanted && !f.name.toUpperCase().startsWith(wanted)) continue;
-    const item = el('li', { class: f.route, title: f.phrase }, el('span', { class: 'name' }, f.name),
+    // The engine's own catalogue: what the call answers, how many arguments it takes, and an example.
+    const title = f.description + '\n' + f.name + ' ' + f.phrase + '\nExample: ' + f.example;
+    const item = el('li', { class: f.route, title }, el('span', { class: 'name' }, f.name),
                     el('span', { class: 'args' }, '(' + f.arguments + ')'));
     item.addEventListener('mousedown', (event) => { event.preventDefault(); insertFunction(f); });
     list.append(item);
