@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "JsonOutput.h"
 #include "value/Calendar.h"
@@ -46,7 +51,15 @@ TEST(JsonInput, MapsEveryJsonFormOntoValues) {
       {"2e2", Kind::Number, "200", 0},
       {"2E-2", Kind::Number, "0.02", 0},
       {"1.25E+1", Kind::Number, "12.5", 2},
-      {"1e-400", Kind::Number, "0", 0},
+      // Numbers held as written, at the edges of what a number keeps.
+      {"9007199254740992", Kind::Number, "9007199254740992", 0},
+      {"10000000000000000000", Kind::Number, "10000000000000000000", 0},
+      {"1234567890123456", Kind::Number, "1234567890123456", 0},
+      {"1152921504606846976", Kind::Number, "1152921504606846976", 0},  // 2^60, exactly
+      {"123456789012345683968", Kind::Number, "123456789012345683968", 0},
+      {"0.30000000000000004", Kind::Number, "0.30000000000000004", 17},
+      {"-0.0", Kind::Number, "0", 1},
+      {"0e999999", Kind::Number, "0", 0},
       {"\"text\"", Kind::Text, "\"text\"", 0},
       {R"("a\"b\\c\/\n\t\u00e9\ud83d\ude00")", Kind::Text, "\"a\\\"b\\\\c/\\n\\t\xC3\xA9\xF0\x9F\x98\x80\"", 0},
       {"\"\xC3\xB1\"", Kind::Text, "\"\xC3\xB1\"", 0},
@@ -117,7 +130,7 @@ TEST(JsonInput, ReportsFaultsWithLineAndColumn) {
       {"{\"a\": .5}", 1, 7, "invalid literal"},
       {"{\"a\": +1}", 1, 7, "invalid literal"},
       {"{\"a\": 1e}", 1, 7, "exponent"},
-      {"{\"a\": 1e400}", 1, 7, "number overflow"},
+      {"{\"a\": 1e400}", 1, 7, "the number 1e400 is too large for a number"},
       {"{\"a\": \"x\ty\"}", 1, 9, "control character"},
       {"{\"a\": \"\\q\"}", 1, 9, "forbidden character after backslash"},
       {"{\"a\": \"\\u12G4\"}", 1, 12, "4 hex digits"},
@@ -147,6 +160,63 @@ TEST(JsonInput, ReportsFaultsWithLineAndColumn) {
     EXPECT_EQ(r.column, c.column);
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     EXPECT_TRUE(r.value.IsNil());
+  }
+}
+
+// A number that a number cannot hold as written is refused where it stands, whatever holds it, never read as
+// infinity, 0 or a nearby number.
+TEST(JsonInput, RefusesNumbersNotHeldAsWritten) {
+  const std::string digits400 = "1" + std::string(399, '0');
+  const std::string digits300 = std::string(300, '7');
+  struct Case {
+    std::string json;
+    std::size_t line;
+    std::size_t column;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1e400", 1, 1, "the number 1e400 is too large for a number"},
+      {"[1, -1.5E+400]", 1, 5, "the number -1.5E+400 is too large"},
+      {"{\"a\": " + digits400 + "}", 1, 7, "the number 100000000000000000000000... (400 characters) is too large"},
+      {"{\"a\": 1e-400}", 1, 7, "the number 1e-400 is too close to 0 to be held as written"},
+      {"{\"a\":\n  [0.5, " + digits300 + "]}", 2, 9, "has 300 significant digits"},
+      {"{\"a\": 9007199254740993}", 1, 7,
+       "the number 9007199254740993 has 16 significant digits, more than a number keeps (15, some numbers 16 or 17), "
+       "so it cannot be read as written: it would be read as 9007199254740992"},
+      {"{\"a\": {\"b\": -9007199254740993}}", 1, 13, "would be read as -9007199254740992"},
+      {"{\"a\": 18446744073709551615}", 1, 7, "has 20 significant digits"},
+      {"{\"a\": 0.300000000000000041}", 1, 7, "has 18 significant digits"},
+      {"{\"a\": 123456789012345678e-5}", 1, 7, "has 18 significant digits"},
+  };
+  JsonObjectParser records;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    for (const JsonParseResult& r : {ParseJsonValue(c.json), records.Parse("{\"k\": " + c.json + "}")}) {
+      ASSERT_FALSE(r.ok);
+      EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    }
+    const JsonParseResult r = ParseJsonValue(c.json);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(r.column, c.column);
+  }
+}
+
+// Whatever number the tool writes as JSON (its --json results, the workbench's replies) it reads back as the
+// same number: the check of digits never refuses the tool's own writing.
+TEST(JsonInput, NumbersTheToolWritesReadBackTheSame) {
+  std::vector<double> numbers = {0.1 + 0.2, 1.0 / 3, -2.0 / 3 * 1e-200, 1152921504606846976.0, 123456789012345683968.0,
+                                 9.999999999999999e20, 1e21, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 1e-7, 1e-8};
+  std::mt19937_64 bits(20260629);
+  while (numbers.size() < 2000) {
+    const double number = std::bit_cast<double>(bits());
+    if (std::isfinite(number)) numbers.push_back(number);
+  }
+  for (const double number : numbers) {
+    const std::string written = ValueToJson(Value::Number(number, 0));
+    SCOPED_TRACE(written);
+    const JsonParseResult r = ParseJsonValue(written);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.value.Number(), number);
   }
 }
 
@@ -234,6 +304,11 @@ TEST(JsonInput, LoadsFilesAndStandardInputNamingTheFileInErrors) {
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.message, "options file (standard input): line 3, column 7: syntax error while parsing object separator - "
                          "unexpected number literal; expected ':'");
+
+  std::istringstream hugeNumber("{\n  \"nTotal\": 1e999\n}");
+  EXPECT_EQ(LoadJsonObjectFile("state file", "-", hugeNumber).message,
+            "state file (standard input): line 2, column 13: the number 1e999 is too large for a number (the largest "
+            "is about 1.8e308)");
 
   const std::string path = ::testing::TempDir() + "corvane_json_input_test.json";
   std::ofstream(path, std::ios::binary) << R"({"TOTAL": 1234.56})";

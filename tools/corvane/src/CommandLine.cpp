@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BarcodeCommand.h"
+#include "CsvRecords.h"
 #include "EvalCommand.h"
 #include "ExplainCommand.h"
 #include "ServeCommand.h"
@@ -67,10 +68,20 @@ Exit codes:
 Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   each non-blank line of FILE is one detail record, a JSON object mapped as above.
   A CSV file (named *.csv, or --records-format csv) has a header row naming the
-  variables; each later row is a record. Unquoted cells written as numbers become
-  numbers with their written decimals (1000.00 -> 2); --date-columns A,B reads those
-  columns as dates (YYYY-MM-DD, or empty); every other cell, and every quoted cell, is
-  a text. A quoted cell may hold commas and doubled quotes but not a line break.
+  variables; each later row is a record. Cells are separated by ',' (--delimiter ';',
+  '|' or tab chooses another); without --delimiter, a header with ';' and no ',' is
+  read as ';'-separated, and standard error says so. Unquoted cells written as
+  numbers become numbers with their written decimals (1000.00 -> 2); with
+  --decimal-comma numbers are written 1.234,56 or 0,45 (-> 1234.56, 0.45, 2 decimals),
+  and a quoted cell written so is a number too. --date-columns A,B reads those columns
+  as dates, written as --date-format says (dd/mm/yyyy, mm/dd/yyyy, dd.mm.yyyy, ...;
+  default yyyy-mm-dd) or empty; a cell that is not is an error. Every other cell, and
+  every other quoted cell, is a text: standard error names, once per column, texts
+  that look like numbers written another way (0,45 without --decimal-comma, 1e5).
+  A quoted cell may hold the delimiter and doubled quotes but not a line break.
+  A number that cannot be held as written, in a CSV cell or in any JSON input (1e400,
+  or more significant digits than a number keeps, 15 to 17), is an error naming its
+  line and column.
   One engine serves the whole run: the options (--options, if given) get every record
   as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
   nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
@@ -115,6 +126,35 @@ void AddDateColumnsOption(CLI::App& command, std::vector<std::string>& columns) 
       ->option_text("NAMES");
 }
 
+// CSV records read by eval: how their cells are written.
+void AddCsvFormatOptions(CLI::App& command, EvalOptions& options) {
+  command
+      .add_option_function<std::string>(
+          "--delimiter", [&options](const std::string& text) { (void)ParseCsvDelimiter(text, options.csvDelimiter); },
+          "CSV records: the cell delimiter, ',' (default), ';', '|' or tab ('\\t' or tab); without it a header "
+          "with ';' and no ',' is read as ';'-separated")
+      ->option_text("CHAR")
+      ->check(
+          [](const std::string& text) {
+            char delimiter = 0;
+            return ParseCsvDelimiter(text, delimiter) ? std::string() : "expected ',', ';', '|', '\\t' or tab";
+          },
+          "CHAR");
+  command.add_flag("--decimal-comma", options.decimalComma,
+                   "CSV records: numbers are written 1.234,56 or 0,45 (read as 1234.56 and 0.45)");
+  command.add_option("--date-format", options.dateFormat,
+                     "CSV records: how the --date-columns are written, e.g. dd/mm/yyyy, mm/dd/yyyy, dd.mm.yyyy "
+                     "(default yyyy-mm-dd)")
+      ->option_text("FORMAT")
+      ->check(
+          [](const std::string& text) {
+            DateFormat format;
+            std::string problem;
+            return DateFormat::Parse(text, format, problem) ? std::string() : problem;
+          },
+          "FORMAT");
+}
+
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
   eval->add_option("--vars", options.varsFile, "JSON object of variables, the variable hash of every formula")
@@ -133,10 +173,11 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
                    "jsonl or csv; by default csv for a records file named *.csv, else jsonl")
       ->option_text("FORMAT");
   AddDateColumnsOption(*eval, options.dateColumns);
+  AddCsvFormatOptions(*eval, options);
   eval->add_flag("--strict", options.strict,
                  "exit with code 4 when any result is an error value, naming the formulas and records");
   eval->add_option("--records", options.recordsFile,
-                   "JSON Lines file of records, streamed: play a report run, one result line per record; "
+                   "JSON Lines or CSV file of records, streamed: play a report run, one result line per record; "
                    "every record stays in memory, about 980 bytes per record of 10 fields (measured)")
       ->option_text("FILE");
   eval->add_option("--formulas", options.formulasFile,

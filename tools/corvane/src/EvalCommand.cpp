@@ -266,7 +266,10 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
   RecordLines::Line header;
   if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
   JsonParseResult problem;
-  parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem);
+  const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
+  const auto notice = [&err](const std::string& text) { err << "corvane eval: " << SanitizeUtf8(text) << '\n'; };
+  parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem, format,
+                                       {RecordsFileName(options.recordsFile), notice});
   if (parser == nullptr) {
     err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
         << ", column " << problem.column << ": " << SanitizeUtf8(problem.message) << '\n';

@@ -47,6 +47,9 @@ struct EvalOptions {
   std::vector<std::string> dateColumns{};  // CSV records: columns read as dates (YYYY-MM-DD)
   std::string templateFile{};  // "" when not given; else named formulas (TemplateFile.h), evaluated after the rest
   std::vector<std::string> labels{};  // per formula: the template field's name, or "" (filled by the command)
+  char csvDelimiter = 0;              // CSV records: ',', ';', '\t' or '|'; 0 detects ';' from the header
+  bool decimalComma = false;          // CSV records: numbers written 1.234,56
+  std::string dateFormat{};           // CSV records: how date columns are written ("" for YYYY-MM-DD)
 };
 
 // The input files, read before anything is evaluated.

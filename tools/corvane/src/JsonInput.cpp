@@ -1,8 +1,12 @@
 #include "JsonInput.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +83,88 @@ bool ParseIsoTimestamp(std::string_view text, corvane::TimestampValue& stamp) {
   if (hour > 23 || minute > 59 || second > 59) return false;
   stamp.millisecond = ((std::int64_t{hour} * 60 + minute) * 60 + second) * 1000 + milli;
   return true;
+}
+
+// ---- Numbers held as written ---------------------------------------------------------------------------------
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// The significant digits of a number written in JSON's grammar: the digits from the first nonzero one to the
+// last nonzero one, and the power of ten of the first.
+struct SignificantDigits {
+  std::string_view integer;   // the digits before the "."
+  std::string_view fraction;  // the digits after it
+  std::size_t first = 0;      // index of the first significant digit in integer + fraction
+  std::size_t count = 0;      // 0 for a zero
+  long long exponent = 0;
+
+  [[nodiscard]] char At(std::size_t i) const { return i < integer.size() ? integer[i] : fraction[i - integer.size()]; }
+};
+
+SignificantDigits DigitsOf(std::string_view written) {
+  SignificantDigits d;
+  std::size_t i = !written.empty() && written[0] == '-' ? 1 : 0;
+  const std::size_t integerStart = i;
+  while (i < written.size() && IsDigitChar(written[i])) ++i;
+  d.integer = written.substr(integerStart, i - integerStart);
+  if (i < written.size() && written[i] == '.') {
+    const std::size_t fractionStart = ++i;
+    while (i < written.size() && IsDigitChar(written[i])) ++i;
+    d.fraction = written.substr(fractionStart, i - fractionStart);
+  }
+  long long exponent = 0;
+  if (i < written.size() && (written[i] == 'e' || written[i] == 'E')) {
+    const bool negative = ++i < written.size() && written[i] == '-';
+    if (i < written.size() && (written[i] == '-' || written[i] == '+')) ++i;
+    for (; i < written.size() && IsDigitChar(written[i]); ++i) {
+      exponent = std::min<long long>(exponent * 10 + (written[i] - '0'), 1'000'000'000);  // far past any double
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t total = d.integer.size() + d.fraction.size();
+  while (d.first < total && d.At(d.first) == '0') ++d.first;
+  std::size_t end = total;
+  while (end > d.first && d.At(end - 1) == '0') --end;
+  d.count = end - d.first;
+  d.exponent = static_cast<long long>(d.integer.size()) - 1 - static_cast<long long>(d.first) + exponent;
+  return d;
+}
+
+// Whether `value` (finite, nonzero), written with as many significant digits as `written` has, shows those
+// very digits: then the number reads back as written. That holds for the shortest digits of a double (0.1,
+// 0.30000000000000004) and for its exact expansion (2^60 written in full), never for digits it lost.
+bool ShowsAsWritten(double value, const SignificantDigits& written) {
+  // The exact expansion of a double has at most 767 significant digits; more written ones cannot all show.
+  constexpr std::size_t kMostDigits = 800;
+  if (written.count > kMostDigits) return false;
+  std::array<char, kMostDigits + 16> text{};
+  const int precision = static_cast<int>(written.count) - 1;
+  const char* const end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, precision).ptr;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  std::size_t matched = 0;
+  for (; text.data() + i < end && text[i] != 'e'; ++i) {
+    if (text[i] == '.') continue;
+    if (matched >= written.count || text[i] != written.At(written.first + matched)) return false;
+    ++matched;
+  }
+  int exponent = 0;
+  const char* from = text.data() + i + 1;
+  if (from < end && *from == '+') ++from;
+  std::from_chars(from, end, exponent);
+  return matched == written.count && exponent == written.exponent;
+}
+
+// The number as a message quotes it: a very long one is cut.
+std::string Shown(std::string_view written) {
+  if (written.size() <= 40) return std::string(written);
+  return std::string(written.substr(0, 24)) + "... (" + std::to_string(written.size()) + " characters)";
+}
+
+std::string ShortestText(double value) {
+  std::array<char, 40> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
 }
 
 // ---- The reader ---------------------------------------------------------------------------------------------
@@ -216,9 +302,17 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
   bool null() override { return Add(Value()); }
   bool boolean(bool value) override { return Add(Value(value)); }
-  bool number_integer(number_integer_t value) override { return Add(Value::Number(double(value), 0)); }
-  bool number_unsigned(number_unsigned_t value) override { return Add(Value::Number(double(value), 0)); }
+  bool number_integer(number_integer_t value) override {
+    const bool exact = value >= -kExactIntegers && value <= kExactIntegers;
+    if (!exact && !HeldAsWritten(double(value))) return false;
+    return Add(Value::Number(double(value), 0));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > std::uint64_t{kExactIntegers} && !HeldAsWritten(double(value))) return false;
+    return Add(Value::Number(double(value), 0));
+  }
   bool number_float(number_float_t value, const string_t& source) override {
+    if (!HeldAsWritten(value)) return false;
     return Add(Value::Number(value, DecimalsOf(source)));
   }
   // Texts and keys are kept at their exact size: the records of a run stay in memory until it ends.
@@ -280,6 +374,7 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    if (error.id == kNumberOverflow && !HeldAsWritten(HUGE_VAL)) return false;  // says why at the number's place
     // `position` counts the bytes read, the faulty one included.
     std::string message = PlainMessage(error.what());
     const std::size_t offset = FaultOffset(text_, position > 0 ? position - 1 : 0, message);
@@ -297,7 +392,34 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
     std::size_t firstValueAt = 0;
   };
 
+  // nlohmann's error for a number beyond the range of a double.
+  static constexpr int kNumberOverflow = 406;
+  // Every integer up to 2^53 is a double; beyond that, only some.
+  static constexpr std::int64_t kExactIntegers = std::int64_t{1} << 53;
+
   [[nodiscard]] std::size_t Consumed() const { return static_cast<std::size_t>(reached_ - text_.data()); }
+
+  static bool IsNumberChar(char c) {
+    return IsDigitChar(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  }
+
+  // The number the reader has just read: it ends at the last byte read, or just before it (the reader looks
+  // one byte past a number to find its end).
+  [[nodiscard]] std::string_view NumberJustRead() const {
+    std::size_t end = std::min(Consumed(), text_.size());
+    if (end > 0 && !IsNumberChar(text_[end - 1])) --end;
+    std::size_t start = end;
+    while (start > 0 && IsNumberChar(text_[start - 1])) --start;
+    return text_.substr(start, end - start);
+  }
+
+  // Refuses, at its place, the number just read when `value` is not that number as written.
+  bool HeldAsWritten(double value) {
+    const std::string_view written = NumberJustRead();
+    std::string problem;
+    if (NumberHeldAsWritten(written, value, problem)) return true;
+    return Fail(static_cast<std::size_t>(written.data() - text_.data()), std::move(problem));
+  }
 
   // The opening quote of the string that the reader has just passed (its closing quote is the last byte read).
   [[nodiscard]] std::size_t OpeningQuote() const { return corvane_tool::OpeningQuote(text_, Consumed() - 1); }
@@ -393,6 +515,28 @@ JsonParseResult ParseWith(ValueBuilder& builder, std::string_view text, bool obj
 }
 
 }  // namespace
+
+bool NumberHeldAsWritten(std::string_view written, double value, std::string& problem, std::string_view shown) {
+  // Any 15 significant digits survive a double and come back as written (DBL_DIG); more may not.
+  constexpr std::size_t kDigitsAlwaysKept = DBL_DIG;
+  const SignificantDigits digits = DigitsOf(written);
+  if (digits.count == 0) return true;  // a zero, however written
+  if (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) return true;
+  if (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits)) return true;
+  const std::string number = "the number " + Shown(shown.empty() ? written : shown);
+  if (!std::isfinite(value) || digits.exponent > DBL_MAX_10_EXP) {
+    problem = number + " is too large for a number (the largest is about 1.8e308)";
+  } else if (!std::isnormal(value)) {
+    problem = number + " is too close to 0 to be held as written (numbers keep their digits down to about "
+                       "2.2e-308): it would be read as " +
+              ShortestText(value);
+  } else {
+    problem = number + " has " + std::to_string(digits.count) +
+              " significant digits, more than a number keeps (15, some numbers 16 or 17), so it cannot be read as "
+              "written: it would be read as " + ShortestText(value);
+  }
+  return false;
+}
 
 JsonParseResult ParseJsonValue(std::string_view text) {
   ValueBuilder builder;

@@ -16,6 +16,10 @@
 //                             place and its last value; "$date" or "$timestamp" repeated in one object is an
 //                             error, as the date it stands for would be ambiguous)
 //
+// A number must be held as written: one too large for a number (1e400), one lost to 0 (1e-400), or one with
+// more significant digits than a number keeps (12345678901234567891, or any of 400 digits) is refused with
+// its line and column, never read as infinity, 0 or a nearby number.
+//
 // Documents are read with nlohmann's SAX interface, which hands every number with a fraction or exponent to
 // the reader together with its source text: the decimal count comes from that text, as a parsed double no
 // longer knows that it was written 1000.00. Parsing is strict RFC 8259 (UTF-8 text, no comments, no trailing
@@ -67,6 +71,13 @@ class JsonObjectParser {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether `value`, read from `written` (a number in JSON's grammar, -?D(.D)?([eE][+-]?D)?), is that number as
+// written: finite, not lost to 0, and with no more significant digits than a number keeps (any 15 are kept,
+// and some numbers of 16 or 17 digits). `problem` says why not, quoting the number as `shown` (when given:
+// the text it was read from, such as a cell "1.234,56") or `written`.
+[[nodiscard]] bool NumberHeldAsWritten(std::string_view written, double value, std::string& problem,
+                                       std::string_view shown = {});
 
 // "YYYY-MM-DD", a valid day of the years 1 to 9999, or "" for the empty date.
 [[nodiscard]] bool ParseIsoDate(std::string_view text, corvane::DateValue& date);
