@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "barcode/BarcodeRefusals.h"
 #include "barcode/LinearSymbologies.h"
 
 namespace corvane {
@@ -80,10 +81,10 @@ LinearSymbol BuildEanWithAddOn(std::string_view content, bool ean13) {
   if (!SplitAddOn(content, main, addOn) || addOn.empty()) return LinearRefusal(kAddOnLongitud);
   const std::size_t length = ean13 ? 13 : 8;
   if (!all_digits(main) || (main.size() != length - 1 && main.size() != length))
-    return LinearRefusal(ean13 ? "EAN-13 debe contener 12 o 13 digitos." : "EAN-8 debe contener 7 u 8 digitos.");
+    return LinearRefusal(ean13 ? barcode_refusals::kEan13Length : barcode_refusals::kEan8Length);
   const int check = ean13 ? Ean13CheckDigit(main) : Ean8CheckDigit(main);
   if (main.size() == length && digit(main[length - 1]) != check)
-    return LinearRefusal(ean13 ? "Digito de control EAN-13 no valido." : "Digito de control EAN-8 no valido.");
+    return LinearRefusal(ean13 ? barcode_refusals::kEan13CheckDigit : barcode_refusals::kEan8CheckDigit);
   LinearSymbol symbol;
   symbol.texto = std::string(main.substr(0, length - 1)) + static_cast<char>('0' + check);
   symbol.bits = ean13 ? Ean13Bits(symbol.texto) : Ean8Bits(symbol.texto);

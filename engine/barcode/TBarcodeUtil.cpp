@@ -17,28 +17,14 @@
 #include "barcode/LinearSymbologies.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrCodeMatrix.h"
+#include "barcode/BarcodeRefusals.h"
 #include "barcode/Upc.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr std::string_view kTipoNoSoportado = "Tipo de codigo de barras no soportado.";
-constexpr std::string_view kContenidoVacio = "Contenido de codigo de barras vacio.";
-constexpr std::string_view kEan13Longitud = "EAN-13 debe contener 12 o 13 digitos.";
-constexpr std::string_view kEan13Control = "Digito de control EAN-13 no valido.";
-constexpr std::string_view kEan8Longitud = "EAN-8 debe contener 7 u 8 digitos.";
-constexpr std::string_view kEan8Control = "Digito de control EAN-8 no valido.";
-constexpr std::string_view kEan128Contenido = "EAN128 admite ASCII imprimible y separadores GS.";
-constexpr std::string_view kCode128Contenido = "CODE128 admite caracteres ASCII imprimibles.";
-constexpr std::string_view kDataMatrixLargo = "Contenido Data Matrix demasiado largo.";
-constexpr std::string_view kQrLargo = "QR admite hasta 271 bytes en esta version.";
-constexpr std::string_view kDataMatrixRectLargo = "Contenido Data Matrix rectangular demasiado largo.";
-constexpr std::string_view kGs1DataMatrixContenido = "GS1 DataMatrix admite ASCII imprimible y separadores GS.";
-constexpr std::string_view kQrNivelLargo = "Contenido QR demasiado largo para su nivel de correccion.";
-constexpr std::string_view kPdf417Largo = "Contenido PDF417 demasiado largo.";
-constexpr std::string_view kPdf417Columnas = "Contenido PDF417 demasiado largo para ese numero de columnas.";
-constexpr std::string_view kPdf417Opciones = "PDF417 admite las opciones columns (1 a 30) y level (0 a 8).";
+using namespace barcode_refusals;
 
 // Quiet zones, in modules: EAN leaves a wider left margin for the leading digit
 // printed outside the bars.
@@ -144,7 +130,7 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type) const { retur
 
 Value TBarcodeUtil::Crear(const Value& content, const Value& type, const Value& options) const {
   const std::string tipo = NormalizarTipo(ValorAString(type));
-  if (tipo.empty()) return Error(kTipoNoSoportado);
+  if (tipo.empty()) return Error(kUnsupportedType);
 
   const std::string texto = ValorAString(content);
 
@@ -153,7 +139,7 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type, const Value& 
   if (tipo == "EAN13") return CrearEAN13(texto);
   if (tipo == "EAN8") return CrearEAN8(texto);
 
-  if (texto.empty()) return Error(kContenidoVacio);
+  if (texto.empty()) return Error(kEmptyContent);
 
   if (tipo == "CODE128" || tipo == "EAN128") return CrearCode128(texto, tipo == "EAN128");
   if (tipo == "PDF417FULL") return CrearPdf417(texto, options);
@@ -165,32 +151,32 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type, const Value& 
 
   if (tipo == "DATAMATRIX") {
     std::vector<std::string> rows = ORVEXDATAMATRIX(texto);
-    if (rows.empty()) return Error(kDataMatrixLargo);
+    if (rows.empty()) return Error(kDataMatrixTooLong);
     return MatrixHash("DATAMATRIX", texto, std::move(rows), kDataMatrixMargen);
   }
 
   if (tipo == "DATAMATRIXSQUARE" || tipo == "DATAMATRIXRECT") {
     const bool square = tipo == "DATAMATRIXSQUARE";
     std::vector<std::string> rows = BuildDataMatrix(texto, square ? DmShape::Square : DmShape::Rectangle);
-    if (rows.empty()) return Error(square ? kDataMatrixLargo : kDataMatrixRectLargo);
+    if (rows.empty()) return Error(square ? kDataMatrixTooLong : kDataMatrixRectangleTooLong);
     return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
   }
   if (tipo == "GS1DATAMATRIX") {
     for (const char c : texto)
-      if ((c < 32 || c > 126) && c != 29) return Error(kGs1DataMatrixContenido);
+      if ((c < 32 || c > 126) && c != 29) return Error(kGs1DataMatrixContent);
     std::vector<std::string> rows = BuildGs1DataMatrix(texto);
-    if (rows.empty()) return Error(kDataMatrixLargo);
+    if (rows.empty()) return Error(kDataMatrixTooLong);
     return MatrixHash(tipo, texto, std::move(rows), kDataMatrixMargen);
   }
 
   if (const std::optional<QrLevel> level = FullQrLevel(tipo)) {
     std::vector<std::string> rows = BuildQrCode(texto, *level);
-    if (rows.empty()) return Error(kQrNivelLargo);
+    if (rows.empty()) return Error(kQrTooLongForLevel);
     return MatrixHash(tipo, texto, std::move(rows), kQrMargen);
   }
 
   std::vector<std::string> rows = ORVEXQRMATRIX(texto);
-  if (rows.empty()) return Error(kQrLargo);
+  if (rows.empty()) return Error(kQrTooLong);
   return MatrixHash("QR", texto, std::move(rows), kQrMargen);
 }
 
@@ -207,9 +193,9 @@ Value TBarcodeUtil::CrearEAN13(std::string_view content) const {
   if (content.size() == 12 && EsDigitos(content)) {
     digits += static_cast<char>('0' + DigitoControlEAN13(content));
   } else if (content.size() == 13 && EsDigitos(content)) {
-    if (DigitoControlEAN13(content) != content[12] - '0') return Error(kEan13Control);
+    if (DigitoControlEAN13(content) != content[12] - '0') return Error(kEan13CheckDigit);
   } else {
-    return Error(kEan13Longitud);
+    return Error(kEan13Length);
   }
   std::string bits = Ean13Bits(digits);
   return LinearHash("EAN13", std::move(digits), std::move(bits), kEan13MargenIzquierdo, kEan13MargenDerecho);
@@ -222,9 +208,9 @@ Value TBarcodeUtil::CrearEAN8(std::string_view content) const {
   if (content.size() == 7 && EsDigitos(content)) {
     digits += static_cast<char>('0' + DigitoControlEAN8(content));
   } else if (content.size() == 8 && EsDigitos(content)) {
-    if (DigitoControlEAN8(content) != content[7] - '0') return Error(kEan8Control);
+    if (DigitoControlEAN8(content) != content[7] - '0') return Error(kEan8CheckDigit);
   } else {
-    return Error(kEan8Longitud);
+    return Error(kEan8Length);
   }
   std::string bits = Ean8Bits(digits);
   return LinearHash("EAN8", std::move(digits), std::move(bits), kEan8Margen, kEan8Margen);
@@ -233,9 +219,9 @@ Value TBarcodeUtil::CrearEAN8(std::string_view content) const {
 int TBarcodeUtil::DigitoControlEAN8(std::string_view digits) const { return Ean8CheckDigit(digits); }
 
 Value TBarcodeUtil::CrearCode128(std::string_view content, bool gs1) const {
-  if (content.empty()) return Error(kContenidoVacio);
+  if (content.empty()) return Error(kEmptyContent);
   std::string bits = Code128Bits(content, gs1);
-  if (bits.empty()) return Error(gs1 ? kEan128Contenido : kCode128Contenido);
+  if (bits.empty()) return Error(gs1 ? kEan128Content : kCode128Content);
   return LinearHash(gs1 ? "EAN128" : "CODE128", std::string(content), std::move(bits), kCode128Margen,
                     kCode128Margen);
 }
@@ -243,7 +229,7 @@ Value TBarcodeUtil::CrearCode128(std::string_view content, bool gs1) const {
 // Options: columns (or columnas) 1 to 30, level (or nivel) 0 to 8; anything else is refused.
 Value TBarcodeUtil::CrearPdf417(std::string_view content, const Value& options) const {
   BarcodeOptions read;
-  if (!ReadBarcodeOptions(options, read)) return Error(kPdf417Opciones);
+  if (!ReadBarcodeOptions(options, read)) return Error(kPdf417Options);
   Pdf417Options pdf;
   for (const auto& [name, value] : read.entries) {
     if ((name == "COLUMNS" || name == "COLUMNAS") && value >= 1 && value <= pdf417::kMaxColumns) {
@@ -251,12 +237,12 @@ Value TBarcodeUtil::CrearPdf417(std::string_view content, const Value& options) 
     } else if ((name == "LEVEL" || name == "NIVEL") && value >= 0 && value <= 8) {
       pdf.level = static_cast<int>(value);
     } else {
-      return Error(kPdf417Opciones);
+      return Error(kPdf417Options);
     }
   }
   Pdf417Symbol symbol = BuildPdf417(content, pdf);
-  if (symbol.status == Pdf417Status::TooLong) return Error(kPdf417Largo);
-  if (symbol.status == Pdf417Status::ColumnsTooFew) return Error(kPdf417Columnas);
+  if (symbol.status == Pdf417Status::TooLong) return Error(kPdf417TooLong);
+  if (symbol.status == Pdf417Status::ColumnsTooFew) return Error(kPdf417TooLongForColumns);
   return MatrixHash("PDF417FULL", content, std::move(symbol.rows), kPdf417Margen);
 }
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr std::string_view kNotFoundPrefix = "[Variable no encontrada: ";
 
 // A page number as the list uses it: its integer part, of any size, when that is above 0.
 std::optional<double> PageNumber(const Value& element) {
@@ -28,13 +27,12 @@ std::string TEvaluadorFormulas::ResolverClavePaginacion(std::string_view expresi
   if (trimmed.empty()) return {};
   const Value& vars = VariablesOrEmpty(variables);
   Value key = EvaluarFormula(Value(trimmed), vars);
-  if (const std::string* text = key.IfText();
-      text != nullptr && text->size() > kNotFoundPrefix.size() && StartsWith(*text, kNotFoundPrefix) &&
-      text->back() == ']') {
-    const std::string_view name =
-        std::string_view(*text).substr(kNotFoundPrefix.size(), text->size() - kNotFoundPrefix.size() - 1);
-    const std::string formulaVariable = "VAR." + std::string(name);
-    if (HashHasKey(vars, formulaVariable)) key = ValorVariable(formulaVariable, vars);
+  if (const std::string* text = key.IfText(); text != nullptr) {
+    const rules::ErrorTextParts error = rules::ReadErrorText(*text);
+    if (error.kind == rules::ErrorTextKind::NotFound && !error.inner.empty()) {
+      const std::string formulaVariable = "VAR." + std::string(error.inner);
+      if (HashHasKey(vars, formulaVariable)) key = ValorVariable(formulaVariable, vars);
+    }
   }
   if (key.IsLogical()) return key.Logical() ? "true" : "false";
   return ValorAString(key);

@@ -269,17 +269,55 @@ bool IsLibraryRejection(const Value& result) {
 
 // ---- Fixed error texts ---------------------------------------------------------------------------------------
 
-std::string InvalidExpressionText(std::string_view text) { return "[Expresion no valida: " + std::string(text) + "]"; }
-std::string InvalidChoiceText(std::string_view formula) {
-  return "[Formula IIf no valida: " + std::string(formula) + "]";
+namespace {
+
+constexpr std::string_view kInvalidExpressionPrefix = "[Expresion no valida: ";
+constexpr std::string_view kInvalidChoicePrefix = "[Formula IIf no valida: ";
+constexpr std::string_view kNotImplementedPrefix = "[Funcion no implementada: ";
+constexpr std::string_view kNotFoundPrefix = "[Variable no encontrada: ";
+constexpr std::string_view kUnsupportedColourPrefix = "[Constante LL.Color no soportada: ";
+constexpr std::string_view kCircularReferencePrefix = "[Referencia circular: ";
+constexpr std::string_view kLibraryRejectionPrefix = "[Funcion ";
+constexpr std::string_view kLibraryRejectionSuffix = " no valida]";
+
+std::string Enclosed(std::string_view prefix, std::string_view inner) {
+  std::string text(prefix);
+  text += inner;
+  text += ']';
+  return text;
 }
-std::string NotImplementedText(std::string_view name) { return "[Funcion no implementada: " + std::string(name) + "]"; }
+
+}  // namespace
+
+std::string InvalidExpressionText(std::string_view text) { return Enclosed(kInvalidExpressionPrefix, text); }
+std::string InvalidChoiceText(std::string_view formula) { return Enclosed(kInvalidChoicePrefix, formula); }
+std::string NotImplementedText(std::string_view name) { return Enclosed(kNotImplementedPrefix, name); }
+std::string CircularReferenceText(std::string_view name) { return Enclosed(kCircularReferencePrefix, name); }
 
 std::string NotFoundText(std::string_view name) {
-  if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) {
-    return "[Constante LL.Color no soportada: " + std::string(name) + "]";
+  if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) return Enclosed(kUnsupportedColourPrefix, name);
+  return Enclosed(kNotFoundPrefix, name);
+}
+
+ErrorTextParts ReadErrorText(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return {};
+  constexpr std::pair<std::string_view, ErrorTextKind> kPrefixes[] = {
+      {kInvalidExpressionPrefix, ErrorTextKind::InvalidExpression},
+      {kInvalidChoicePrefix, ErrorTextKind::InvalidChoice},
+      {kNotImplementedPrefix, ErrorTextKind::NotImplemented},
+      {kNotFoundPrefix, ErrorTextKind::NotFound},
+      {kUnsupportedColourPrefix, ErrorTextKind::UnsupportedColour},
+      {kCircularReferencePrefix, ErrorTextKind::CircularReference},
+  };
+  for (const auto& [prefix, kind] : kPrefixes) {
+    if (StartsWith(text, prefix)) return {kind, text.substr(prefix.size(), text.size() - prefix.size() - 1)};
   }
-  return "[Variable no encontrada: " + std::string(name) + "]";
+  if (StartsWith(text, kLibraryRejectionPrefix) && text.ends_with(kLibraryRejectionSuffix) &&
+      text.size() > kLibraryRejectionPrefix.size() + kLibraryRejectionSuffix.size()) {
+    const std::size_t nameSize = text.size() - kLibraryRejectionPrefix.size() - kLibraryRejectionSuffix.size();
+    return {ErrorTextKind::LibraryRejection, text.substr(kLibraryRejectionPrefix.size(), nameSize)};
+  }
+  return {};
 }
 
 }  // namespace corvane::rules

@@ -120,6 +120,26 @@ struct LeafReading {
 [[nodiscard]] std::string NotImplementedText(std::string_view name);
 // A name no variable holds; an LL.Color name outside the colour table says so instead.
 [[nodiscard]] std::string NotFoundText(std::string_view name);
+// A formula variable met again inside its own resolution, with circular-reference detection on.
+[[nodiscard]] std::string CircularReferenceText(std::string_view name);
+
+// What an error text is, and what it carries (the text, formula or name between its prefix and "]"): the one
+// reading of the engine's and the library's error texts, for the tools that explain them.
+enum class ErrorTextKind : std::uint8_t {
+  None,               // not an error text of the engine or the library
+  InvalidExpression,  // "[Expresion no valida: <text>]"
+  InvalidChoice,      // "[Formula IIf no valida: <formula>]"
+  NotImplemented,     // "[Funcion no implementada: <name>]"
+  NotFound,           // "[Variable no encontrada: <name>]"
+  UnsupportedColour,  // "[Constante LL.Color no soportada: <name>]"
+  CircularReference,  // "[Referencia circular: <name>]"
+  LibraryRejection,   // "[Funcion <display name> no valida]"
+};
+struct ErrorTextParts {
+  ErrorTextKind kind = ErrorTextKind::None;
+  std::string_view inner;
+};
+[[nodiscard]] ErrorTextParts ReadErrorText(std::string_view text);
 
 // ---- Inline definitions ------------------------------------------------------------------------------------
 

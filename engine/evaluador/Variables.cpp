@@ -87,7 +87,7 @@ Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Valu
   if (HashLookup(*hVariablesResolviendo, name) != nullptr) {
     const Value detect = HashGet(hOpciones, "detectarCircularidad", Value(false));
     if (detect.IsLogical() && detect.Logical()) {
-      return Value("[Referencia circular: " + std::string(name) + "]");
+      return Value(rules::CircularReferenceText(name));
     }
     return raw;
   }

@@ -1,4 +1,5 @@
 // Barcode: the glue between the formula language and the barcode builder.
+#include "barcode/BarcodeRefusals.h"
 #include "barcode/TBarcodeUtil.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -13,7 +14,7 @@ Value TFuncFormulas::Barcode(const Value& content, const Value& type, const Valu
   if (content.IsNil() || type.IsNil()) {
     HashPtr refusal = Hash::Make();
     refusal->Set("tipo", Value("barcode"));
-    refusal->Set("error", Value("Funcion Barcode no valida"));
+    refusal->Set("error", Value(barcode_refusals::kBarcodeCall));
     return Value(refusal);
   }
   return TBarcodeUtil::New()->Crear(content, type, options);

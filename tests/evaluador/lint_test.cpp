@@ -187,3 +187,37 @@ TEST(FunctionCatalogue, EveryExampleRunsOnItsRoute) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The tools recognise the engine's error texts through one reading, which must undo every text the engine makes.
+TEST(ReadErrorText, UndoesEveryErrorTextTheEngineMakes) {
+  using rules::ErrorTextKind;
+  struct Case {
+    std::string text;
+    ErrorTextKind kind;
+    std::string inner;
+  };
+  const Case cases[] = {
+      {rules::InvalidExpressionText("2 *"), ErrorTextKind::InvalidExpression, "2 *"},
+      {rules::InvalidChoiceText("IF(1, 2)"), ErrorTextKind::InvalidChoice, "IF(1, 2)"},
+      {rules::NotImplementedText("FOO"), ErrorTextKind::NotImplemented, "FOO"},
+      {rules::NotFoundText("QTY"), ErrorTextKind::NotFound, "QTY"},
+      {rules::NotFoundText("LL.Color.Pink"), ErrorTextKind::UnsupportedColour, "LL.Color.Pink"},
+      {rules::CircularReferenceText("VAR.A"), ErrorTextKind::CircularReference, "VAR.A"},
+      {"[Funcion Round no valida]", ErrorTextKind::LibraryRejection, "Round"},
+      {"[Funcion  no valida]", ErrorTextKind::None, ""},
+      {"[a literal in brackets]", ErrorTextKind::None, ""},
+      {"Client: [Variable no encontrada: X]", ErrorTextKind::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const rules::ErrorTextParts parts = rules::ReadErrorText(c.text);
+    EXPECT_EQ(parts.kind, c.kind);
+    EXPECT_EQ(parts.inner, c.inner);
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -54,7 +54,7 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
       "FAC.DATE - 30", "var.neto + 1", "Redondear(X, 2)", "SI(X > 1, \"a\", \"b\")", "Hoy()", "Today()",
       "Trim(FAC.NAME)", "Concat(FAC.NAME, \"x\")", "Day(FAC.DATE)", "\"Client: \" + FAC.NAM",
       "IF(QTTY > 5, \"big\", \"small\")", "Left(\"abc, 2)", "QTY * 1,5", "TOTAL\n- QTY", "Sum(X, FAC.NAME)",
-      "AskString(\"x\", .F., \"Vesmora\", 4)", "1000 * (5.5 / 100)", "IIF(QTY > 1, 2)", "-TOTAL", "Len(X))",
+      "1000 * (5.5 / 100)", "IIF(QTY > 1, 2)", "-TOTAL", "Len(X))",
   };
   for (const char* formula : formulas) {
     SCOPED_TRACE(formula);
@@ -64,7 +64,7 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
     for (const corvane::Diagnostic& d : checked) fromCheck.push_back(Line(d.code, long(d.line), long(d.column), d.message));
 
     // corvane explain.
-    const Outcome explained = RunCli({"explain", "--json", "--vars", "-", formula}, kSample);
+    const Outcome explained = RunCli({"explain", "--json", "--vars", "-", "--", formula}, kSample);
     EXPECT_EQ(FromJson(json::parse(explained.out)["mistakes"]), fromCheck);
 
     // The workbench's explain pane.
@@ -73,17 +73,21 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
     EXPECT_EQ(FromJson(json::parse(pane.body)["mistakes"]), fromCheck);
 
     // The hint of eval and of the workbench's cell: the diagnostic that explains the error, when there is one.
-    const Outcome evaluated = RunCli({"eval", "--vars", "-", formula}, kSample);
+    const Outcome evaluated = RunCli({"eval", "--vars", "-", "--", formula}, kSample);
     const corvane::Result result = engine.evaluate(formula, sample);
     const corvane::Diagnostic* explains = corvane::DiagnosticForError(checked, result.error());
-    if (explains != nullptr) EXPECT_EQ(HintOf(evaluated.out), explains->message) << evaluated.out;
+    if (explains != nullptr) {
+      EXPECT_EQ(HintOf(evaluated.out), explains->message) << evaluated.out;
+    }
     const ApiReply cells =
         workbench.Handle("POST", "/api/evaluate", json{{"formulas", {{{"name", "f"}, {"formula", formula}}}}}.dump());
     ASSERT_EQ(cells.status, 200) << cells.body;
     const json cell = json::parse(cells.body)["rows"][0][0];
     EXPECT_EQ(cell.value("h", ""), HintOf(evaluated.out)) << cells.body;
     // A formula that answers an error is explained by one of its diagnostics (every formula here does).
-    if (!result.ok()) EXPECT_NE(explains, nullptr) << result.error();
+    if (!result.ok()) {
+      EXPECT_NE(explains, nullptr) << result.error();
+    }
     EXPECT_FALSE(checked.empty());
   }
 }

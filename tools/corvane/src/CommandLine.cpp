@@ -61,7 +61,7 @@ Exit codes:
      names the file and, for JSON, the line and column), a malformed record line
      (named by its line number; every record before it is still printed), a records
      file without records, or results that could not be written
-  4  with --strict: every formula was evaluated, but some result is an error value
+  4  with --strict: every formula was evaluated, but some evaluation recorded an error
      (a bracketed error text the formula recorded, a circular reference, a refused
      barcode or an invalid condition); standard error names each formula and record
 
@@ -175,7 +175,7 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   AddDateColumnsOption(*eval, options.dateColumns);
   AddCsvFormatOptions(*eval, options);
   eval->add_flag("--strict", options.strict,
-                 "exit with code 4 when any result is an error value, naming the formulas and records");
+                 "exit with code 4 when any evaluation recorded an error (also behind a value that looks fine), naming the fields, formulas, records and lines");
   eval->add_option("--records", options.recordsFile,
                    "JSON Lines or CSV file of records, streamed: play a report run, one result line per record; "
                    "every record stays in memory, about 980 bytes per record of 10 fields (measured)")
@@ -336,7 +336,7 @@ Exit codes of every command:
   1  a runtime error ended the run (an ordering comparison of values without order)
   2  bad usage, input that cannot be read or is invalid, output that cannot be written
   3  explain listed likely mistakes
-  4  eval --strict: some result is an error value)";
+  4  eval --strict: some evaluation recorded an error)";
 
 }  // namespace
 

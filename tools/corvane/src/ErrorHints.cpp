@@ -7,6 +7,8 @@
 #include "evaluador/FormulaOutline.h"
 #include "evaluador/FunctionCatalogue.h"
 #include "evaluador/Lint.h"
+#include "evaluador/Rules.h"
+#include "barcode/BarcodeRefusals.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
@@ -15,20 +17,12 @@ namespace {
 using corvane::ClassificationNode;
 using corvane::Value;
 using Tipo = ClassificationNode::Tipo;
+namespace refusals = corvane::barcode_refusals;
 
 // Names listed in one hint; the rest are counted.
 constexpr std::size_t kMaxListed = 5;
 // Hints kept per (formula, error) before they are worked out afresh.
 constexpr std::size_t kMaxKeptHints = 1000;
-
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The text between `prefix` and the closing "]", when `text` has that form.
-bool Inside(const std::string& text, std::string_view prefix, std::string& inner) {
-  if (!StartsWith(text, prefix) || text.size() <= prefix.size() || text.back() != ']') return false;
-  inner = text.substr(prefix.size(), text.size() - prefix.size() - 1);
-  return true;
-}
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string out;
@@ -140,48 +134,48 @@ std::string SupportedBarcodeTypes() {
 }
 
 std::string BarcodeHint(const std::string& errorText, const std::string& content) {
-  if (errorText == "Tipo de codigo de barras no soportado.") {
+  if (errorText == refusals::kUnsupportedType) {
     return "supported types: " + SupportedBarcodeTypes() + "; only letters and digits of the name count, in any case";
   }
-  if (errorText == "Digito de control EAN-13 no valido.") {
+  if (errorText == refusals::kEan13CheckDigit) {
     if (content.size() == 13 && AllDigits(content)) {
       return "the check digit of " + content.substr(0, 12) + " is " + Ean13CheckDigit(content.substr(0, 12)) +
              ", not " + content.substr(12) + "; or give the 12 digits alone and the check digit is added";
     }
     return "the 13th digit must be the check digit of the first 12; or give the 12 digits alone";
   }
-  if (errorText == "Digito de control EAN-8 no valido.") {
+  if (errorText == refusals::kEan8CheckDigit) {
     if (content.size() == 8 && AllDigits(content)) {
       return "the check digit of " + content.substr(0, 7) + " is " + Ean8CheckDigit(content.substr(0, 7)) +
              ", not " + content.substr(7) + "; or give the 7 digits alone and the check digit is added";
     }
     return "the 8th digit must be the check digit of the first 7; or give the 7 digits alone";
   }
-  if (errorText == "EAN-13 debe contener 12 o 13 digitos.") {
+  if (errorText == refusals::kEan13Length) {
     return "give 12 digits (the check digit is added) or 13 with their check digit, and nothing else" +
            (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " characters");
   }
-  if (errorText == "EAN-8 debe contener 7 u 8 digitos.") {
+  if (errorText == refusals::kEan8Length) {
     return "give 7 digits (the check digit is added) or 8 with their check digit, and nothing else" +
            (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " characters");
   }
-  if (errorText == "QR admite hasta 271 bytes en esta version.") {
+  if (errorText == refusals::kQrTooLong) {
     return "a QR symbol holds at most 271 bytes here" +
            (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " bytes");
   }
-  if (errorText == "Contenido Data Matrix demasiado largo.") {
+  if (errorText == refusals::kDataMatrixTooLong) {
     return "a Data Matrix symbol holds at most 144 codewords here (about 288 digits, 142 letters or 70 bytes "
            "above 127)" + (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) +
                                                                " bytes");
   }
-  if (errorText == "CODE128 admite caracteres ASCII imprimibles.") {
+  if (errorText == refusals::kCode128Content) {
     return "Code 128 takes printable ASCII only (space to ~); no accents, tabs or line breaks";
   }
-  if (errorText == "EAN128 admite ASCII imprimible y separadores GS.") {
+  if (errorText == refusals::kEan128Content) {
     return "GS1-128 takes printable ASCII and GS (character 29) separators; for the bracketed form "
            "(01)...(10)... use 'corvane barcode --gs1'";
   }
-  if (errorText == "Funcion Barcode no valida") return "Barcode takes 2 arguments (content, type)";
+  if (errorText == refusals::kBarcodeCall) return "Barcode takes 2 arguments (content, type)";
   return "";
 }
 
@@ -209,23 +203,22 @@ std::string ErrorHints::WorkOut(const std::string& formula, const std::string& e
   // The lint's diagnostic, when one explains the error: explain, the workbench and this hint say the same.
   const corvane::LintReport lint = corvane::LintFormula(*engine_, formula, variables.IsHash() ? &variables : nullptr);
   if (const corvane::Diagnostic* d = corvane::DiagnosticForError(lint.diagnostics, errorText)) return d->message;
-  std::string inner;
-  if (Inside(errorText, "[Expresion no valida: ", inner)) return MissingNamesHint(lint.diagnostics, inner);
-  if (Inside(errorText, "[Variable no encontrada: ", inner)) {
-    return "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
-  }
-  if (Inside(errorText, "[Funcion no implementada: ", inner)) {
-    return "\"" + inner + "\" is neither a library function nor a report function";
-  }
-  if (Inside(errorText, "[Funcion ", inner) && inner.size() > 11 && inner.ends_with(" no valida")) {
-    return FunctionHint(inner.substr(0, inner.size() - 10), FactsOf(formula));
-  }
-  if (Inside(errorText, "[Formula IIf no valida: ", inner)) {
-    return "IF, IIF and Cond take exactly 3 arguments (condition, value if true, value if false), and the "
-           "condition must give a logical";
-  }
-  if (Inside(errorText, "[Referencia circular: ", inner)) {
-    return "the formula variable " + inner + " needs its own value, through itself or another formula variable";
+  using corvane::rules::ErrorTextKind;
+  const corvane::rules::ErrorTextParts error = corvane::rules::ReadErrorText(errorText);
+  const std::string inner(error.inner);
+  switch (error.kind) {
+    case ErrorTextKind::InvalidExpression: return MissingNamesHint(lint.diagnostics, inner);
+    case ErrorTextKind::NotFound:
+      return "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
+    case ErrorTextKind::NotImplemented: return "\"" + inner + "\" is neither a library function nor a report function";
+    case ErrorTextKind::LibraryRejection: return FunctionHint(inner, FactsOf(formula));
+    case ErrorTextKind::InvalidChoice:
+      return "IF, IIF and Cond take exactly 3 arguments (condition, value if true, value if false), and the "
+             "condition must give a logical";
+    case ErrorTextKind::CircularReference:
+      return "the formula variable " + inner + " needs its own value, through itself or another formula variable";
+    case ErrorTextKind::UnsupportedColour:
+    case ErrorTextKind::None: break;
   }
   if (!errorText.empty() && errorText.front() != '[') {
     std::string content;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "EvalCommand.h"
+#include "evaluador/Rules.h"
 
 namespace corvane_tool {
 namespace {
@@ -13,7 +14,7 @@ bool IsBracketed(const std::string& text) { return text.size() >= 2 && text.fron
 
 // The circular-reference text is the one error value the engine returns without recording it.
 bool IsCircularReference(const std::string& text) {
-  return IsBracketed(text) && text.rfind("[Referencia circular: ", 0) == 0;
+  return corvane::rules::ReadErrorText(text).kind == corvane::rules::ErrorTextKind::CircularReference;
 }
 
 const Value* BarcodeRefusal(const Value& result) {
