@@ -13,7 +13,7 @@ PACKAGES=(
   libqrencode-dev libdmtx-dev libzint-dev
   clang libclang-rt-14-dev
   valgrind time python3
-  python3-dev pybind11-dev python3-pytest python3-zxing-cpp python3-numpy
+  python3-dev pybind11-dev python3-pytest python3-zxing-cpp python3-numpy python3-pandas
   libcpp-httplib-dev chromium
 )
 # The browser tests need Node.js and npm; a Node.js installed from elsewhere brings its own npm, which

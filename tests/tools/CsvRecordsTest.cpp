@@ -13,6 +13,17 @@
 namespace corvane_tool {
 namespace {
 
+// The record a line becomes, as JSON, and the decimals of one of its numbers (none asked when negative).
+void ExpectRecord(RecordParser& parser, const std::string& line, const std::string& json, const char* field,
+                  int decimals) {
+  const JsonParseResult r = parser.Parse(line);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(ValueToJson(r.value), json);
+  if (decimals >= 0) {
+    EXPECT_EQ(r.value.HashRef()->Find(field)->Decimals(), decimals);
+  }
+}
+
 using namespace tool_test;
 
 TEST(CsvRecords, CellsBecomeNumbersDatesOrTexts) {
@@ -36,12 +47,7 @@ TEST(CsvRecords, CellsBecomeNumbersDatesOrTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const JsonParseResult r = parser->Parse(c.line);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(ValueToJson(r.value), c.json);
-    if (c.decimals >= 0) {
-      EXPECT_EQ(r.value.HashRef()->Find("N")->Decimals(), c.decimals);
-    }
+    ExpectRecord(*parser, c.line, c.json, "N", c.decimals);
   }
 }
 
@@ -121,12 +127,7 @@ TEST(CsvRecords, CellsReadUnderTheChosenDelimiterAndDecimalSeparator) {
     const std::string header = std::string("A") + (c.format.delimiter) + "B";
     auto parser = CsvRecordParser::FromHeader(header, {}, problem, c.format);
     ASSERT_NE(parser, nullptr) << problem.message;
-    const JsonParseResult r = parser->Parse(c.line);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(ValueToJson(r.value), c.json);
-    if (c.decimals >= 0) {
-      EXPECT_EQ(r.value.HashRef()->Find("A")->Decimals(), c.decimals);
-    }
+    ExpectRecord(*parser, c.line, c.json, "A", c.decimals);
   }
 }
 
@@ -272,7 +273,7 @@ TEST(CsvRecords, NumbersNotHeldAsWrittenAreRefusedAtTheirColumn) {
   EXPECT_EQ(ValueToJson(r.value), R"({"A":123456789012345.5,"B":9007199254740992})");
 }
 
-// The issue's file: a spreadsheet's ';'-separated export with decimal commas and day-first dates.
+// A spreadsheet's ';'-separated export with decimal commas and day-first dates.
 TEST(CsvRecords, ReportRunOverASpreadsheetExportWithDecimalCommas) {
   const std::string records = WriteTempFile("pedido.csv",
                                             "CANTIDAD;PRECIO;FECHA\r\n"
