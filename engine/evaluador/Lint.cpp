@@ -7,6 +7,7 @@
 #include "evaluador/FormulaOutline.h"
 #include "evaluador/FunctionCatalogue.h"
 #include "evaluador/Rules.h"
+#include "evaluador/Scanner.h"
 #include "funciones/TFuncFormulas.h"
 
 namespace corvane {
@@ -173,52 +174,43 @@ class Linter {
 
   // ---- Whole-text scans: what the classification cannot show --------------------------------------------------
 
-  // Calls `visit(i)` for every byte outside quoted texts; tracks the open quote for the quote check.
+  // Calls `visit(i)` for every byte outside quoted texts (the quote characters excluded), as the scanner sees them.
   template <typename Visit>
   void ForEachUnquoted(Visit visit) const {
-    char quote = 0;
+    TopLevelWalker walker;
     for (std::size_t i = 0; i < formula_.size(); ++i) {
       const char c = formula_[i];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-        continue;
-      }
-      if (c == '"' || c == '\'') {
-        quote = c;
-        continue;
-      }
-      visit(i);
+      const bool quoted = walker.OpenQuote() != '\0' || c == '"' || c == '\'';
+      walker.Step(c);
+      if (!quoted) visit(i);
     }
   }
 
   // True when a quote is never closed.
   bool ScanQuotesAndParentheses() {
-    char quote = 0;
+    TopLevelWalker walker;
     std::size_t quoteAt = 0;
-    std::vector<std::size_t> open;
     for (std::size_t i = 0; i < formula_.size(); ++i) {
-      const char c = formula_[i];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-        quoteAt = i;
-      } else if (c == '(') {
+      if (walker.OpenQuote() == '\0' && (formula_[i] == '"' || formula_[i] == '\'')) quoteAt = i;
+      walker.Step(formula_[i]);
+    }
+    if (const char quote = walker.OpenQuote(); quote != '\0') {
+      Add("unclosed-quote", Severity::Error, quoteAt, std::string(1, quote),
+          std::string("this ") + quote + " opens a text that is never closed: everything after it is text");
+      return true;
+    }
+    std::vector<std::size_t> open;
+    ForEachUnquoted([&](std::size_t i) {
+      if (formula_[i] == '(') {
         open.push_back(i);
-      } else if (c == ')') {
+      } else if (formula_[i] == ')') {
         if (open.empty()) {
           Add("unmatched-parenthesis", Severity::Error, i, ")", "this \")\" closes no \"(\"");
         } else {
           open.pop_back();
         }
       }
-    }
-    if (quote != 0) {
-      found_.clear();
-      Add("unclosed-quote", Severity::Error, quoteAt, std::string(1, quote),
-          std::string("this ") + quote + " opens a text that is never closed: everything after it is text");
-      return true;
-    }
+    });
     for (const std::size_t at : open) {
       Add("unmatched-parenthesis", Severity::Error, at, "(", "this \"(\" is never closed");
     }

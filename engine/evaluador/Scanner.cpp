@@ -14,42 +14,13 @@
 #include <vector>
 
 #include "evaluador/Rules.h"
+#include "evaluador/Scanner.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
 namespace {
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-// Quote and depth tracking shared by the splitters. Step() consumes one byte and tells whether that byte
-// stands at top level and is neither a quote character nor a parenthesis (the only bytes that can be part of
-// an operator).
-class TopLevelWalker {
- public:
-  bool Step(char c) {
-    if (quote_ != '\0') {
-      if (c == quote_) quote_ = '\0';
-      return false;
-    }
-    if (IsQuote(c)) {
-      quote_ = c;
-      return false;
-    }
-    if (c == '(') {
-      ++depth_;
-      return false;
-    }
-    if (c == ')') {
-      if (depth_ > 0) --depth_;
-      return false;
-    }
-    return depth_ == 0;
-  }
-
- private:
-  char quote_ = '\0';
-  long depth_ = 0;
-};
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -20,6 +20,7 @@
 #include "TemplateFile.h"
 #include "barcode/TBarcodeUtil.h"
 #include "evaluador/FunctionCatalogue.h"
+#include "evaluador/Scanner.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeError.h"
@@ -210,25 +211,6 @@ void AppendCell(std::string& cell, const Value& result, const std::string* error
   cell += '}';
 }
 
-// Parentheses open at once, outside quoted literals (a literal opens with " or ' and closes with the same).
-int ParenthesisDepth(std::string_view formula) {
-  int depth = 0;
-  int deepest = 0;
-  char quote = '\0';
-  for (const char c : formula) {
-    if (quote != '\0') {
-      if (c == quote) quote = '\0';
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ')') {
-      depth = std::max(0, depth - 1);
-    }
-  }
-  return deepest;
-}
-
 bool ValidTemplateNames(const std::vector<NamedFormula>& formulas, std::string& problem) {
   std::vector<std::string> seen;
   for (const NamedFormula& f : formulas) {
@@ -345,7 +327,7 @@ std::string FormulaRefusal(std::string_view formula) {
   if (formula.size() > kMaxFormulaBytes) {
     return "the formula is longer than " + std::to_string(kMaxFormulaBytes) + " bytes";
   }
-  if (ParenthesisDepth(formula) > kMaxFormulaNesting) {
+  if (corvane::DeepestParentheses(formula) > std::size_t(kMaxFormulaNesting)) {
     return "the formula nests parentheses deeper than " + std::to_string(kMaxFormulaNesting) + " levels";
   }
   return "";
