@@ -263,6 +263,21 @@ TEST_F(Workbench, LoadsPastedRecordsAndNamesTheFaultyLine) {
   // A refused load keeps the records there were.
   EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "A"}})}})["rows"].size(), 2u);
   PostJson("/api/records", {{"format", "xml"}, {"text", ""}}, 400);
+
+  // A spreadsheet's export: ';' detected and said, decimal commas and day-first dates read as asked.
+  const Json european = PostJson("/api/records", {{"format", "csv"},
+                                                  {"text", "QTY;PRICE;DAY\n3;0,45;29/06/2026\n"},
+                                                  {"dateColumns", {"DAY"}},
+                                                  {"decimalComma", true},
+                                                  {"dateFormat", "dd/mm/yyyy"}});
+  ASSERT_EQ(european["notices"].size(), 1u) << european;
+  EXPECT_NE(european["notices"][0].get<std::string>().find("';'-separated"), std::string::npos);
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "QTY * PRICE"}, {"d", "DToS(DAY)"}})}})["rows"][0],
+            Json::parse(R"([{"v":"1.35","k":"number"},{"v":"20260629","k":"text"}])"));
+  const Json plain = PostJson("/api/records", {{"format", "csv"}, {"text", "QTY;PRICE\n3;0,45\n"}, {"delimiter", ";"}});
+  ASSERT_EQ(plain["notices"].size(), 1u) << plain;
+  EXPECT_NE(plain["notices"][0].get<std::string>().find("--decimal-comma"), std::string::npos);
+  PostJson("/api/records", {{"format", "csv"}, {"text", "A\n1\n"}, {"delimiter", ":"}}, 400);
 }
 
 TEST_F(Workbench, SavesTheTemplateFileTheCommandLineReads) {

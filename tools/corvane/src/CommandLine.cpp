@@ -126,8 +126,9 @@ void AddDateColumnsOption(CLI::App& command, std::vector<std::string>& columns) 
       ->option_text("NAMES");
 }
 
-// CSV records read by eval: how their cells are written.
-void AddCsvFormatOptions(CLI::App& command, EvalOptions& options) {
+// CSV records read by eval or serve: how their cells are written.
+template <class Options>
+void AddCsvFormatOptions(CLI::App& command, Options& options) {
   command
       .add_option_function<std::string>(
           "--delimiter", [&options](const std::string& text) { (void)ParseCsvDelimiter(text, options.csvDelimiter); },
@@ -311,6 +312,7 @@ void AddServeCommand(CLI::App& app, ServeOptions& options) {
   serve->add_option("--records", options.recordsFile, "sample records: JSON Lines, or CSV when named *.csv")
       ->option_text("FILE");
   AddDateColumnsOption(*serve, options.dateColumns);
+  AddCsvFormatOptions(*serve, options);
   serve->add_option("--template", options.templateFile, "template file the page loads and saves (made if missing)")
       ->option_text("FILE");
   serve->add_option("--vars", options.varsFile, "JSON object of variables under every record")->option_text("FILE");

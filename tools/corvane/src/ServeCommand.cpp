@@ -1,5 +1,7 @@
 #include "ServeCommand.h"
 
+#include "CsvRecords.h"
+
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -33,8 +35,14 @@ bool LoadRecords(const ServeOptions& options, std::istream& in, WorkbenchSetup& 
   const FileReadResult file = ReadInputFile(options.recordsFile, in);
   std::string problem = file.message;
   const bool csv = options.recordsFile.ends_with(".csv");
-  if (!file.ok || !ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem)) {
-    err << "corvane serve: records file '" << SanitizeUtf8(options.recordsFile) << "': " << SanitizeUtf8(problem) << '\n';
+  const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
+  std::vector<std::string> notices;
+  const bool read = file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format,
+                                                  &notices);
+  const std::string name = "records file '" + SanitizeUtf8(options.recordsFile) + "'";
+  for (const std::string& notice : notices) err << "corvane serve: " << name << ": " << SanitizeUtf8(notice) << '\n';
+  if (!read) {
+    err << "corvane serve: " << name << ": " << SanitizeUtf8(problem) << '\n';
     return false;
   }
   return true;

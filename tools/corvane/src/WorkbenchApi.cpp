@@ -334,7 +334,10 @@ std::string FormulaRefusal(std::string_view formula) {
 }
 
 bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::string>& dateColumns,
-                        Value& records, std::string& problem) {
+                        Value& records, std::string& problem, const CsvFormat& format,
+                        std::vector<std::string>* notices) {
+  CsvNotices said;
+  if (notices != nullptr) said.print = [notices](const std::string& notice) { notices->push_back(notice); };
   Value parsed = Value::NewArray();
   std::unique_ptr<RecordParser> parser;
   if (!csv) parser = std::make_unique<JsonRecordParser>();
@@ -348,7 +351,7 @@ bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::
     if (IsBlankLine(line)) continue;
     JsonParseResult result;
     if (!parser) {
-      parser = CsvRecordParser::FromHeader(line, dateColumns, result);
+      parser = CsvRecordParser::FromHeader(line, dateColumns, result, format, said);
       if (!parser) {
         problem = "line " + std::to_string(lineNumber) + ": " + result.message;
         return false;
@@ -607,13 +610,27 @@ ApiReply WorkbenchApi::Records(std::string_view body) {
       if (name.is_string()) dateColumns.push_back(name.get<std::string>());
     }
   }
+  CsvFormat cells;
+  if (const std::string delimiter = StringField(request, "delimiter");
+      !delimiter.empty() && !ParseCsvDelimiter(delimiter, cells.delimiter)) {
+    return Problem(400, "\"delimiter\" is \",\", \";\", \"|\" or a tab");
+  }
+  cells.decimalComma = request.value("decimalComma", false) == true;
+  cells.dateFormat = StringField(request, "dateFormat");
   Value records;
   std::string problem;
-  if (!ParseSampleRecords(StringField(request, "text"), format == "csv", dateColumns, records, problem)) {
+  std::vector<std::string> notices;
+  if (!ParseSampleRecords(StringField(request, "text"), format == "csv", dateColumns, records, problem, cells,
+                          &notices)) {
     return Problem(422, problem);
   }
   setup_.records = std::move(records);
-  return Reply(200, RecordsJson(setup_.records));
+  // The records as the session shows them, with what the CSV reader noticed (a detected ';', look-alike numbers).
+  std::string json = RecordsJson(setup_.records);
+  json.pop_back();
+  json += ",\"notices\":[";
+  for (std::size_t i = 0; i < notices.size(); ++i) json += (i > 0 ? "," : "") + JsonString(notices[i]);
+  return Reply(200, json + "]}");
 }
 
 ApiReply WorkbenchApi::ReadTemplate() {

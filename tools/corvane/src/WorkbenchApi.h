@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "CsvRecords.h"
 #include "platform/FilePolicy.h"
 #include "value/Value.h"
 
@@ -92,10 +93,12 @@ class WorkbenchApi {
 // Why a formula cannot be taken: too long or nested too deep; "" when it can.
 [[nodiscard]] std::string FormulaRefusal(std::string_view formula);
 
-// Sample records from CSV (a header row naming the fields) or JSON Lines; false with `problem` naming the
-// line and column of the first fault, or the record limit.
+// Sample records from CSV (a header row naming the fields, cells written as `format` says) or JSON Lines;
+// false with `problem` naming the line and column of the first fault, or the record limit. The CSV reader's
+// notices (a detected delimiter, columns of texts that look like numbers) go to `notices` when given.
 bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::string>& dateColumns,
-                        corvane::Value& records, std::string& problem);
+                        corvane::Value& records, std::string& problem, const CsvFormat& format = {},
+                        std::vector<std::string>* notices = nullptr);
 
 // The named formulas of a template file in file order, read as `corvane eval --template` reads it; false with
 // `message` naming the file on failure.

@@ -261,9 +261,12 @@ async function explain() {
 
 async function loadRecords() {
   const body = { format: $('records-format').value, text: $('records-text').value,
-                 dateColumns: $('date-columns').value.split(',').map((s) => s.trim()).filter(Boolean) };
+                 dateColumns: $('date-columns').value.split(',').map((s) => s.trim()).filter(Boolean),
+                 decimalComma: $('decimal-comma').checked, dateFormat: $('date-format').value.trim() };
   const { status, data } = await api('POST', '/api/records', body);
-  $('records-problem').textContent = status === 200 ? '' : (data.error || 'cannot load the records');
+  // What the reader noticed (a detected ';', numbers written another way) is shown beside the loader.
+  $('records-problem').textContent = status === 200 ? (data.notices || []).join('; ')
+                                                     : (data.error || 'cannot load the records');
   if (status !== 200) return;
   state.records = data;
   $('record').max = Math.max(1, data.count);
