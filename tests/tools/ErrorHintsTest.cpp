@@ -48,6 +48,19 @@ TEST(ErrorHints, ReadableOutputSaysWhatToDo) {
   }
 }
 
+// A result that looks fine but comes from a formula that does not mean what it says carries the lint's warning.
+TEST(ErrorHints, PlausibleValuesOfMistakenFormulasCarryAWarning) {
+  const Outcome run = RunCli({"eval", "--vars", "-", "FAC.DATE + 30", "AddDays(FAC.DATE, 30)", "var.neto + 1"},
+                             R"({"FAC.DATE": {"$date": "2026-03-02"}, "var.neto": "2 * 3"})");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "FAC.DATE + 30 => text \"03/02/2630\"; warning: \"FAC.DATE\" is a date: \"+\" joins it with 30 as texts (a "
+            "date's text followed by the digits); write AddDays(FAC.DATE, 30)\n"
+            "AddDays(FAC.DATE, 30) => text \"01/04/26\"\n"
+            "var.neto + 1 => text \"2 * 31\"; warning: \"var.neto\" is read as a plain variable: only a name that "
+            "begins with VAR. in capitals is a formula variable whose formula is evaluated; write VAR.neto\n");
+}
+
 TEST(ErrorHints, ValuesAndJsonStayUnchanged) {
   const Outcome json = RunCli({"eval", "--json", "Left(\"abc\")"});
   EXPECT_EQ(json.out.find("hint"), std::string::npos);

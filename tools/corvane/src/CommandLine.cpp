@@ -264,15 +264,17 @@ constexpr const char* kExplainFooter = R"(Shows how the engine reads FORMULA:
     or an unknown name);
   - whether the formula has a compiled plan, and if not, the part that prevents one;
   - for an IF plan, whether it reduces to a simple accumulator (and why not);
-  - the likely mistakes, each with line and column: a function name that neither the
-    engine nor the library answers, a single "=" where "==" was probably meant, an
-    unclosed quote or parenthesis, an LL.Color name outside the constant table, an
-    operand that can only give the invalid-expression error, an IF, IIF or Cond
-    without three arguments; with --vars, names and "@" references the sample lacks;
-    a function given fewer arguments than it needs or more than it takes (the rest are
-    ignored); a number with a decimal comma (1,5 reads as 1); a quotient that feeds a
-    product or a further quotient at two decimals (1000 * (5.5 / 100) gives 60); a Sum
-    or GroupChanged over an expression without any variable.
+  - the likely mistakes, the engine's own lint, each with its code, line and column:
+    a single "=" where "==" was meant, a sign after "*" or "/" (write * (-1)), a line
+    break before an operator, an unclosed quote or parenthesis, a function that neither
+    the engine nor the library answers (with what was meant: Round for Redondear, IF
+    for SI, Date() for Hoy or Today), a function given fewer arguments than it needs
+    or more than it takes, a decimal comma (1,5; Round(X * 0,21, 2)), a date plus or
+    minus a number (write AddDays), VAR. or SUM. written in small letters, a quotient
+    used at two decimals by a product (1000 * (5.5 / 100) gives 60), a Sum or
+    GroupChanged over an expression without any variable; with --vars, names and "@"
+    references the sample lacks, with the closest name. The hints of eval and the
+    workbench are these diagnostics; docs/formula-language.md lists them.
 The walk stops at 40 levels or 400 parts, so huge formulas are explained quickly.
 
 Exit codes:

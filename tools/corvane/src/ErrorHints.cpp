@@ -199,6 +199,17 @@ std::string ErrorHints::For(const std::string& formula, const std::string& error
   return hints_.emplace(key, WorkOut(formula, errorText, variables)).first->second;
 }
 
+std::string ErrorHints::WarningFor(const std::string& formula, const Value& variables) {
+  if (const auto kept = warnings_.find(formula); kept != warnings_.end()) return kept->second;
+  if (warnings_.size() > kMaxKeptHints) warnings_.clear();
+  // Error-severity findings explain failures; a result that did not fail is told of the warnings only.
+  const corvane::LintReport lint = corvane::LintFormula(*engine_, formula, variables.IsHash() ? &variables : nullptr);
+  const auto warning = std::find_if(lint.diagnostics.begin(), lint.diagnostics.end(), [](const corvane::Diagnostic& d) {
+    return d.severity == corvane::Severity::Warning;
+  });
+  return warnings_.emplace(formula, warning == lint.diagnostics.end() ? std::string() : warning->message).first->second;
+}
+
 std::string ErrorHints::WorkOut(const std::string& formula, const std::string& errorText, const Value& variables) {
   // The lint's diagnostic, when one explains the error: explain, the workbench and this hint say the same.
   const corvane::LintReport lint = corvane::LintFormula(*engine_, formula, variables.IsHash() ? &variables : nullptr);

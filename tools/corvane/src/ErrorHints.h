@@ -36,6 +36,11 @@ class ErrorHints {
   [[nodiscard]] std::string For(const std::string& formula, const std::string& errorText,
                                 const corvane::Value& variables);
 
+  // For a result that did not fail: the lint's first warning of `formula` with `variables` (a date plus a
+  // number, VAR. in small letters, a quotient used at two decimals, ...), "" when it has none. Worked out once
+  // per formula: the records of a run share their names.
+  [[nodiscard]] std::string WarningFor(const std::string& formula, const corvane::Value& variables);
+
   // What a formula holds, read from its classification.
   struct FormulaFacts {
     std::vector<std::string> names;  // the names it reads from the variables
@@ -54,6 +59,7 @@ class ErrorHints {
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
   std::map<std::string, FormulaFacts> facts_;
   std::map<std::pair<std::string, std::string>, std::string> hints_;  // (formula, error) -> hint
+  std::map<std::string, std::string> warnings_;                       // formula -> warning
 
 };
 

@@ -158,10 +158,11 @@ std::string ReadableValue(const Value& value) {
 std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
 
 std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError,
-                               const std::string& hint) {
+                               const std::string& hint, const std::string& warning) {
   std::string line = PrintableText(formula) + " => " + ReadableValue(value);
   if (!lastError.empty()) line += "; last error: " + PrintableText(lastError);
   if (!hint.empty()) line += "; hint: " + PrintableText(hint);
+  if (!warning.empty()) line += "; warning: " + PrintableText(warning);
   return line;
 }
 
@@ -340,9 +341,13 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     }
     const std::string lastError = engine->LastError();
     std::string hint;
+    std::string warning;
+    const bool readable = !options.json && !options.csv;
     if (const std::string failure = FailureOf(result, lastError); !failure.empty()) {
       failures.Add("", options.labels[index], formula, failure);
-      if (!options.json && !options.csv) hint = hints.For(formula, failure, inputs.variables);
+      if (readable) hint = hints.For(formula, failure, inputs.variables);
+    } else if (readable) {
+      warning = hints.WarningFor(formula, inputs.variables);
     }
     if (options.csv) {
       csvCells.push_back(CsvValue(result));
@@ -351,7 +356,7 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     const std::string& label = options.labels[index];
     out << (options.json ? FormulaResultJson(formula, result, lastError)
                          : (label.empty() ? "" : PrintableText(label) + ": ") +
-                               ReadableResultLine(formula, result, lastError, hint))
+                               ReadableResultLine(formula, result, lastError, hint, warning))
         << '\n';
   }
   if (options.csv) out << CsvRow(csvCells) << '\n';

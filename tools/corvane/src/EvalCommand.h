@@ -106,8 +106,11 @@ class EvalEngine {
 [[nodiscard]] std::string PrintableText(const std::string& text);
 
 // The readable line of one result, without its line end: `10 / 4 => number 2.50`; a hint, when given,
-// follows the error: `X => text "[Variable no encontrada: X]"; last error: [...]; hint: no variable ...`.
+// follows the error: `X => text "[Variable no encontrada: X]"; last error: [...]; hint: no variable ...`, and
+// a warning follows a result that did not fail but whose formula the lint finds likely mistaken:
+// `FAC.DATE + 30 => text "03/02/2630"; warning: "FAC.DATE" is a date: ...`.
 [[nodiscard]] std::string ReadableResultLine(const std::string& formula, const corvane::Value& value,
-                                             const std::string& lastError, const std::string& hint = "");
+                                             const std::string& lastError, const std::string& hint = "",
+                                             const std::string& warning = "");
 
 }  // namespace corvane_tool

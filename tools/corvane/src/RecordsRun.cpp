@@ -158,7 +158,8 @@ class RecordsReport {
     output_.append(")\n");
   }
 
-  void AppendResult(std::size_t f, const Value& result, const std::string& lastError, const std::string& hint) {
+  void AppendResult(std::size_t f, const Value& result, const std::string& lastError, const std::string& hint,
+                    const std::string& warning) {
     const RunFormula& formula = formulas_[f];
     if (options_.csv) {
       output_.push_back(',');
@@ -173,6 +174,7 @@ class RecordsReport {
     output_.append(formula.printed).append(ReadableValue(result));
     if (!lastError.empty()) output_.append("; last error: ").append(PrintableText(lastError));
     if (!hint.empty()) output_.append("; hint: ").append(PrintableText(hint));
+    if (!warning.empty()) output_.append("; warning: ").append(PrintableText(warning));
     output_.push_back('\n');
   }
 
@@ -197,13 +199,16 @@ class RecordsReport {
       }
       const std::string& lastError = engine_.LastError();
       std::string hint;
+      std::string warning;
       if (const std::string failure = FailureOf(result, lastError); !failure.empty()) {
         failures_.Add("record " + std::to_string(index + 1) + " (line " +
                           std::to_string(lineNumbers_[index % lineNumbers_.size()]) + ")",
                       f < options_.labels.size() ? options_.labels[f] : std::string(), options_.formulas[f], failure);
         if (!options_.json && !options_.csv) hint = hints_.For(options_.formulas[f], failure, variables);
+      } else if (!options_.json && !options_.csv) {
+        warning = hints_.WarningFor(options_.formulas[f], variables);
       }
-      AppendResult(f, result, lastError, hint);
+      AppendResult(f, result, lastError, hint, warning);
     }
     if (options_.json) output_.append("]}\n");
     if (options_.csv) output_.push_back('\n');
