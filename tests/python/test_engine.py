@@ -136,3 +136,20 @@ def test_check_lists_the_engines_diagnostics():
     assert engine.compile("QTY * 2").check(record) == []
     with pytest.raises(TypeError):
         formula.check(42)
+
+
+def test_sums_of_many_invoice_lines_equal_the_sums_of_their_printed_texts():
+    # Net amounts on half cents and VAT at 21 %: a double held just off the printed decimal on many lines.
+    engine = corvane.Engine()
+    vat = engine.compile("QTY * PRICE * 21 / 100")
+    record = corvane.Record(["QTY", "PRICE"])
+    seed = 20260629
+    total = printed = Decimal(0)
+    for _ in range(10_000):
+        seed = (seed * 1664525 + 1013904223) % 2**32
+        qty, cents = 1 + (seed >> 8) % 40, 50 + 100 * ((seed >> 16) % 90)
+        record.fill([qty, Decimal(cents) / 100])
+        result = vat.evaluate(record)
+        total += result.value
+        printed += Decimal(result.text)
+    assert total == printed
