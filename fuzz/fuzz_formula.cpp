@@ -1,5 +1,6 @@
 // A formula text through every public way of evaluating it: nothing it holds may crash, hang or leak.
 #include "FormulaVariables.h"
+#include "evaluador/Lint.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)engine->EvaluarCondicion(Value(formula), vars);
   } catch (const RuntimeError&) {
   }
+  // The lint reads any text, with and without a sample, and never evaluates it.
+  (void)LintFormula(*engine, formula, nullptr);
+  (void)LintFormula(*engine, formula, &vars);
   engine->ClearResolvedVariableCache();
   try {
     const Value plan = engine->CompileFormulaPlan(Value(formula));

@@ -144,6 +144,9 @@ bool DependsOnRecords(const OutlineNode& node) {
   return std::any_of(node.children.begin(), node.children.end(), DependsOnRecords);
 }
 
+// Findings kept before sorting; the report shows the first kMaxDiagnostics of them in text order.
+constexpr std::size_t kMaxFindings = 1000;
+
 class Linter {
  public:
   Linter(TEvaluadorFormulas& engine, std::string_view formula, const Value* variables)
@@ -162,6 +165,13 @@ class Linter {
  private:
   Diagnostic& Add(std::string_view code, Severity severity, std::size_t offset, std::string_view token,
                   std::string message) {
+    // A huge formula can hold a finding per byte: past the bound they are only counted, which keeps the work
+    // and memory of a lint bounded whatever the text.
+    if (found_.size() >= kMaxFindings) {
+      ++dropped_;
+      discarded_ = Diagnostic();
+      return discarded_;
+    }
     Diagnostic d;
     d.code = std::string(code);
     d.severity = severity;
@@ -388,7 +398,8 @@ class Linter {
       const OutlineNode& before = node.children[k];
       if (before.rawOffset == std::string::npos) continue;
       const std::size_t comma = formula_.find(',', before.rawOffset + before.rawText.size());
-      if (std::find(argumentCommas_.begin(), argumentCommas_.end(), comma) == argumentCommas_.end()) continue;
+      // The scan met the commas in text order.
+      if (!std::binary_search(argumentCommas_.begin(), argumentCommas_.end(), comma)) continue;
       const bool tooMany = facts.most != kAnyArgumentCount && count > facts.most;
       const bool calculation = before.Is(Tipo::Aritmetica) || before.Is(Tipo::Suma);
       if (tooMany || calculation) {
@@ -533,8 +544,9 @@ class Linter {
                      [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
     LintReport report;
     report.complete = outline_.complete;
+    report.notShown = dropped_;
     if (found_.size() > kMaxDiagnostics) {
-      report.notShown = found_.size() - kMaxDiagnostics;
+      report.notShown += found_.size() - kMaxDiagnostics;
       found_.resize(kMaxDiagnostics);
     }
     for (Diagnostic& d : found_) {
@@ -557,6 +569,8 @@ class Linter {
   const Value* variables_;
   FormulaOutline outline_;
   std::vector<Diagnostic> found_;
+  std::size_t dropped_ = 0;  // findings past kMaxFindings
+  Diagnostic discarded_;     // what a finding past the bound is written into
   std::vector<std::size_t> argumentCommas_;
   std::vector<InvalidPart> invalidParts_;
 };

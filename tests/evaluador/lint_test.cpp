@@ -221,3 +221,22 @@ TEST(ReadErrorText, UndoesEveryErrorTextTheEngineMakes) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A megabyte of findings is read in bounded work and memory: the first ones are shown, the rest counted.
+TEST(LintFormula, HugeFormulasAreBounded) {
+  std::string formula = "A";
+  for (int i = 0; i < 100000; ++i) formula += " = 1,5 * -Round(X * 0,2" + std::string(i % 7, ')');
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const LintReport report = LintFormula(*engine, formula, nullptr);
+  EXPECT_EQ(report.diagnostics.size(), kMaxDiagnostics);
+  EXPECT_GT(report.notShown, 100000u);
+  EXPECT_TRUE(std::is_sorted(report.diagnostics.begin(), report.diagnostics.end(),
+                             [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; }));
+}
+
+}  // namespace
+}  // namespace corvane
