@@ -103,9 +103,10 @@ const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, cons
   if (IsOperandKind((*parts)[0], kConstantOperand)) return *second;
   const std::string* name = second->IfText();
   if (name == nullptr) return out = engine.ValorVariable(ValorAString(*second), variablesValue);
-  if (const Value* exact = variables.Find(*name)) return *exact;
-  // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
+  // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula, before
+  // any lookup that would answer its formula text unevaluated.
   if (TEvaluadorFormulas::IsFormulaVariableName(*name)) return out = engine.ValorVariable(*name, variablesValue);
+  if (const Value* exact = variables.Find(*name)) return *exact;
   if (const Value* found = HashFindIgnoringCase(variables, *name)) return *found;
   return out = Value(TEvaluadorFormulas::NotFoundText(*name));
 }

@@ -170,6 +170,24 @@ TEST(SimpleAccumulatorFalseIsZero, OnlyTheNumberZeroConstant) {
   }
 }
 
+// A formula variable in a hand-made accumulator answers what it answers in a plan: its formula evaluated, not
+// its formula text (the plan hash of IF(1 == 1, VAR.X, 0) holds it as a variable node).
+TEST(EvaluateSimpleAccumulator, AFormulaVariableIsEvaluatedAsInThePlan) {
+  auto engine = TEvaluadorFormulas::New();
+  engine->Create();
+  const Value vars = Vars({{"VAR.X", Value("1+1")}, {"var.y", Value("1+1")}});
+  const Value plan = engine->CompileFormulaPlan(Value("IF(1 == 1, VAR.X, 0)"));
+  ASSERT_TRUE(SameValue(Value(2), engine->EvaluateFormulaPlan(plan, vars)));
+  const Value zero = Arr({Value(1), Value(0)});
+  const Value byHand = Arr({Arr({}), Arr({Value(2), Value("VAR.X")}), zero});
+  engine->ClearResolvedVariableCache();
+  EXPECT_TRUE(SameValue(Value(2), engine->EvaluateSimpleAccumulatorValue(byHand, true, vars)));
+  // A name in small letters is a plain variable to the plan and to the accumulator alike.
+  const Value plain = Arr({Arr({}), Arr({Value(2), Value("var.y")}), zero});
+  EXPECT_TRUE(SameValue(engine->EvaluarFormula(Value("IF(1 == 1, var.y, 0)"), vars),
+                        engine->EvaluateSimpleAccumulatorValue(plain, true, vars)));
+}
+
 TEST(SimpleAccumulator, MalformedAccumulatorsGiveNeutralAnswers) {
   auto engine = TEvaluadorFormulas::New();
   const Value vars = Vars({{"A.X", Value(1)}});
