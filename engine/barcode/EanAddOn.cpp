@@ -61,12 +61,6 @@ void append_add_on_bits(std::string& bits, std::string_view digits) {
 
 }  // namespace
 
-std::string AddOnBits(std::string_view digits) {
-  std::string bits;
-  append_add_on_bits(bits, digits);
-  return bits;
-}
-
 void AppendAddOn(LinearSymbol& symbol, std::string_view addOn) {
   symbol.bits.reserve(symbol.bits.size() + static_cast<std::size_t>(symbol.rightQuiet) + 4 + 9 * addOn.size());
   symbol.bits.append(static_cast<std::size_t>(symbol.rightQuiet), '0');

@@ -33,9 +33,6 @@ inline constexpr int kAddOnQuietZone = 5;
 // digits (after the separator) to its text; the right quiet zone becomes the add-on's.
 void AppendAddOn(LinearSymbol& symbol, std::string_view addOn);
 
-// The add-on symbol's modules (20 for 2 digits, 47 for 5). Requires 2 or 5 ASCII digits.
-[[nodiscard]] std::string AddOnBits(std::string_view digits);
-
 namespace addon_internal {
 // Number sets of the add-on digits, by the two-digit value modulo 4 ...
 extern const std::array<std::string_view, 4> s_two_digit_parity;

@@ -120,10 +120,6 @@ std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view 
   return rules::ConditionWord(text);
 }
 
-bool TEvaluadorFormulas::ComparisonRaises(const Value& left, std::string_view op, const Value& right) {
-  return rules::CompareRaises(left, rules::ParseCompareOp(op), right);
-}
-
 bool TEvaluadorFormulas::CompararValores(const Value& left, std::string_view op, const Value& right) {
   return rules::Compare(left, rules::ParseCompareOp(op), right);
 }

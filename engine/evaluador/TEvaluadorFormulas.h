@@ -212,8 +212,6 @@ class TEvaluadorFormulas : public Object {
   Value ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables);
   bool CompararValores(const Value& left, std::string_view op, const Value& right);
-  // True when CompararValores would raise the runtime error: an ordering of two values without order.
-  [[nodiscard]] static bool ComparisonRaises(const Value& left, std::string_view op, const Value& right);
   [[nodiscard]] static std::optional<bool> ValorBooleanoCondicion(std::string_view text);
 
   // Leaves, variables and constants.

@@ -51,11 +51,6 @@ LocalTime CurrentLocalTime() {
   return source ? source() : SystemLocalTime();
 }
 
-void SetClockForTesting(ClockSource source) {
-  const std::lock_guard<std::mutex> hold(SourceLock());
-  InstalledSource() = std::move(source);
-}
-
 ScopedClockOverride::ScopedClockOverride(ClockSource source) {
   const std::lock_guard<std::mutex> hold(SourceLock());
   previous_ = std::exchange(InstalledSource(), std::move(source));

@@ -26,9 +26,6 @@ using ClockSource = std::function<LocalTime()>;
 // is installed.
 [[nodiscard]] LocalTime CurrentLocalTime();
 
-// Installs a source for CurrentLocalTime; an empty source restores the system clock.
-void SetClockForTesting(ClockSource source);
-
 // Installs a source for its lifetime and restores the previous one after.
 class ScopedClockOverride {
  public:

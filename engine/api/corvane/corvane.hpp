@@ -145,7 +145,7 @@ class Formula {
 // Matrix), the quiet zones in modules and the human-readable text. Built from the engine's barcode builder;
 // the description hash it came from stays available.
 struct Symbol {
-  std::string type;   // "EAN13", "EAN8", "CODE128", "EAN128", "QR", "DATAMATRIX"; "" for a refusal
+  std::string type;   // the builder's canonical type ("EAN13", "CODE128", "QR", "PDF417", ...); "" for a refusal
   std::string text;   // the human-readable text (EAN with its check digit)
   bool showText = false;
   std::string error;  // the builder's refusal, "" when the symbol was built
