@@ -1,30 +1,21 @@
 // Reads the barcode symbol in a PNG image with the decoder the C++ barcode tests use, for the browser tests:
 //
 //   corvane_decode_png FILE.png [qr|datamatrix|ean13|code128]   prints the decoded bytes; exit 1 when none
-#include <png.h>
-
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <string_view>
 
-#include "barcode/RenderForDecoder.h"
+#include "barcode/PngForDecoder.h"
 
 namespace {
 
-corvane::decoder_test::LumImage ReadPngGrey(const char* path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  corvane::decoder_test::LumImage image;
-  if (!png_image_begin_read_from_file(&png, path)) return image;
-  png.format = PNG_FORMAT_GRAY;
-  image.width = int(png.width);
-  image.height = int(png.height);
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) image = {};
-  return image;
+// The whole file, or "" when it cannot be read.
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ZXing::BarcodeFormat FormatNamed(std::string_view name) {
@@ -41,7 +32,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: corvane_decode_png FILE.png [qr|datamatrix|ean13|code128]\n";
     return 2;
   }
-  const corvane::decoder_test::LumImage image = ReadPngGrey(argv[1]);
+  const corvane::decoder_test::LumImage image = corvane::decoder_test::ReadPngGrey(ReadFile(argv[1]));
   if (image.width == 0) {
     std::cerr << "corvane_decode_png: cannot read " << argv[1] << " as PNG\n";
     return 2;

@@ -15,35 +15,10 @@ namespace corvane {
 namespace {
 
 using testing::SameValue;
+using testing::ExpectRoutesAgree;
+using testing::RouteOutcome;
+using testing::Through;
 using testing::Vars;
-
-struct Outcome {
-  Value value;
-  std::string lastError;
-};
-
-// Each route starts from the same state: a formula variable resolved by the route before would otherwise be
-// taken from the engine's cache, without the error its formula sets.
-Outcome Through(TEvaluadorFormulas& engine, const auto& evaluate) {
-  engine.ResetLastError();
-  engine.ClearResolvedVariableCache();
-  Value value = evaluate();
-  return {std::move(value), engine.GetLastError()};
-}
-
-// The walk, EvaluarFormula and (when the formula has one) its held plan answer alike, last error included.
-void ExpectRoutesAgree(TEvaluadorFormulas& engine, const std::string& formula, const Value& vars) {
-  SCOPED_TRACE(formula);
-  const Outcome walk = Through(engine, [&] { return engine.EvaluateWithoutPlans(Value(formula), vars); });
-  const Outcome compiled = Through(engine, [&] { return engine.EvaluarFormula(Value(formula), vars); });
-  EXPECT_TRUE(SameValue(walk.value, compiled.value));
-  EXPECT_EQ(walk.lastError, compiled.lastError);
-  const Value plan = engine.CompileFormulaPlan(Value(formula));
-  if (plan.IsNil()) return;
-  const Outcome held = Through(engine, [&] { return engine.EvaluateFormulaPlan(plan, vars); });
-  EXPECT_TRUE(SameValue(walk.value, held.value));
-  EXPECT_EQ(walk.lastError, held.lastError);
-}
 
 // A negation keeps the blanks after its "!" or "NOT"; the text it negates is still read trimmed, by the plan as
 // by the walk, so "! ! 1 == 2" is the negation of a negation, not a comparison of "! 1" with 2.
@@ -156,8 +131,8 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
       SCOPED_TRACE(formula);
       const ClassificationNodePtr node = engine->PlanFormula(formula);
       ASSERT_EQ(node->tipo, ClassificationNode::Tipo::Aritmetica);
-      const Outcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pares, vars); });
-      const Outcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
+      const RouteOutcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pares, vars); });
+      const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
       ASSERT_TRUE(SameValue(reference.value, compiled.value));
       ASSERT_EQ(reference.lastError, compiled.lastError);
     }
@@ -227,9 +202,9 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
     auto engine = TEvaluadorFormulas::New();
     engine->Create();
     const Value expected = levels <= 190 ? Value(0) : Value("[Expresion no valida: " + formula + "]");
-    const Outcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
+    const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, compiled.value));
-    const Outcome walk = Through(*engine, [&] { return engine->EvaluateWithoutPlans(Value(formula), vars); });
+    const RouteOutcome walk = Through(*engine, [&] { return engine->EvaluateWithoutPlans(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, walk.value));
     if (expected.IsText()) {
       EXPECT_EQ(compiled.lastError, ValorAString(expected));

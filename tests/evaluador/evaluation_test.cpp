@@ -16,6 +16,8 @@ namespace {
 
 using testing::SameValue;
 using testing::Vars;
+using testing::FormulaCase;
+using testing::RunTable;
 
 Value SuiteVariables() {
   return Vars({{"TOTAL", Value::Number(1234.56, 2)},
@@ -26,23 +28,6 @@ Value SuiteVariables() {
                {"VACIA", Value(DateValue{})},
                {"H", Value::NewHash()},
                {"A", Value::NewArray()}});
-}
-
-struct FormulaCase {
-  std::string formula;
-  Value expected;
-  std::string lastError;
-};
-
-// These tables pin down the direct walk of the classification; formulas that also have a compiled plan
-// answer the same except where plans are documented to differ (see plans_test.cpp).
-void RunTable(TEvaluadorFormulas& engine, const Value& vars, std::initializer_list<FormulaCase> cases) {
-  for (const FormulaCase& c : cases) {
-    SCOPED_TRACE(c.formula);
-    engine.ResetLastError();
-    EXPECT_TRUE(SameValue(c.expected, engine.EvaluateWithoutPlans(Value(c.formula), vars)));
-    EXPECT_EQ(engine.GetLastError(), c.lastError);
-  }
 }
 
 TEST(EvaluarFormula, ArithmeticReadsNumbersThroughTheirText) {
@@ -93,7 +78,8 @@ TEST(EvaluarFormula, PlusAddsOnlyNumbers) {
                {"NULL + \"x\"", Value("x"), ""},
                {"TOTAL - 1 + 2", Value::Number(1235.56, 2), ""},
                {"MISSING + \"!\"", Value("[Variable no encontrada: MISSING]!"), "[Variable no encontrada: MISSING]"},
-               {"\"a\" + ", Value("a"), ""},
+               // A plan builds the empty operand into a value: the empty text's reading as a condition word.
+               {"\"a\" + ", Value("a"), "", Value("afalse")},
            });
 }
 
@@ -137,8 +123,9 @@ TEST(EvaluarFormula, LogicAndIf) {
                {"iif(NO, 1, 2)", Value(2), ""},
                {"IF(TOTAL > 1000, \"VIP\")", Value("[Formula IIf no valida: IF(TOTAL > 1000, \"VIP\")]"),
                 "[Formula IIf no valida: IF(TOTAL > 1000, \"VIP\")]"},
+               // A plan judges the condition's value (the not-found text holds), the walk its text (invalid).
                {"(IF(MISSING, 1, 2))", Value("[Formula IIf no valida: IF(MISSING, 1, 2)]"),
-                "[Formula IIf no valida: IF(MISSING, 1, 2)]"},
+                "[Formula IIf no valida: IF(MISSING, 1, 2)]", Value(1)},
                {"IF(.T., 1, MISSING)", Value(1), ""},  // only the chosen branch is evaluated
                {"NUM_CLIENTES>0.AND.TOTAL>1000", Value(true), ""},
                {"NUM_CLIENTES>100 .or. TOTAL>1000", Value(true), ""},
@@ -146,9 +133,12 @@ TEST(EvaluarFormula, LogicAndIf) {
                {"!(1 > 2)", Value(true), ""},
                {".NOT. TOTAL > 1000", Value(false), ""},
                {"a = b", Value("[Expresion no valida: a = b]"), "[Expresion no valida: a = b]"},
-               {"", Value(""), ""},
                {"((10 + 20))", Value(30), ""},
            });
+  // The empty formula answers the empty text; the plan of the empty text, built as an empty operand, is false.
+  EXPECT_TRUE(SameValue(Value(""), engine->EvaluateWithoutPlans(Value(""), Value::NewHash())));
+  EXPECT_TRUE(SameValue(Value(""), engine->EvaluarFormula(Value(""), Value::NewHash())));
+  EXPECT_TRUE(SameValue(Value(false), engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value("")), Value())));
 }
 
 TEST(EvaluarFormula, DetailConditionOfFourGroups) {

@@ -12,18 +12,8 @@ namespace {
 using reporttest::EngineWithState;
 using reporttest::SameValue;
 using reporttest::Vars;
-
-struct FormulaCase {
-  std::string formula;
-  Value expected;
-};
-
-void RunTable(TEvaluadorFormulas& engine, const Value& vars, std::initializer_list<FormulaCase> cases) {
-  for (const FormulaCase& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_TRUE(SameValue(c.expected, engine.EvaluarFormula(Value(c.formula), vars)));
-  }
-}
+using testing::FormulaCase;
+using testing::RunTable;
 
 TEST(EsFuncionInternaMotor, KnowsTheSeventeenNamesInAnyCase) {
   for (const char* name : {"PAGE", "PAGES", "TOTALPAGES", "LASTPAGE", "PAGEBY", "TOTALPAGESBY", "LASTPAGEBY",

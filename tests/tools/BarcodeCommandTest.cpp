@@ -9,7 +9,7 @@
 #include "ToolTestSupport.h"
 
 #if __has_include(<ZXing/ReadBarcode.h>)
-#include "barcode/RenderForDecoder.h"
+#include "barcode/PngForDecoder.h"
 #define CORVANE_HAVE_ZXING 1
 #endif
 
@@ -19,20 +19,7 @@ namespace {
 using namespace tool_test;
 
 #ifdef CORVANE_HAVE_ZXING
-// The PNG file read back with libpng as 8-bit grey, for the decoder.
-corvane::decoder_test::LumImage ReadPngGrey(const std::string& bytes) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  corvane::decoder_test::LumImage image;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return image;
-  png.format = PNG_FORMAT_GRAY;
-  image.width = int(png.width);
-  image.height = int(png.height);
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) image = {};
-  return image;
-}
+using corvane::decoder_test::ReadPngGrey;
 
 TEST(BarcodeCommand, EveryPngDecodesWithARealDecoder) {
   struct Case {
