@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "CsvRecords.h"
-#include "EvalCommand.h"
+#include "ExitCodes.h"
 #include "ProgressBar.h"
 #include "RecordLines.h"
 #include "Utf8.h"

@@ -7,7 +7,7 @@
 #include "BarcodeBatch.h"
 #include "BarcodeDrawing.h"
 #include "ErrorHints.h"
-#include "EvalCommand.h"
+#include "ExitCodes.h"
 #include "JsonInput.h"
 #include "Utf8.h"
 #include "barcode/Gs1ElementStrings.h"

@@ -20,16 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ExitCodes.h"
 #include "value/Value.h"
 
 namespace corvane_tool {
-
-// The exit codes of every corvane command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitRuntimeError = 1;  // a runtime error ended the run, or the tool itself failed
-inline constexpr int kExitUsage = 2;         // bad usage, unreadable or invalid input, unwritable output
-inline constexpr int kExitMistakes = 3;      // `explain` listed likely mistakes
-inline constexpr int kExitErrorResults = 4;  // `eval --strict`: some evaluation recorded an error
 
 struct EvalOptions {
   std::string varsFile;     // "" when not given; "-" for the standard input

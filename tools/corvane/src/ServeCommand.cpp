@@ -6,7 +6,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "EvalCommand.h"
+#include "ExitCodes.h"
 #include "HostGuard.h"
 #include "JsonInput.h"
 #include "Utf8.h"
