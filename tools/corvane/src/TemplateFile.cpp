@@ -20,6 +20,7 @@ bool LoadTemplateFile(const std::string& path, std::istream& standardInput, Temp
       message = name + ": \"" + key + "\" must be a formula text in double quotes";
       return false;
     }
+    out.inFileOrder.emplace_back(key, value.Text());
     if (IsFormulaVariableName(key)) {
       out.formulaVariables.HashRef()->Set(key, value);
     } else {

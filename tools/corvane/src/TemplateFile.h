@@ -11,6 +11,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "value/Value.h"
@@ -21,6 +22,7 @@ struct TemplateFormulas {
   corvane::Value formulaVariables = corvane::Value::NewHash();  // name -> formula text
   std::vector<std::string> fieldNames;
   std::vector<std::string> fieldFormulas;
+  std::vector<std::pair<std::string, std::string>> inFileOrder;  // every (name, formula), as the file has them
 };
 
 // Reads the template file ("-" names `standardInput`); false with `message` naming the file on failure.

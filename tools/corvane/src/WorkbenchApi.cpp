@@ -232,17 +232,13 @@ bool ValidTemplateNames(const std::vector<NamedFormula>& formulas, std::string& 
 }
 
 // The template file's named formulas in file order, read as `corvane eval --template` reads them.
+// The file is read once, as `eval --template` reads it, and its formulas kept in file order.
 bool LoadNamedFormulas(const std::string& path, std::vector<NamedFormula>& formulas, std::string& message) {
   std::istringstream noInput;
-  TemplateFormulas checked;
-  if (!LoadTemplateFile(path, noInput, checked, message)) return false;
-  const JsonFileResult loaded = LoadJsonObjectFile("template file", path, noInput);
-  if (!loaded.ok) {
-    message = loaded.message;
-    return false;
-  }
+  TemplateFormulas loaded;
+  if (!LoadTemplateFile(path, noInput, loaded, message)) return false;
   formulas.clear();
-  for (const auto& [name, formula] : *loaded.value.HashRef()) formulas.push_back({name, formula.Text()});
+  for (auto& [name, formula] : loaded.inFileOrder) formulas.push_back({std::move(name), std::move(formula)});
   return true;
 }
 
