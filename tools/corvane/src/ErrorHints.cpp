@@ -19,20 +19,8 @@ using corvane::Value;
 using Tipo = ClassificationNode::Tipo;
 namespace refusals = corvane::barcode_refusals;
 
-// Names listed in one hint; the rest are counted.
-constexpr std::size_t kMaxListed = 5;
 // Hints kept per (formula, error) before they are worked out afresh.
 constexpr std::size_t kMaxKeptHints = 1000;
-
-std::string JoinNames(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size() && i < kMaxListed; ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += names[i];
-  }
-  if (names.size() > kMaxListed) out += " and " + std::to_string(names.size() - kMaxListed) + " more";
-  return out;
-}
 
 void Collect(const corvane::OutlineNode& node, ErrorHints::FormulaFacts& facts) {
   if (node.Is(Tipo::Funcion)) {
@@ -40,28 +28,14 @@ void Collect(const corvane::OutlineNode& node, ErrorHints::FormulaFacts& facts) 
     call.argumentTexts.assign(node.node->argumentos.begin(), node.node->argumentos.end());
     facts.calls.push_back(std::move(call));
   }
-  if (node.IsLeaf() && node.leaf == corvane::rules::LeafKind::Name &&
-      std::find(facts.names.begin(), facts.names.end(), node.text) == facts.names.end()) {
-    facts.names.push_back(node.text);
-  }
   for (const corvane::OutlineNode& child : node.children) Collect(child, facts);
 }
 
-// An arithmetic step fails on an operand that is no number; a missing name inside it is the usual reason,
-// though the error text names the step's operand.
-std::string MissingNamesHint(const std::vector<corvane::Diagnostic>& diagnostics, const std::string& step) {
-  std::vector<std::string> missing;
-  for (const corvane::Diagnostic& d : diagnostics) {
-    if (d.code == "unknown-name") missing.push_back(d.token);
-  }
-  if (missing.empty()) {
-    return "\"" + step + "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
-           "check that every operand of -, * and / gives a number";
-  }
-  const bool one = missing.size() == 1;
-  return JoinNames(missing) + (one ? " is" : " are") + " not among the variables, so the arithmetic step " +
-         (one ? "it is" : "they are") + " in fails; the error text names the step's operand \"" + step +
-         "\", not the missing name";
+// An arithmetic step fails on an operand that is no number. (A missing name behind it is the lint's
+// unknown-name diagnostic, which DiagnosticForError answers before this.)
+std::string InvalidStepHint(const std::string& step) {
+  return "\"" + step + "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
+         "check that every operand of -, * and / gives a number";
 }
 
 std::string FunctionHint(const std::string& display, const ErrorHints::FormulaFacts& facts) {
@@ -218,7 +192,7 @@ std::string ErrorHints::WorkOut(const std::string& formula, const std::string& e
   const corvane::rules::ErrorTextParts error = corvane::rules::ReadErrorText(errorText);
   const std::string inner(error.inner);
   switch (error.kind) {
-    case ErrorTextKind::InvalidExpression: return MissingNamesHint(lint.diagnostics, inner);
+    case ErrorTextKind::InvalidExpression: return InvalidStepHint(inner);
     case ErrorTextKind::NotFound:
       return "no variable is named " + inner + " (names match exactly, then ignoring case and outer blanks)";
     case ErrorTextKind::NotImplemented: return "\"" + inner + "\" is neither a library function nor a report function";

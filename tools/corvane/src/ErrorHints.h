@@ -2,15 +2,15 @@
 //
 // The engine's texts stay exactly as they are; a hint only says what to do about them. Where the engine's lint
 // has a diagnostic that explains the error, the hint is that diagnostic's message, so that a result's hint and
-// `corvane explain` agree; otherwise it names the name the variables lack behind an invalid arithmetic step,
-// the arguments a function takes, the check digit an EAN symbol expects, the barcode types there are, the
-// capacity a symbol has.
+// `corvane explain` agree (a missing name behind an invalid arithmetic step, with the closest one of the
+// sample); otherwise it names the arguments a function takes, the check digit an EAN symbol expects, the barcode
+// types there are, the capacity a symbol has.
 //
 //   ErrorHints hints;
 //   hints.For("DISCOUNT * PRICE", "[Expresion no valida: PRICE]", variables)
-//   // "DISCOUNT is not among the variables, so the arithmetic step it is in fails (the error text names ...)"
+//   // "\"DISCOUNT\" is not among the variables; did you mean DISCOUNTS?"
 //
-// What a formula holds (its names, calls and barcode contents) is read once per formula text, with an engine of
+// What a formula holds (its calls and barcode contents) is read once per formula text, with an engine of
 // the hints' own, and each hint is kept for the next record that meets the same error.
 #pragma once
 
@@ -43,7 +43,6 @@ class ErrorHints {
 
   // What a formula holds, read from its classification.
   struct FormulaFacts {
-    std::vector<std::string> names;  // the names it reads from the variables
     struct Call {
       std::string key;  // upper case
       std::size_t arguments = 0;
