@@ -27,13 +27,14 @@
 
 #include "FormulaVariables.h"
 #include "evaluador/Rules.h"
+#include "evaluador/Routes.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
 namespace {
 
 using namespace corvane;
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 // Deep enough for any formula worth comparing, and far from the engine's own nesting limit, where the walk
 // (one level per part) and the plan (one level per node) would cut at different places.
@@ -60,34 +61,34 @@ class DifferenceFilter {
     const std::string text = TEvaluadorFormulas::QuitarParentesisExternos(TrimView(raw));
     if (text.empty() || depth > kMaxFilterDepth) return true;
     const ClassificationNodePtr node = scratch_->PlanFormula(text);
-    switch (node->tipo) {
-      case Tipo::Literal:
+    switch (node->kind) {
+      case Classified::Literal:
         return false;
-      case Tipo::Argumento:
+      case Classified::Leaf:
         // An operand spelled like a call that the classifier did not split is evaluated again as a formula.
         return TEvaluadorFormulas::EsLlamadaFuncion(text);
-      case Tipo::Not:
-        return Condition(node->expresion, depth, underContextFunction);
-      case Tipo::And:
-      case Tipo::Or:
-        for (const std::string_view part : node->partes) {
+      case Classified::Not:
+        return Condition(node->negated, depth, underContextFunction);
+      case Classified::And:
+      case Classified::Or:
+        for (const std::string_view part : node->parts) {
           if (Condition(part, depth, underContextFunction)) return true;
         }
         return false;
-      case Tipo::Comparacion:
-        return Excluded(node->comparacion.left, depth + 1, underContextFunction) ||
-               Excluded(node->comparacion.right, depth + 1, underContextFunction);
-      case Tipo::Suma:
-        for (const std::string_view part : node->partes) {
+      case Classified::Comparison:
+        return Excluded(node->comparison.left, depth + 1, underContextFunction) ||
+               Excluded(node->comparison.right, depth + 1, underContextFunction);
+      case Classified::Sum:
+        for (const std::string_view part : node->parts) {
           if (Excluded(part, depth + 1, underContextFunction)) return true;
         }
         return false;
-      case Tipo::Aritmetica:
-        for (const ArithmeticPart& pair : node->pares) {
+      case Classified::Arithmetic:
+        for (const ArithmeticPart& pair : node->pairs) {
           if (Excluded(pair.operand, depth + 1, underContextFunction)) return true;
         }
         return false;
-      case Tipo::Funcion:
+      case Classified::Call:
         return Call(*node, depth, underContextFunction);
     }
     return true;
@@ -95,14 +96,14 @@ class DifferenceFilter {
 
  private:
   bool Call(const ClassificationNode& node, int depth, bool underContextFunction) {
-    const rules::CallRoute route = rules::RouteOfCall(node.clave, node.funcion);
-    if (route == rules::CallRoute::Choice && node.argumentos.size() == 3) {
-      return Condition(node.argumentos[0], depth, underContextFunction) ||
-             Excluded(node.argumentos[1], depth + 1, underContextFunction) ||
-             Excluded(node.argumentos[2], depth + 1, underContextFunction);
+    const rules::CallRoute route = rules::RouteOfCall(node.key, node.name);
+    if (route == rules::CallRoute::Choice && node.arguments.size() == 3) {
+      return Condition(node.arguments[0], depth, underContextFunction) ||
+             Excluded(node.arguments[1], depth + 1, underContextFunction) ||
+             Excluded(node.arguments[2], depth + 1, underContextFunction);
     }
     const bool context = underContextFunction || route == rules::CallRoute::EngineInternal;
-    for (const std::string_view arg : node.argumentos) {
+    for (const std::string_view arg : node.arguments) {
       // An empty library argument is the empty text on both routes.
       if (arg.empty() && !context) continue;
       if (Excluded(arg, depth + 1, context)) return true;
@@ -119,7 +120,7 @@ class DifferenceFilter {
     try {
       scratch_->ClearResolvedVariableCache();
       const Value v = plans ? scratch_->EvaluarFormula(Value(text), variables_)
-                            : scratch_->EvaluateWithoutPlans(Value(text), variables_);
+                            : EngineRoutes::EvaluateWithoutPlans(*scratch_, Value(text), variables_);
       return ValorAString(v).find('[') != std::string::npos;
     } catch (const RuntimeError&) {
       return true;
@@ -174,13 +175,13 @@ Outcome Run(const std::string& formula, const Value& variables, Route route) {
   auto engine = FreshEngine();
   try {
     switch (route) {
-      case Route::Walk: outcome.value = engine->EvaluateWithoutPlans(Value(formula), variables); break;
+      case Route::Walk: outcome.value = EngineRoutes::EvaluateWithoutPlans(*engine, Value(formula), variables); break;
       case Route::Compiled: outcome.value = engine->EvaluarFormula(Value(formula), variables); break;
       case Route::HeldPlan:
         outcome.value = engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value(formula)), variables);
         break;
       case Route::LoadedPlan:
-        outcome.value = engine->EvaluateLoadedPlan(engine->CompileFormulaPlan(Value(formula)), variables);
+        outcome.value = EngineRoutes::EvaluateLoadedPlan(*engine, engine->CompileFormulaPlan(Value(formula)), variables);
         break;
     }
   } catch (const RuntimeError&) {

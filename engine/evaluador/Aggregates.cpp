@@ -5,6 +5,7 @@
 
 #include "evaluador/RunningSums.h"
 #include "evaluador/Rules.h"
+#include "evaluador/Routes.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/PathSeparator.h"
 
@@ -39,8 +40,12 @@ Value TEvaluadorFormulas::Sum(std::string_view expresion, const Value& variables
   return SumByDefinition(expresion, variables);
 }
 
-std::uint64_t TEvaluadorFormulas::SumShareEvaluations() const {
-  return runningSums_ != nullptr ? runningSums_->SharesEvaluated() : 0;
+std::uint64_t EngineRoutes::SumShareEvaluations(const TEvaluadorFormulas& engine) {
+  return engine.runningSums_ != nullptr ? engine.runningSums_->SharesEvaluated() : 0;
+}
+
+Value EngineRoutes::SumByDefinition(TEvaluadorFormulas& engine, std::string_view expression, const Value& variables) {
+  return engine.SumByDefinition(expression, variables);
 }
 
 // The running sum of an expression over the detail records up to and including the current one. Each record

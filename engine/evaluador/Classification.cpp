@@ -14,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 Value TextArray(const std::vector<std::string_view>& texts) {
   Array elements;
@@ -47,17 +47,17 @@ bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
 
 }  // namespace
 
-std::string_view ClassificationNode::TipoName(Tipo tipo) {
-  switch (tipo) {
-    case Tipo::Literal: return "literal";
-    case Tipo::Argumento: return "argumento";
-    case Tipo::Not: return "not";
-    case Tipo::Or: return "or";
-    case Tipo::And: return "and";
-    case Tipo::Comparacion: return "comparacion";
-    case Tipo::Suma: return "suma";
-    case Tipo::Aritmetica: return "aritmetica";
-    case Tipo::Funcion: return "funcion";
+std::string_view ClassificationNode::KindName(Kind kind) {
+  switch (kind) {
+    case Classified::Literal: return "literal";
+    case Classified::Leaf: return "argumento";
+    case Classified::Not: return "not";
+    case Classified::Or: return "or";
+    case Classified::And: return "and";
+    case Classified::Comparison: return "comparacion";
+    case Classified::Sum: return "suma";
+    case Classified::Arithmetic: return "aritmetica";
+    case Classified::Call: return "funcion";
   }
   return "argumento";
 }
@@ -65,31 +65,31 @@ std::string_view ClassificationNode::TipoName(Tipo tipo) {
 Value ClassificationNode::ToHash() const {
   Value node = Value::NewHash();
   Hash& h = *node.HashRef();
-  h.Set("tipo", Value(TipoName(tipo)));
-  switch (tipo) {
-    case Tipo::Literal:
-    case Tipo::Argumento:
+  h.Set("tipo", Value(KindName(kind)));
+  switch (kind) {
+    case Classified::Literal:
+    case Classified::Leaf:
       break;
-    case Tipo::Not:
-      h.Set("expresion", Value(expresion));
+    case Classified::Not:
+      h.Set("expresion", Value(negated));
       break;
-    case Tipo::Or:
-    case Tipo::And:
-    case Tipo::Suma:
-      h.Set("partes", TextArray(partes));
+    case Classified::Or:
+    case Classified::And:
+    case Classified::Sum:
+      h.Set("partes", TextArray(parts));
       break;
-    case Tipo::Comparacion:
-      h.Set("left", Value(comparacion.left));
-      h.Set("operator", Value(comparacion.op));
-      h.Set("right", Value(comparacion.right));
+    case Classified::Comparison:
+      h.Set("left", Value(comparison.left));
+      h.Set("operator", Value(comparison.op));
+      h.Set("right", Value(comparison.right));
       break;
-    case Tipo::Aritmetica:
-      h.Set("partes", PairArray(pares));
+    case Classified::Arithmetic:
+      h.Set("partes", PairArray(pairs));
       break;
-    case Tipo::Funcion:
-      h.Set("funcion", Value(funcion));
-      h.Set("argumentos", TextArray(argumentos));
-      h.Set("clave", Value(clave));
+    case Classified::Call:
+      h.Set("funcion", Value(name));
+      h.Set("argumentos", TextArray(arguments));
+      h.Set("clave", Value(key));
       break;
   }
   return node;
@@ -104,101 +104,101 @@ ClassificationNodePtr TEvaluadorFormulas::PlanFormula(std::string_view formulaTe
   std::tie(node->source, text) = HoldText(formulaText);
   auto classify = [&]() {
     if (EsLiteralTextoCompleto(text) || EsNumericoTexto(text)) {
-      node->tipo = Tipo::Literal;
+      node->kind = Classified::Literal;
       return;
     }
     // A name is an operand: none of the tests below can apply to it. Only the logical operators are spelled
     // with the bytes of names (A.OR.B is split), so a name holding one takes the full route.
     if (IsPlainName(text)) {
-      node->tipo = Tipo::Argumento;
+      node->kind = Classified::Leaf;
       return;
     }
 
     // A leading negation covers the whole rest of the text, so it applies only when no ".OR." or ".AND."
     // stands at top level: in ".not. a .AND. b" the ".AND." wins and the negation is its first part.
-    std::vector<std::string_view> orParts = SepararPorOperadorLogicoViews(text, ".OR.");
+    std::vector<std::string_view> orParts = scanner::LogicalParts(text, ".OR.");
     std::vector<std::string_view> andParts;
-    if (orParts.size() == 1) andParts = SepararPorOperadorLogicoViews(text, ".AND.");
+    if (orParts.size() == 1) andParts = scanner::LogicalParts(text, ".AND.");
     const bool noLogicalSplit = orParts.size() == 1 && andParts.size() == 1;
     if (noLogicalSplit) {
       // "NOT" needs its blank: NOT(x) is a call of a function named NOT. The blanks after "NOT " and "!" stay
       // in the expression; the evaluator trims it.
       if (StartsWithUpper(text, "NOT ")) {
-        node->tipo = Tipo::Not;
-        node->expresion = text.substr(4);
+        node->kind = Classified::Not;
+        node->negated = text.substr(4);
         return;
       }
       if (StartsWithUpper(text, ".NOT.")) {
-        node->tipo = Tipo::Not;
-        node->expresion = TrimView(text.substr(5));
+        node->kind = Classified::Not;
+        node->negated = TrimView(text.substr(5));
         return;
       }
       if (!text.empty() && text[0] == '!') {
-        node->tipo = Tipo::Not;
-        node->expresion = text.substr(1);
+        node->kind = Classified::Not;
+        node->negated = text.substr(1);
         return;
       }
     }
     if (orParts.size() >= 2) {
-      node->tipo = Tipo::Or;
-      node->partes = std::move(orParts);
+      node->kind = Classified::Or;
+      node->parts = std::move(orParts);
       return;
     }
     if (andParts.size() >= 2) {
-      node->tipo = Tipo::And;
-      node->partes = std::move(andParts);
+      node->kind = Classified::And;
+      node->parts = std::move(andParts);
       return;
     }
-    if (std::optional<ComparisonParts> cmp = SepararComparacionViews(text)) {
-      node->tipo = Tipo::Comparacion;
-      node->comparacion = *cmp;
+    if (std::optional<ComparisonParts> cmp = scanner::FirstComparison(text)) {
+      node->kind = Classified::Comparison;
+      node->comparison = *cmp;
       return;
     }
     // "+" before "-" before "*" and "/": TOTAL - 1 + 2 is a sum whose first part is a subtraction.
-    if (std::vector<std::string_view> sum = SepararTopLevelViews(text, "+"); sum.size() >= 2) {
-      node->tipo = Tipo::Suma;
-      node->partes = std::move(sum);
+    if (std::vector<std::string_view> sum = scanner::TopLevelParts(text, "+"); sum.size() >= 2) {
+      node->kind = Classified::Sum;
+      node->parts = std::move(sum);
       return;
     }
     // An operator with no operand on one side (2 * 3 * -1 leaves "2 * 3 *" to the product split) makes no
     // arithmetic: dropping it would answer a plausible wrong number, so the text stays an invalid leaf, as a
     // lone 2 * does.
     bool operandMissing = false;
-    if (std::vector<ArithmeticPart> minus = SepararPorOperadoresAritmeticosViews(text, "-", true, &operandMissing);
+    if (std::vector<ArithmeticPart> minus = scanner::ArithmeticParts(text, "-", true, &operandMissing);
         minus.size() >= 2 && !operandMissing) {
-      node->tipo = Tipo::Aritmetica;
-      node->pares = std::move(minus);
+      node->kind = Classified::Arithmetic;
+      node->pairs = std::move(minus);
       return;
     }
-    if (std::vector<ArithmeticPart> product = SepararPorOperadoresAritmeticosViews(text, "*/", false, &operandMissing);
+    if (std::vector<ArithmeticPart> product = scanner::ArithmeticParts(text, "*/", false, &operandMissing);
         product.size() >= 2 && !operandMissing) {
-      node->tipo = Tipo::Aritmetica;
-      node->pares = std::move(product);
+      node->kind = Classified::Arithmetic;
+      node->pairs = std::move(product);
       return;
     }
     if (EsLlamadaFuncion(text)) {
       const std::size_t p = text.find('(');
-      node->tipo = Tipo::Funcion;
-      node->funcion = NormalizarNombreFuncion(text.substr(0, p));
+      node->kind = Classified::Call;
+      node->name = NormalizarNombreFuncion(text.substr(0, p));
       // The arguments run from after the first "(" up to, not including, the final ")".
       const std::string_view trimmed = TrimView(text);
       const std::size_t close = static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
-      node->argumentos = SepararArgumentosViews(text.substr(p + 1, close - p - 1));
-      node->clave = UpperAscii(TrimView(node->funcion));
+      node->arguments = scanner::ArgumentParts(text.substr(p + 1, close - p - 1));
+      node->key = UpperAscii(TrimView(node->name));
       return;
     }
-    node->tipo = Tipo::Argumento;
+    node->kind = Classified::Leaf;
   };
   classify();
   // The node is kept as long as its text: the part lists of a long chain give back what their growth left over.
-  node->partes.shrink_to_fit();
-  node->pares.shrink_to_fit();
-  node->argumentos.shrink_to_fit();
+  node->parts.shrink_to_fit();
+  node->pairs.shrink_to_fit();
+  node->arguments.shrink_to_fit();
 
   ClassificationNodePtr shared = std::move(node);
   // A short operand is classified again faster than its entry would cost to keep: the chains of a long formula
   // (thousands of operands of a sum, a condition or a call) would otherwise keep one entry per operand.
-  const bool shortOperand = (shared->tipo == Tipo::Literal || shared->tipo == Tipo::Argumento) &&
+  const bool shortOperand = (shared->kind == Classified::Literal || shared->kind == Classified::Leaf) &&
                             text.size() < FormulaCaches::kLongText;
   if (!shortOperand) formulaCaches_.RememberClassification(text, shared);
   return shared;

@@ -13,6 +13,7 @@
 
 #include "evaluador/CompiledForm.h"
 #include "evaluador/Rules.h"
+#include "evaluador/Variables.h"
 
 namespace corvane {
 namespace {
@@ -223,14 +224,13 @@ class CompiledEvaluator {
   }
   template <typename Site>
   [[gnu::always_inline]] const Value& ReadVariable(const Site& site, Value& out) {
-    const Value* raw = Locate(site);
-    if (raw == nullptr) return out = engine_.VariableNoEncontrada(site.Name());
-    if (!site.FormulaVariable() || !raw->IsText()) return *raw;
-    return out = engine_.ResolveVariableValue(site.Name(), *raw, variables_);
+    const Value* found = Locate(site);
+    if (found == nullptr) return out = engine_.VariableNoEncontrada(site.Name());
+    return VariableValue(engine_, site.Name(), site.FormulaVariable(), *found, variables_, out);
   }
 
-  // Report code passes record after record with the same fields, often the very same hash refilled, so the
-  // site remembers where it found its name; while the hash's keys are unchanged the entry there is the one
+  // FindVariable with a memory. Report code passes record after record with the same fields, often the very
+  // same hash refilled, so the site remembers where it found its name; while the hash's keys are unchanged the entry there is the one
   // both lookups would find again, and the lookups are skipped. Inlined, with its name comparison, into the
   // variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
   // and a plan of one variable 4 % dearer.

@@ -8,6 +8,7 @@
 // formula variables can exhaust the stack, and none answers a normal-looking value after being cut off.
 #include <span>
 
+#include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
 #include "evaluador/Rules.h"
 #include "funciones/TFuncFormulas.h"
@@ -18,20 +19,20 @@ namespace {
 constexpr std::string_view kFalseConditionReason = "condicion falsa";
 constexpr std::string_view kInvalidConditionReason = "condicion no valida";
 
+}  // namespace
+
 // A condition given as its text form (the caller's text, or a part of a formula).
-rules::ConditionOutcome ConditionOfText(TEvaluadorFormulas& engine, std::string_view source, const Value& variables) {
+rules::ConditionOutcome TEvaluadorFormulas::ConditionOfText(std::string_view source, const Value& variables) {
   if (const std::optional<bool> word = rules::ConditionTextShortcut(source)) return {*word, false};
   // The evaluation trims the text itself, so the condition goes as it came.
-  return rules::JudgeConditionValue(engine.EvaluateFormulaText(source, variables));
+  return rules::JudgeConditionValue(EvaluateFormulaText(source, variables));
 }
 
 // A logical condition becomes "1" or "": false thus counts as no condition at all.
-rules::ConditionOutcome ConditionOf(TEvaluadorFormulas& engine, const Value& condicion, const Value& variables) {
-  if (const std::string* text = condicion.IfText()) return ConditionOfText(engine, *text, variables);
-  return ConditionOfText(engine, ValorAString(condicion), variables);
+rules::ConditionOutcome TEvaluadorFormulas::ConditionOf(const Value& condicion, const Value& variables) {
+  if (const std::string* text = condicion.IfText()) return ConditionOfText(*text, variables);
+  return ConditionOfText(ValorAString(condicion), variables);
 }
-
-}  // namespace
 
 Value TEvaluadorFormulas::Evaluar(const Value& formula, const Value& variables) {
   ResetLastError();
@@ -42,15 +43,14 @@ std::string TEvaluadorFormulas::EvaluarTexto(const Value& formula, const Value& 
   return ResolverTexto(formula, variables);
 }
 
-Value TEvaluadorFormulas::EvaluateWithoutPlans(const Value& formula, const Value& variables) {
-  const bool previous = plansEnabled_;
-  plansEnabled_ = false;
+Value EngineRoutes::EvaluateWithoutPlans(TEvaluadorFormulas& engine, const Value& formula, const Value& variables) {
+  const bool previous = std::exchange(engine.plansEnabled_, false);
   struct Restore {
     bool& flag;
     bool value;
     ~Restore() { flag = value; }
-  } restore{plansEnabled_, previous};
-  return EvaluarFormula(formula, variables);
+  } restore{engine.plansEnabled_, previous};
+  return engine.EvaluarFormula(formula, variables);
 }
 
 std::string TEvaluadorFormulas::ResolverTexto(const Value& formula, const Value& variables) {
@@ -66,7 +66,7 @@ Value TEvaluadorFormulas::EvaluarFormula(const Value& formula, const Value& vari
 // parentheses), one cache lookup by a view of the text and the run of its compiled form: no text is copied.
 Value TEvaluadorFormulas::EvaluateFormulaText(std::string_view source, const Value& variablesArg) {
   const Value& variables = VariablesOrEmpty(variablesArg);
-  const std::string_view text = FormulaKeyText(source);
+  const std::string_view text = scanner::FormulaKeyText(source);
   if (text.empty()) return Value("");
   const OutermostScope outermost(*this);
   Value result = RunFormulaText(text, variables);
@@ -103,7 +103,7 @@ Value TEvaluadorFormulas::CallLibrary(std::string_view name, std::span<const Val
 }
 
 Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& variables) {
-  const rules::ConditionOutcome r = ConditionOf(*this, condicion, variables);
+  const rules::ConditionOutcome r = ConditionOf(condicion, variables);
   Value result = Value::NewHash();
   result.HashRef()->Reserve(2);
   result.HashRef()->Set("lVisible", Value(r.holds));
@@ -113,7 +113,7 @@ Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& 
 }
 
 bool TEvaluadorFormulas::CumpleCondicion(const Value& condicion, const Value& variables) {
-  return ConditionOf(*this, condicion, variables).holds;
+  return ConditionOf(condicion, variables).holds;
 }
 
 std::optional<bool> TEvaluadorFormulas::ValorBooleanoCondicion(std::string_view text) {
@@ -134,7 +134,7 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, std::span<const 
                                       const Value& variables) {
   const auto invalid = [&] { return ErrorValue(Value(rules::InvalidChoiceText(formula))); };
   if (argumentos.size() != 3) return invalid();
-  const rules::ConditionOutcome condition = ConditionOfText(*this, argumentos[0], variables);
+  const rules::ConditionOutcome condition = ConditionOfText(argumentos[0], variables);
   if (condition.invalid) return invalid();
   return EvaluateFormulaText(argumentos[condition.holds ? 1 : 2], variables);
 }

@@ -9,10 +9,10 @@
 #include "evaluador/Rules.h"
 
 namespace corvane {
-namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
+// A friend of the engine: it reads the plan cache for the parts that have a plan.
 class FormBuilder {
  public:
   FormBuilder(TEvaluadorFormulas& engine, const std::string* source, bool usePlans)
@@ -20,7 +20,7 @@ class FormBuilder {
 
   // A part as EvaluarFormula would evaluate it on its own, `depth` levels below the formula's root.
   CompiledNode Part(std::string_view part, int depth) {
-    const std::string_view text = TEvaluadorFormulas::FormulaKeyText(part);
+    const std::string_view text = scanner::FormulaKeyText(part);
     if (text.empty()) return Fixed(Value(""));
     // Deeper than any evaluation may go: EvaluarFormula cuts the part off when it is reached.
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return Reentry(text);
@@ -38,37 +38,37 @@ class FormBuilder {
     // The form holds its own text; a part classified from another text keeps that one alive.
     if (c->source.get() != source_) node.Details().textHolder = c;
     node.text = text;
-    switch (c->tipo) {
-      case Tipo::Literal:
-      case Tipo::Argumento:
+    switch (c->kind) {
+      case Classified::Literal:
+      case Classified::Leaf:
         node.kind = NodeKind::Leaf;
         return node;
-      case Tipo::Not:
+      case Classified::Not:
         node.kind = NodeKind::Not;
         node.textConditions = true;
-        node.children.push_back(Condition(c->expresion, depth));
+        node.children.push_back(Condition(c->negated, depth));
         return node;
-      case Tipo::Or:
-      case Tipo::And:
-        node.kind = c->tipo == Tipo::Or ? NodeKind::Or : NodeKind::And;
+      case Classified::Or:
+      case Classified::And:
+        node.kind = c->kind == Classified::Or ? NodeKind::Or : NodeKind::And;
         node.textConditions = true;
-        node.children.reserve(c->partes.size());
-        for (const std::string_view part : c->partes) node.children.push_back(Condition(part, depth));
+        node.children.reserve(c->parts.size());
+        for (const std::string_view part : c->parts) node.children.push_back(Condition(part, depth));
         return node;
-      case Tipo::Comparacion:
+      case Classified::Comparison:
         node.kind = NodeKind::Comparison;
-        node.SetOperator(c->comparacion.op);
-        node.children.push_back(Part(c->comparacion.left, depth + 1));
-        node.children.push_back(Part(c->comparacion.right, depth + 1));
+        node.SetOperator(c->comparison.op);
+        node.children.push_back(Part(c->comparison.left, depth + 1));
+        node.children.push_back(Part(c->comparison.right, depth + 1));
         PlaceOperands(node);
         return node;
-      case Tipo::Suma:
+      case Classified::Sum:
         node.kind = NodeKind::Sum;
-        AddParts(node, c->partes, depth);
+        AddParts(node, c->parts, depth);
         return node;
-      case Tipo::Aritmetica:
+      case Classified::Arithmetic:
         return Arithmetic(std::move(node), *c, depth);
-      case Tipo::Funcion:
+      case Classified::Call:
         return Call(std::move(node), *c, depth);
     }
     return node;
@@ -127,9 +127,9 @@ class FormBuilder {
   CompiledNode Arithmetic(CompiledNode node, const ClassificationNode& c, int depth) {
     node.kind = NodeKind::Arithmetic;
     NodeDetails& details = node.Details();
-    node.children.reserve(c.pares.size());
-    details.arguments.reserve(c.pares.size());
-    for (const ArithmeticPart& pair : c.pares) {
+    node.children.reserve(c.pairs.size());
+    details.arguments.reserve(c.pairs.size());
+    for (const ArithmeticPart& pair : c.pairs) {
       node.children.push_back(Part(pair.operand, depth + 1));
       details.ops.push_back(pair.op);
       details.arguments.push_back(pair.operand);
@@ -141,26 +141,26 @@ class FormBuilder {
   // IF / IIF / COND choose; the engine's own functions take their argument texts; the library gets the
   // arguments evaluated left to right, an empty one as the empty text.
   CompiledNode Call(CompiledNode node, const ClassificationNode& c, int depth) {
-    switch (rules::RouteOfCall(c.clave, c.funcion)) {
+    switch (rules::RouteOfCall(c.key, c.name)) {
       case rules::CallRoute::Choice:
-        if (c.argumentos.size() != 3) return Failure(rules::InvalidChoiceText(node.text));
+        if (c.arguments.size() != 3) return Failure(rules::InvalidChoiceText(node.text));
         node.kind = NodeKind::If;
         node.textConditions = true;
-        node.children.push_back(Condition(c.argumentos[0], depth));
-        node.children.push_back(Part(c.argumentos[1], depth + 1));
-        node.children.push_back(Part(c.argumentos[2], depth + 1));
+        node.children.push_back(Condition(c.arguments[0], depth));
+        node.children.push_back(Part(c.arguments[1], depth + 1));
+        node.children.push_back(Part(c.arguments[2], depth + 1));
         return node;
       case rules::CallRoute::EngineInternal:
         node.kind = NodeKind::EngineFunction;
-        node.name = c.funcion;
-        node.Details().arguments = c.argumentos;
+        node.name = c.name;
+        node.Details().arguments = c.arguments;
         return node;
       case rules::CallRoute::Library:
         break;
     }
     node.kind = NodeKind::Function;
-    node.name = c.funcion;
-    AddParts(node, c.argumentos, depth);
+    node.name = c.name;
+    AddParts(node, c.arguments, depth);
     return node;
   }
 
@@ -178,8 +178,6 @@ class FormBuilder {
   const std::string* source_;
   bool usePlans_;
 };
-
-}  // namespace
 
 std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine,
                                                       std::shared_ptr<const std::string> source, std::string_view text,

@@ -26,9 +26,9 @@ std::size_t VectorHeapBytes(const std::vector<T>& v) {
 
 std::size_t NodeBytes(const ClassificationNode& node) {
   // make_shared puts the control block (two counts and a vtable pointer) beside the node.
-  return HeapBlockBytes(sizeof(ClassificationNode) + 2 * sizeof(void*)) + VectorHeapBytes(node.partes) +
-         VectorHeapBytes(node.pares) + VectorHeapBytes(node.argumentos) + StringHeapBytes(node.funcion) +
-         StringHeapBytes(node.clave);
+  return HeapBlockBytes(sizeof(ClassificationNode) + 2 * sizeof(void*)) + VectorHeapBytes(node.parts) +
+         VectorHeapBytes(node.pairs) + VectorHeapBytes(node.arguments) + StringHeapBytes(node.name) +
+         StringHeapBytes(node.key);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 namespace corvane {
 namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 // The engine's constants and the sample variables, when there are any, as the leaf reading asks for them.
 class SampleLeafLookup final : public rules::LeafLookup {
@@ -20,7 +20,7 @@ class SampleLeafLookup final : public rules::LeafLookup {
 };
 
 bool IsChoice(const ClassificationNode& node) {
-  return rules::RouteOfCall(node.clave, node.funcion) == rules::CallRoute::Choice;
+  return rules::RouteOfCall(node.key, node.name) == rules::CallRoute::Choice;
 }
 
 class Outliner {
@@ -66,8 +66,8 @@ class Outliner {
     }
     // Parts appear in the text in order, so each is searched for after the previous one.
     std::size_t cursor = 0;
-    if (c.tipo == Tipo::Funcion) cursor = node.text.find('(') + 1;
-    if (c.tipo == Tipo::Not) cursor = node.text.size() - parts.front().second.size();
+    if (c.kind == Classified::Call) cursor = node.text.find('(') + 1;
+    if (c.kind == Classified::Not) cursor = node.text.size() - parts.front().second.size();
     for (auto& [role, raw] : parts) {
       OutlineNode child;
       child.role = role;
@@ -94,34 +94,34 @@ class Outliner {
 
   static std::vector<std::pair<std::string, std::string>> PartsOf(const ClassificationNode& c) {
     std::vector<std::pair<std::string, std::string>> parts;
-    switch (c.tipo) {
-      case Tipo::Not: parts.emplace_back("negated", c.expresion); break;
-      case Tipo::Or:
-      case Tipo::And:
-      case Tipo::Suma:
-        for (std::size_t i = 0; i < c.partes.size(); ++i) parts.emplace_back("part " + std::to_string(i + 1), c.partes[i]);
+    switch (c.kind) {
+      case Classified::Not: parts.emplace_back("negated", c.negated); break;
+      case Classified::Or:
+      case Classified::And:
+      case Classified::Sum:
+        for (std::size_t i = 0; i < c.parts.size(); ++i) parts.emplace_back("part " + std::to_string(i + 1), c.parts[i]);
         break;
-      case Tipo::Comparacion:
-        parts.emplace_back("left", c.comparacion.left);
-        parts.emplace_back("right", c.comparacion.right);
+      case Classified::Comparison:
+        parts.emplace_back("left", c.comparison.left);
+        parts.emplace_back("right", c.comparison.right);
         break;
-      case Tipo::Aritmetica:
-        for (std::size_t i = 0; i < c.pares.size(); ++i) {
+      case Classified::Arithmetic:
+        for (std::size_t i = 0; i < c.pairs.size(); ++i) {
           parts.emplace_back(i == 0 ? std::string("operand 1")
-                                    : "operand " + std::to_string(i + 1) + " (after " + std::string(1, c.pares[i].op) + ")",
-                             c.pares[i].operand);
+                                    : "operand " + std::to_string(i + 1) + " (after " + std::string(1, c.pairs[i].op) + ")",
+                             c.pairs[i].operand);
         }
         break;
-      case Tipo::Funcion: {
+      case Classified::Call: {
         static const char* const kChoiceRoles[] = {"condition", "value if true", "value if false"};
-        const bool choice = IsChoice(c) && c.argumentos.size() == 3;
-        for (std::size_t i = 0; i < c.argumentos.size(); ++i) {
-          parts.emplace_back(choice ? kChoiceRoles[i] : "argument " + std::to_string(i + 1), c.argumentos[i]);
+        const bool choice = IsChoice(c) && c.arguments.size() == 3;
+        for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+          parts.emplace_back(choice ? kChoiceRoles[i] : "argument " + std::to_string(i + 1), c.arguments[i]);
         }
         break;
       }
-      case Tipo::Literal:
-      case Tipo::Argumento: break;
+      case Classified::Literal:
+      case Classified::Leaf: break;
     }
     return parts;
   }
@@ -136,7 +136,7 @@ class Outliner {
 
 }  // namespace
 
-bool OutlineNode::IsLeaf() const { return node && (node->tipo == Tipo::Literal || node->tipo == Tipo::Argumento); }
+bool OutlineNode::IsLeaf() const { return node && (node->kind == Classified::Literal || node->kind == Classified::Leaf); }
 
 FormulaOutline OutlineFormula(TEvaluadorFormulas& engine, std::string_view formula, const Value* variables) {
   return Outliner(engine, formula, variables).Run();
@@ -158,8 +158,8 @@ TextPosition PositionIn(std::string_view text, std::size_t offset) {
 }
 
 std::size_t ArgumentCount(const ClassificationNode& call) {
-  if (call.argumentos.size() == 1 && TrimView(call.argumentos.front()).empty()) return 0;
-  return call.argumentos.size();
+  if (call.arguments.size() == 1 && TrimView(call.arguments.front()).empty()) return 0;
+  return call.arguments.size();
 }
 
 }  // namespace corvane

@@ -34,7 +34,7 @@ struct OutlineNode {
   bool cut = false;      // the walk stopped here (depth or size bound)
 
   [[nodiscard]] bool IsLeaf() const;
-  [[nodiscard]] bool Is(ClassificationNode::Tipo tipo) const { return node && node->tipo == tipo; }
+  [[nodiscard]] bool Is(ClassificationNode::Kind kind) const { return node && node->kind == kind; }
 };
 
 struct FormulaOutline {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
 #include "evaluador/Rules.h"
 
@@ -32,7 +33,7 @@ Value TEvaluadorFormulas::CompileFormulaPlan(const Value& formula) {
   std::string formText;
   const std::string* text = formula.IfText();
   if (text == nullptr) text = &(formText = ValorAString(formula));
-  const Value& plan = CachedPlan(FormulaKeyText(*text));
+  const Value& plan = CachedPlan(scanner::FormulaKeyText(*text));
   return plan.IsHash() ? plan : Value();
 }
 
@@ -91,7 +92,7 @@ const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSl
 Value TEvaluadorFormulas::EvaluateFormulaPlan(const Value& plan, const Value& variables) {
   const Hash* root = plan.IfHash();
   if (root == nullptr) return {};
-  if (CompiledPlanOf(*root) == nullptr) return EvaluateLoadedPlan(plan, variables);
+  if (CompiledPlanOf(*root) == nullptr) return EngineRoutes::EvaluateLoadedPlan(*this, plan, variables);
   // Holding the compiled form keeps it alive even if the evaluation replaces the caller's plan value or the
   // caches evict the plan's entry.
   const auto compiled = std::static_pointer_cast<const CompiledPlan>(root->attachment());
@@ -99,10 +100,10 @@ Value TEvaluadorFormulas::EvaluateFormulaPlan(const Value& plan, const Value& va
 }
 
 // The hash form alone, whatever it carries: loaded into nodes and run by the same evaluator.
-Value TEvaluadorFormulas::EvaluateLoadedPlan(const Value& plan, const Value& variables) {
+Value EngineRoutes::EvaluateLoadedPlan(TEvaluadorFormulas& engine, const Value& plan, const Value& variables) {
   const std::shared_ptr<const CompiledPlan> loaded = LoadPlanHash(plan);
   if (loaded == nullptr) return {};
-  return RunPlan(*loaded, variables);
+  return engine.RunPlan(*loaded, variables);
 }
 
 Value TEvaluadorFormulas::RunPlan(const CompiledPlan& plan, const Value& variables) {

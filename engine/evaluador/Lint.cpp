@@ -13,7 +13,7 @@
 namespace corvane {
 namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 using rules::LeafKind;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -139,7 +139,7 @@ bool DependsOnRecords(const OutlineNode& node) {
       (node.leaf == LeafKind::Name || node.leaf == LeafKind::Variable || node.leaf == LeafKind::AtReference)) {
     return true;
   }
-  if (node.Is(Tipo::Funcion) && TEvaluadorFormulas::EsFuncionInternaMotor(node.node->funcion)) return true;
+  if (node.Is(Classified::Call) && TEvaluadorFormulas::EsFuncionInternaMotor(node.node->name)) return true;
   if (node.cut) return true;  // not read further: assume it may
   return std::any_of(node.children.begin(), node.children.end(), DependsOnRecords);
 }
@@ -311,15 +311,15 @@ class Linter {
 
   void Walk(const OutlineNode& node, const OutlineNode* parent) {
     if (!node.node) return;
-    switch (node.node->tipo) {
-      case Tipo::Funcion: CheckCall(node); break;
-      case Tipo::Aritmetica:
+    switch (node.node->kind) {
+      case Classified::Call: CheckCall(node); break;
+      case Classified::Arithmetic:
         CheckQuotients(node, parent);
         CheckDateArithmetic(node);
         break;
-      case Tipo::Suma: CheckDateSum(node); break;
-      case Tipo::Literal:
-      case Tipo::Argumento: CheckLeaf(node); break;
+      case Classified::Sum: CheckDateSum(node); break;
+      case Classified::Literal:
+      case Classified::Leaf: CheckLeaf(node); break;
       default: break;
     }
     for (const OutlineNode& child : node.children) Walk(child, &node);
@@ -328,28 +328,28 @@ class Linter {
   void CheckCall(const OutlineNode& node) {
     const ClassificationNode& call = *node.node;
     const std::size_t count = ArgumentCount(call);
-    if (rules::RouteOfCall(call.clave, call.funcion) == rules::CallRoute::Choice) {
-      if (call.argumentos.size() != 3) {
-        Add("choice-arguments", Severity::Error, node.offset, call.funcion,
-            call.funcion + " takes exactly three arguments (condition, value if true, value if false); this one has " +
-                std::to_string(call.argumentos.size()))
+    if (rules::RouteOfCall(call.key, call.name) == rules::CallRoute::Choice) {
+      if (call.arguments.size() != 3) {
+        Add("choice-arguments", Severity::Error, node.offset, call.name,
+            call.name + " takes exactly three arguments (condition, value if true, value if false); this one has " +
+                std::to_string(call.arguments.size()))
             .errorText = rules::InvalidChoiceText(node.text);
       }
       return;
     }
-    const FunctionFacts* facts = FindFunctionFacts(call.clave);
+    const FunctionFacts* facts = FindFunctionFacts(call.key);
     if (facts == nullptr) {
       const TFuncFormulas* library = engine_.oFuncFormulas.get();
-      if (library == nullptr || !library->IsHostFunction(call.clave)) UnknownFunction(node);
+      if (library == nullptr || !library->IsHostFunction(call.key)) UnknownFunction(node);
       return;
     }
     CheckArity(node, *facts, count);
     CheckArgumentCommas(node, *facts, count);
-    if ((call.clave == "SUM" || call.clave == "GROUPCHANGED") && count >= 1 && !node.children.empty() &&
+    if ((call.key == "SUM" || call.key == "GROUPCHANGED") && count >= 1 && !node.children.empty() &&
         !DependsOnRecords(node.children.front())) {
-      const std::string argument = Trim(call.argumentos.front());
+      const std::string argument = Trim(call.arguments.front());
       Add("constant-over-records", Severity::Warning, node.offset, node.text,
-          call.clave == "SUM"
+          call.key == "SUM"
               ? "Sum(" + argument + ") sums an expression without any variable, the same for every record: it only "
                 "counts records times that value; sum a field such as Sum(QTY * PRICE)"
               : "GroupChanged(" + argument + ") watches an expression without any variable, the same for every "
@@ -361,13 +361,13 @@ class Linter {
     const ClassificationNode& call = *node.node;
     const std::string written = Trim(std::string_view(node.text).substr(0, node.text.find('(')));
     std::string message = Quoted(written) + " is no function: neither the engine nor the library answers it";
-    if (call.clave == "NOT") {
+    if (call.key == "NOT") {
       message += "; to negate, write NOT followed by a blank, or .NOT.";
-    } else if (const std::string suggestion = FunctionSuggestion(call.clave); !suggestion.empty()) {
+    } else if (const std::string suggestion = FunctionSuggestion(call.key); !suggestion.empty()) {
       message += "; did you mean " + suggestion + "?";
     }
     Add("unknown-function", Severity::Error, node.offset, written, std::move(message)).errorText =
-        rules::NotImplementedText(call.funcion);
+        rules::NotImplementedText(call.name);
   }
 
   void CheckArity(const OutlineNode& node, const FunctionFacts& facts, std::size_t count) {
@@ -380,7 +380,7 @@ class Linter {
     } else if (count > facts.most) {
       std::string ignored;
       for (std::size_t i = facts.most; i < count; ++i) {
-        ignored += (ignored.empty() ? "" : ", ") + Quoted(Trim(call.argumentos[i]));
+        ignored += (ignored.empty() ? "" : ", ") + Quoted(Trim(call.arguments[i]));
       }
       const bool one = count - facts.most == 1;
       Add("too-many-arguments", Severity::Warning, node.offset, name,
@@ -401,7 +401,7 @@ class Linter {
       // The scan met the commas in text order.
       if (!std::binary_search(argumentCommas_.begin(), argumentCommas_.end(), comma)) continue;
       const bool tooMany = facts.most != kAnyArgumentCount && count > facts.most;
-      const bool calculation = before.Is(Tipo::Aritmetica) || before.Is(Tipo::Suma);
+      const bool calculation = before.Is(Classified::Arithmetic) || before.Is(Classified::Sum);
       if (tooMany || calculation) {
         DecimalComma(comma, "inside a call the comma separates two arguments");
       }
@@ -411,7 +411,7 @@ class Linter {
   // A quotient carries two decimals, and the next step uses it at that precision. Adding or subtracting keeps
   // the two decimals as they are; a product or a further quotient scales the rounding.
   void CheckQuotients(const OutlineNode& node, const OutlineNode* parent) {
-    const std::vector<ArithmeticPart>& pares = node.node->pares;
+    const std::vector<ArithmeticPart>& pares = node.node->pairs;
     bool quotient = false;
     for (std::size_t i = 1; i < pares.size(); ++i) {
       if (quotient && (pares[i].op == '*' || pares[i].op == '/')) {
@@ -422,8 +422,8 @@ class Linter {
       }
       quotient = pares[i].op == '/';
     }
-    const bool scaled = parent != nullptr && parent->Is(Tipo::Aritmetica) &&
-                        std::any_of(parent->node->pares.begin() + 1, parent->node->pares.end(),
+    const bool scaled = parent != nullptr && parent->Is(Classified::Arithmetic) &&
+                        std::any_of(parent->node->pairs.begin() + 1, parent->node->pairs.end(),
                                     [](const ArithmeticPart& p) { return p.op == '*' || p.op == '/'; });
     if (pares.size() >= 2 && pares.back().op == '/' && scaled) {
       Add("quotient-precision", Severity::Warning, node.offset, node.text,
@@ -435,14 +435,14 @@ class Linter {
 
   // A date: a sample variable holding one, or a call that answers a date's text.
   bool IsDateOperand(const OutlineNode& node) const {
-    if (node.Is(Tipo::Funcion)) return AnswersDate(node.node->clave);
+    if (node.Is(Classified::Call)) return AnswersDate(node.node->key);
     if (!node.IsLeaf() || node.leaf != LeafKind::Variable || variables_ == nullptr) return false;
     const Value value = HashGet(*variables_, node.text);
     return value.IsDate() || value.IsTimestamp();
   }
 
   bool IsNumberOperand(const OutlineNode& node) const {
-    if (!node.IsLeaf()) return node.Is(Tipo::Aritmetica);
+    if (!node.IsLeaf()) return node.Is(Classified::Arithmetic);
     if (node.leaf == LeafKind::Literal) return EsNumericoTexto(node.text);
     return node.leaf == LeafKind::Variable && variables_ != nullptr && HashGet(*variables_, node.text).IsNumber();
   }
@@ -462,7 +462,7 @@ class Linter {
 
   // "-" of a date and a number asks for a difference of two dates, and a number is no date.
   void CheckDateArithmetic(const OutlineNode& node) {
-    const std::vector<ArithmeticPart>& pares = node.node->pares;
+    const std::vector<ArithmeticPart>& pares = node.node->pairs;
     for (std::size_t i = 1; i < pares.size() && i < node.children.size(); ++i) {
       if (pares[i].op != '-' || !IsDateOperand(node.children[i - 1]) || !IsNumberOperand(node.children[i])) continue;
       const OutlineNode& date = node.children[i - 1];
@@ -478,7 +478,7 @@ class Linter {
   void CheckLeaf(const OutlineNode& node) {
     const std::string upper = UpperAscii(node.text);
     if ((node.leaf == LeafKind::Name || node.leaf == LeafKind::Variable) &&
-        (StartsWith(upper, "VAR.") || StartsWith(upper, "SUM.")) && !TEvaluadorFormulas::IsFormulaVariableName(node.text)) {
+        (StartsWith(upper, "VAR.") || StartsWith(upper, "SUM.")) && !rules::IsFormulaVariableName(node.text)) {
       const std::string written = upper.substr(0, 4) + node.text.substr(4);
       Add("formula-variable-case", Severity::Warning, node.offset, node.text,
           Quoted(node.text) + " is read as a plain variable: only a name that begins with " + upper.substr(0, 4) +

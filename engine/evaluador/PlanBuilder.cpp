@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 // Turns classification nodes into plan nodes, level by level. Depth is counted from the formula being built,
 // not from wherever the build was asked for, so the same text always gets the same plan.
@@ -22,30 +22,30 @@ class PlanBuilder {
   std::optional<CompiledNode> Build(std::string_view text, int depth) {
     if (depth > TEvaluadorFormulas::kMaxNestingDepth) return std::nullopt;
     const ClassificationNodePtr c = engine_.PlanFormula(text);
-    switch (c->tipo) {
-      case Tipo::Literal:
+    switch (c->kind) {
+      case Classified::Literal:
         return ValueNode(engine_.ResolverArgumentoFuncion(text, noVariables_));
-      case Tipo::Argumento:
+      case Classified::Leaf:
         return Operand(text);
-      case Tipo::Comparacion:
+      case Classified::Comparison:
         return Comparison(*c, depth);
-      case Tipo::Not:
+      case Classified::Not:
         // The negated text keeps the blanks after the "!" or "NOT"; the walk reads it trimmed, and so must the
         // plan, or "! ! 1 == 2" would be classified as a comparison of "! 1" with 2.
-        return Not(TrimView(c->expresion), depth);
-      case Tipo::And:
-        return Chain(NodeKind::And, c->partes, depth);
-      case Tipo::Or:
-        return Chain(NodeKind::Or, c->partes, depth);
-      case Tipo::Suma: {
+        return Not(TrimView(c->negated), depth);
+      case Classified::And:
+        return Chain(NodeKind::And, c->parts, depth);
+      case Classified::Or:
+        return Chain(NodeKind::Or, c->parts, depth);
+      case Classified::Sum: {
         // named by the error value of an overlong concatenation; its variables are held as ranges of it
-        std::optional<CompiledNode> sum = WithParts(NodeKind::Sum, c->partes, depth, false, {}, text);
+        std::optional<CompiledNode> sum = WithParts(NodeKind::Sum, c->parts, depth, false, {}, text);
         if (sum) sum->Details().textHolder = c;
         return sum;
       }
-      case Tipo::Funcion:
+      case Classified::Call:
         return Call(c, depth);
-      case Tipo::Aritmetica:
+      case Classified::Arithmetic:
         return std::nullopt;
     }
     return std::nullopt;
@@ -69,18 +69,18 @@ class PlanBuilder {
     std::string name = Trim(text);
     std::string normalised = UpperAscii(name);
     node.SetVariableName(std::move(name), std::move(normalised));
-    node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(node.name);
+    node.formulaVariable = rules::IsFormulaVariableName(node.name);
     return node;
   }
 
   std::optional<CompiledNode> Comparison(const ClassificationNode& c, int depth) {
-    std::optional<CompiledNode> left = Build(c.comparacion.left, depth + 1);
+    std::optional<CompiledNode> left = Build(c.comparison.left, depth + 1);
     if (!left) return std::nullopt;
-    std::optional<CompiledNode> right = Build(c.comparacion.right, depth + 1);
+    std::optional<CompiledNode> right = Build(c.comparison.right, depth + 1);
     if (!right) return std::nullopt;
     CompiledNode node;
     node.kind = NodeKind::Comparison;
-    node.SetOperator(c.comparacion.op);
+    node.SetOperator(c.comparison.op);
     node.children.reserve(2);
     node.children.push_back(std::move(*left));
     node.children.push_back(std::move(*right));
@@ -125,26 +125,26 @@ class PlanBuilder {
   }
 
   std::optional<CompiledNode> Call(const ClassificationNodePtr& c, int depth) {
-    switch (rules::RouteOfCall(c->clave, c->funcion)) {
+    switch (rules::RouteOfCall(c->key, c->name)) {
       case rules::CallRoute::Choice:
-        if (c->argumentos.size() != 3) return std::nullopt;
-        return WithParts(NodeKind::If, c->argumentos, depth, false);
+        if (c->arguments.size() != 3) return std::nullopt;
+        return WithParts(NodeKind::If, c->arguments, depth, false);
       case rules::CallRoute::EngineInternal:
         return EngineFunction(c);
       case rules::CallRoute::Library:
         break;
     }
-    return WithParts(NodeKind::Function, c->argumentos, depth, true, c->funcion);
+    return WithParts(NodeKind::Function, c->arguments, depth, true, c->name);
   }
 
   // Engine-internal functions evaluate their own argument texts, so the arguments are kept, not built.
   static CompiledNode EngineFunction(const ClassificationNodePtr& c) {
     CompiledNode node;
     node.kind = NodeKind::EngineFunction;
-    node.name = c->funcion;
+    node.name = c->name;
     NodeDetails& details = node.Details();
     details.textHolder = c;
-    details.arguments = c->argumentos;
+    details.arguments = c->arguments;
     return node;
   }
 
@@ -251,7 +251,7 @@ class PlanHashLoader {
       std::string name = TextAt(*hash, "nombre");
       std::string normalised = UpperAscii(TrimView(name));
       node.SetVariableName(std::move(name), std::move(normalised));
-      node.formulaVariable = TEvaluadorFormulas::IsFormulaVariableName(node.name);
+      node.formulaVariable = rules::IsFormulaVariableName(node.name);
     } else if (*tipo == "comparison") {
       node.kind = NodeKind::Comparison;
       LoadOperator(node, *hash);

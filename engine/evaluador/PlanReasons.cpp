@@ -5,7 +5,7 @@
 namespace corvane {
 namespace {
 
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -19,12 +19,12 @@ std::string NoPlanReason(const OutlineNode& node) {
   if (IsParenthesisedGroup(node)) return "a group in its own parentheses inside a larger formula has no plan";
   if (!node.node) return "no plan";
   const ClassificationNode& c = *node.node;
-  if (c.tipo == Tipo::Aritmetica) return "subtraction, multiplication and division are evaluated without a plan";
-  if (c.tipo == Tipo::Funcion && rules::RouteOfCall(c.clave, c.funcion) == rules::CallRoute::Choice) {
-    return c.funcion + " with " + std::to_string(c.argumentos.size()) +
+  if (c.kind == Classified::Arithmetic) return "subtraction, multiplication and division are evaluated without a plan";
+  if (c.kind == Classified::Call && rules::RouteOfCall(c.key, c.name) == rules::CallRoute::Choice) {
+    return c.name + " with " + std::to_string(c.arguments.size()) +
            " arguments: only a choice with exactly three arguments has a plan";
   }
-  if (c.tipo == Tipo::Argumento) {
+  if (c.kind == Classified::Leaf) {
     if (!node.text.empty() && node.text.front() == '@') return "an \"@\" reference has no plan";
     return "this operand is neither a literal, a condition word, a constant nor a name";
   }
@@ -74,7 +74,7 @@ PlanBlocker WhyNoPlan(TEvaluadorFormulas& engine, const FormulaOutline& outline)
   const OutlineNode* blocker = &outline.root;
   for (bool descended = true; descended;) {
     descended = false;
-    if (blocker->Is(Tipo::Funcion) && TEvaluadorFormulas::EsFuncionInternaMotor(blocker->node->funcion)) break;
+    if (blocker->Is(Classified::Call) && TEvaluadorFormulas::EsFuncionInternaMotor(blocker->node->name)) break;
     for (const OutlineNode& child : blocker->children) {
       if (child.rawText.empty()) continue;  // an empty operand is built into a value
       if (!engine.BuildExecutablePlan(child.rawText).IsHash()) {

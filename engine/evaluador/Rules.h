@@ -113,6 +113,11 @@ struct LeafReading {
 // a plain variable called name), a call, a name that no variable holds, and anything else is invalid.
 [[nodiscard]] LeafReading ReadLeaf(std::string_view text, const LeafLookup& lookup);
 
+// Written with VAR. or SUM. (in capitals): a text value of such a variable is a formula to evaluate.
+[[nodiscard]] inline bool IsFormulaVariableName(std::string_view name) {
+  return name.starts_with("VAR.") || name.starts_with("SUM.");
+}
+
 // ---- Fixed error texts ---------------------------------------------------------------------------------------
 
 [[nodiscard]] std::string InvalidExpressionText(std::string_view text);

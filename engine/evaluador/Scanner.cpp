@@ -96,8 +96,7 @@ std::vector<std::string> OwnedTexts(const std::vector<std::string_view>& views) 
 
 }  // namespace
 
-std::vector<std::string_view> TEvaluadorFormulas::SepararTopLevelViews(std::string_view text,
-                                                                       std::string_view separators) {
+std::vector<std::string_view> scanner::TopLevelParts(std::string_view text, std::string_view separators) {
   std::vector<std::string_view> parts;
   TopLevelWalker walker;
   std::size_t start = 0;
@@ -112,24 +111,23 @@ std::vector<std::string_view> TEvaluadorFormulas::SepararTopLevelViews(std::stri
 }
 
 std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view text, std::string_view separators) {
-  return OwnedTexts(SepararTopLevelViews(text, separators));
+  return OwnedTexts(scanner::TopLevelParts(text, separators));
 }
 
 std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) { return SepararTopLevel(text, "+"); }
 
-std::vector<std::string_view> TEvaluadorFormulas::SepararArgumentosViews(std::string_view text) {
+std::vector<std::string_view> scanner::ArgumentParts(std::string_view text) {
   if (IsBlank(text)) return {};
-  return SepararTopLevelViews(text, ",;");
+  return scanner::TopLevelParts(text, ",;");
 }
 
 std::vector<std::string> TEvaluadorFormulas::SepararArgumentos(std::string_view text) {
-  return OwnedTexts(SepararArgumentosViews(text));
+  return OwnedTexts(scanner::ArgumentParts(text));
 }
 
 // The operator is matched wherever it stands at top level, in any letter case and also inside a longer name:
 // A.OR.B is A and B.
-std::vector<std::string_view> TEvaluadorFormulas::SepararPorOperadorLogicoViews(std::string_view text,
-                                                                                std::string_view op) {
+std::vector<std::string_view> scanner::LogicalParts(std::string_view text, std::string_view op) {
   const std::string upperOp = UpperAscii(op);
   std::vector<std::string_view> parts;
   TopLevelWalker walker;
@@ -147,11 +145,11 @@ std::vector<std::string_view> TEvaluadorFormulas::SepararPorOperadorLogicoViews(
 }
 
 std::vector<std::string> TEvaluadorFormulas::SepararPorOperadorLogico(std::string_view text, std::string_view op) {
-  return OwnedTexts(SepararPorOperadorLogicoViews(text, op));
+  return OwnedTexts(scanner::LogicalParts(text, op));
 }
 
 // The first position at top level that holds a comparison operator decides: x < y < z is x against y < z.
-std::optional<ComparisonParts> TEvaluadorFormulas::SepararComparacionViews(std::string_view text) {
+std::optional<ComparisonParts> scanner::FirstComparison(std::string_view text) {
   TopLevelWalker walker;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!walker.Step(text[i])) continue;
@@ -167,7 +165,7 @@ std::optional<ComparisonParts> TEvaluadorFormulas::SepararComparacionViews(std::
 }
 
 std::optional<Comparison> TEvaluadorFormulas::SepararComparacion(std::string_view text) {
-  const std::optional<ComparisonParts> parts = SepararComparacionViews(text);
+  const std::optional<ComparisonParts> parts = scanner::FirstComparison(text);
   if (!parts) return std::nullopt;
   return Comparison{std::string(parts->left), std::string(parts->op), std::string(parts->right)};
 }
@@ -175,10 +173,8 @@ std::optional<Comparison> TEvaluadorFormulas::SepararComparacion(std::string_vie
 // A "-" at the start of a segment that holds only blanks so far is a sign, not an operator (when the unary rule
 // is on): -10 does not split, a - -b gives a and -b, while in 10 * -2 the "-" follows "10 *" and splits.
 // Empty segments are dropped together with the operator written before them.
-std::vector<ArithmeticPart> TEvaluadorFormulas::SepararPorOperadoresAritmeticosViews(std::string_view text,
-                                                                                    std::string_view operators,
-                                                                                    bool unaryMinus,
-                                                                                    bool* operandMissing) {
+std::vector<ArithmeticPart> scanner::ArithmeticParts(std::string_view text, std::string_view operators, bool unaryMinus,
+                                                     bool* operandMissing) {
   std::vector<std::string_view> segments;
   std::vector<char> ops;
   TopLevelWalker walker;
@@ -215,7 +211,7 @@ std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(
                                                                                std::string_view operators,
                                                                                bool unaryMinus) {
   std::vector<ArithmeticPair> pairs;
-  for (const ArithmeticPart& part : SepararPorOperadoresAritmeticosViews(text, operators, unaryMinus)) {
+  for (const ArithmeticPart& part : scanner::ArithmeticParts(text, operators, unaryMinus)) {
     pairs.push_back(ArithmeticPair{std::string(part.operand), part.op});
   }
   return pairs;
@@ -250,11 +246,11 @@ bool TEvaluadorFormulas::ParentesisExternosEnvuelvenTodo(std::string_view text) 
 // is wrapped whole exactly when the ")" matching its first "(" is its last byte. Each inner text starts outside
 // any literal (right after a "(" that was itself outside one), so the one-pass quote state holds there too.
 std::string TEvaluadorFormulas::QuitarParentesisExternos(std::string_view text) {
-  return std::string(QuitarParentesisExternosView(text));
+  return std::string(scanner::StripOuterParentheses(text));
 }
 
 // The inner text of every level is trimmed, so the next level's "(" is the next "(" of the leading run.
-std::string_view TEvaluadorFormulas::QuitarParentesisExternosView(std::string_view text) {
+std::string_view scanner::StripOuterParentheses(std::string_view text) {
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
   const LeadingParentheses leading(text);
   std::size_t level = 0;
@@ -346,7 +342,7 @@ std::string ORVEXUNESCAPEFORMULALITERAL(std::string_view body, char quote) {
 
 // A quoted literal (its body unescaped) or a number literal. Without a point a number is its integer part, so
 // 1,5 is 1; with one its decimals are the characters after it.
-std::optional<Value> TEvaluadorFormulas::ReadLiteral(std::string_view text) {
+std::optional<Value> scanner::ReadLiteral(std::string_view text) {
   if (text.empty()) return std::nullopt;
   const char first = text.front();
   if ((first == '"' || first == '\'') && text.back() == first) {

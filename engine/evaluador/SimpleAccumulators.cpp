@@ -11,6 +11,7 @@
 
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "evaluador/Variables.h"
 
 namespace corvane {
 
@@ -92,23 +93,22 @@ Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
 
 namespace {
 
-// The operand's value without copying it: the constant itself or the variable hash's entry. A variable
-// missing from the hash reads as the plan reads it, the not-found text, so that the accumulator answers what
-// its plan answers record by record; unlike the plan it records nothing as the last error.
+// The operand's value without copying it: the constant itself or the variable as every route reads it. A
+// variable missing from the hash reads as the plan reads it, the not-found text, so that the accumulator
+// answers what its plan answers record by record; unlike the plan it records nothing as the last error.
+// Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
 const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, const Hash& variables,
                           const Value& variablesValue, Value& out) {
   const Array* parts = operand.IfArray();
   if (parts == nullptr || parts->size() < 2) return out = Value();
   const Value* second = &(*parts)[1];
   if (IsOperandKind((*parts)[0], kConstantOperand)) return *second;
+  std::string spelled;
   const std::string* name = second->IfText();
-  if (name == nullptr) return out = engine.ValorVariable(ValorAString(*second), variablesValue);
-  // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula, before
-  // any lookup that would answer its formula text unevaluated.
-  if (TEvaluadorFormulas::IsFormulaVariableName(*name)) return out = engine.ValorVariable(*name, variablesValue);
-  if (const Value* exact = variables.Find(*name)) return *exact;
-  if (const Value* found = HashFindIgnoringCase(variables, *name)) return *found;
-  return out = Value(TEvaluadorFormulas::NotFoundText(*name));
+  if (name == nullptr) name = &(spelled = ValorAString(*second));
+  const Value* found = FindVariable(variables, *name);
+  if (found == nullptr) return out = Value(rules::NotFoundText(*name));
+  return VariableValue(engine, *name, rules::IsFormulaVariableName(*name), *found, variablesValue, out);
 }
 
 }  // namespace

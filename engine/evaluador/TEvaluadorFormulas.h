@@ -20,23 +20,25 @@
 // lately are forgotten and analysed again when met. Results never depend on what was forgotten, and a plan
 // that report code holds stays valid after its entry is gone.
 //
-// The implementation is split by concern:
-//   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
-//   Scanner.cpp             cutting formula text at top level
-//   Classification.cpp      PlanFormula: what a formula text is, and its parts
-//   Rules.cpp               the rule book: conditions, comparisons, operators, call routes, error texts
-//   Evaluation.cpp          EvaluarFormula and the public evaluation operations: the route of every formula
+// The class is the façade of the engine's operations; each step lives behind a header of its own:
+//   Scanner.h / .cpp        cutting formula text at top level, as views; the scanner's walk
+//   Classification.h / .cpp what a formula text is, and its parts (PlanFormula caches it per text)
+//   Rules.h / .cpp          the rule book: conditions, comparisons, operators, call routes, error texts
+//   Variables.h / .cpp      leaves: literals, condition words, constants, variables, formula variables
 //   CompiledForm.h          the compiled form of a formula: one node tree, run by CompiledEvaluator.cpp
 //   PlanBuilder.cpp         plans: a formula with a plan compiled once into its plan hash and nodes
 //   FormBuilder.cpp         the compiled form of a formula without a plan, and of the direct walk
+//   Routes.h                the routes tests and fuzz targets compare: the walk, a loaded plan hash, Sum
+//   FormulaCaches.h / .cpp  the classification and plan caches, their byte budget and their eviction
+//   RunningSums.h / .cpp    Sum over a whole run in linear time: each detail record's share counted once
+// and the operations themselves in
+//   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
+//   Evaluation.cpp          EvaluarFormula and the public evaluation operations: the route of every formula
 //   FormulaPlans.cpp        CompileFormulaPlan and EvaluateFormulaPlan: the plans report code holds
-//   Variables.cpp           leaves: literals, condition words, constants, variables, formula variables
-//   FormulaCaches.cpp       the classification and plan caches, their byte budget and their eviction
 //   SimpleAccumulators.cpp  conditional totals reduced to two cheap calls per record
 //   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
 //   PagingByKey.cpp         PageBy, TotalPagesBy, LastPageBy
 //   Aggregates.cpp          Sum, AskString, ProjectPath
-//   RunningSums.cpp         Sum over a whole run in linear time: each detail record's share counted once
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,10 @@
 #include <utility>
 #include <vector>
 
+#include "evaluador/Classification.h"
 #include "evaluador/FormulaCaches.h"
+#include "evaluador/Rules.h"
+#include "evaluador/Scanner.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -74,39 +79,6 @@ struct Comparison {
   friend bool operator==(const Comparison&, const Comparison&) = default;
 };
 
-// The same pieces as ArithmeticPair and Comparison, as views into the text they were cut from.
-struct ArithmeticPart {
-  std::string_view operand;
-  char op = '\0';
-};
-struct ComparisonParts {
-  std::string_view left;
-  std::string_view op;  // one of the fixed operator texts
-  std::string_view right;
-};
-
-// What a formula text is, and the texts of its parts. Shared from the classification cache; never changed.
-//
-// The parts are views into `source`, a text shared with the node of the enclosing formula whenever the node's
-// own text lies inside it. A part is classified in turn when it is reached, so a formula nested k deep would
-// otherwise hold k copies of ever shorter texts (a megabyte of nested IFs, hundreds of megabytes).
-struct ClassificationNode {
-  enum class Tipo { Literal, Argumento, Not, Or, And, Comparacion, Suma, Aritmetica, Funcion };
-  Tipo tipo = Tipo::Argumento;
-  std::shared_ptr<const std::string> source;  // the text every view below points into
-  std::string_view expresion;                 // Not: the negated text
-  std::vector<std::string_view> partes;       // Or, And, Suma
-  std::vector<ArithmeticPart> pares;          // Aritmetica
-  ComparisonParts comparacion;                // Comparison
-  std::string funcion;                        // Funcion: the normalised name
-  std::vector<std::string_view> argumentos;   // Funcion: the argument texts
-  std::string clave;                          // Funcion: the name trimmed and upper-cased again
-
-  // The node as a hash with `tipo` first and its fields in order, for tools and tests.
-  [[nodiscard]] Value ToHash() const;
-  [[nodiscard]] static std::string_view TipoName(Tipo tipo);
-};
-using ClassificationNodePtr = std::shared_ptr<const ClassificationNode>;
 
 // The named colour constants, in their fixed order.
 [[nodiscard]] HashPtr LLCOLORCONSTANTS();
@@ -179,35 +151,22 @@ class TEvaluadorFormulas : public Object {
   bool EvaluateSimpleAccumulatorCondition(const Value& accumulator, const Value& variables);
   Value EvaluateSimpleAccumulatorValue(const Value& accumulator, bool condition, const Value& variables);
 
-  // ---- Internal operations ------------------------------------------------------------------------------------
-  // The engine's own steps. They stay public so that tests and the command-line tool can show how the engine
-  // reads a formula; report code has no reason to call them.
+  // ---- The engine's named steps -------------------------------------------------------------------------------
+  // The steps the engine's operations are made of, public so that tests and the command-line tool can show how
+  // the engine reads a formula; report code has no reason to call them. Steps without a name of their own live
+  // behind their own headers: Scanner.h, Classification.h, Rules.h, Routes.h.
 
   // Classification (cached per exact text).
   ClassificationNodePtr PlanFormula(std::string_view text);
 
   // Plans.
   Value BuildExecutablePlan(std::string_view text);
-  // The plan of a text as compiled nodes, without its hash form; nullptr when the text has no plan.
-  std::shared_ptr<const CompiledPlan> BuildCompiledPlan(std::string_view text);
-  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
-  // the reference stays valid until the caches add their next entry.
-  const Value& CachedPlan(std::string_view strippedText);
-  // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
-  // A text with a plan keeps its compiled plan there, and its hash form once report code has asked for it.
-  FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
-  // The plan's hash form alone, ignoring any compiled form it carries: loaded into nodes and run.
-  Value EvaluateLoadedPlan(const Value& plan, const Value& variables);
-  Value RunPlan(const CompiledPlan& plan, const Value& variables);
   bool FormulaPlanTruthy(const Value& value);
   Value BuildSimpleAccumulatorConditions(const Value& node);
   Value BuildSimpleAccumulatorOperand(const Value& node);
   Value EvaluateSimpleAccumulatorOperand(const Value& operand, const Value& variables);
 
   // Evaluation steps.
-  // EvaluarFormula for a text form, which must stay unchanged until the evaluation returns (the caller's
-  // formula, or a part held by the classification node being walked).
-  Value EvaluateFormulaText(std::string_view source, const Value& variables);
   Value ResolverIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value ResolverIIf(std::string_view formula, std::span<const std::string_view> argumentos, const Value& variables);
   Value EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables);
@@ -219,10 +178,6 @@ class TEvaluadorFormulas : public Object {
   Value ValorVariable(std::string_view name, const Value& variables);
   Value ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables);
   Value VariableNoEncontrada(std::string_view name);
-  // The text VariableNoEncontrada answers, without recording it.
-  [[nodiscard]] static std::string NotFoundText(std::string_view name);
-  // Written with VAR. or SUM.: a text value of such a variable is a formula to evaluate.
-  [[nodiscard]] static bool IsFormulaVariableName(std::string_view name);
   [[nodiscard]] bool EsConstante(std::string_view name) const;
   [[nodiscard]] Value ValorConstante(std::string_view name) const;
 
@@ -236,35 +191,12 @@ class TEvaluadorFormulas : public Object {
                                                                                   std::string_view operators,
                                                                                   bool unaryMinus);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorResta(std::string_view text);
-  // The same cuts as views into `text` (trimmed parts, operators as fixed texts), for classification.
-  [[nodiscard]] static std::vector<std::string_view> SepararTopLevelViews(std::string_view text,
-                                                                          std::string_view separators);
-  [[nodiscard]] static std::vector<std::string_view> SepararArgumentosViews(std::string_view text);
-  [[nodiscard]] static std::vector<std::string_view> SepararPorOperadorLogicoViews(std::string_view text,
-                                                                                   std::string_view op);
-  [[nodiscard]] static std::optional<ComparisonParts> SepararComparacionViews(std::string_view text);
-  // `operandMissing`, when given, is set when an operator had no operand on one side (a dropped empty segment).
-  [[nodiscard]] static std::vector<ArithmeticPart> SepararPorOperadoresAritmeticosViews(std::string_view text,
-                                                                                       std::string_view operators,
-                                                                                       bool unaryMinus,
-                                                                                       bool* operandMissing = nullptr);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
-  [[nodiscard]] static std::string_view QuitarParentesisExternosView(std::string_view text);  // a part of `text`
-  // The text a formula is looked up and run by: trimmed, outer parentheses removed. Most texts come trimmed and
-  // unwrapped, which both scans would answer unchanged, so those skip them.
-  [[nodiscard]] static std::string_view FormulaKeyText(std::string_view source) {
-    const bool plain = !source.empty() && source.back() != ' ' &&
-                       !IsTrimSpace(static_cast<unsigned char>(source.front())) &&
-                       (source.front() != '(' || source.back() != ')');
-    return plain ? source : QuitarParentesisExternosView(TrimView(source));
-  }
   [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
   [[nodiscard]] static bool EsLiteralTextoCompleto(std::string_view text);
   [[nodiscard]] static bool IsIdentifier(std::string_view text);
   [[nodiscard]] static bool EsLlamadaFuncion(std::string_view text);
   [[nodiscard]] static std::string NormalizarNombreFuncion(std::string_view name);
-  // The value of a whole quoted or number literal (trimmed, without outer parentheses), or nothing.
-  [[nodiscard]] static std::optional<Value> ReadLiteral(std::string_view text);
 
   // Report context: functions the engine answers from its execution state and options.
   [[nodiscard]] static bool EsFuncionInternaMotor(std::string_view name);
@@ -277,31 +209,46 @@ class TEvaluadorFormulas : public Object {
   std::string ResolverClavePaginacion(std::string_view expresion, const Value& variables);
   std::vector<double> PaginasPorClave(std::string_view clave);
   // The running sum; over detail records it counts each record's share once per run where the result is
-  // provably the one SumByDefinition gives, and otherwise is SumByDefinition.
+  // provably the one the definition gives (EngineRoutes::SumByDefinition), and otherwise is the definition.
   Value Sum(std::string_view expresion, const Value& variables);
-  // The running sum by its definition: every record up to the current one evaluated afresh.
-  Value SumByDefinition(std::string_view expresion, const Value& variables);
-  // How many detail-record shares the running sums have evaluated (each record once per run when they can).
-  [[nodiscard]] std::uint64_t SumShareEvaluations() const;
   Value AskString(std::span<const std::string_view> argumentos, const Value& variables);
   Value ProjectPath(std::span<const std::string_view> argumentos, const Value& variables);
 
   // Records and answers an error value.
   Value ErrorValue(const Value& value);
 
-  // Hands a call to the function library: the not-implemented error value without a library, and a library
-  // text "[Funcion ...]" (any letter case) recorded as the last error. The walk and plans both call it.
-  Value CallLibrary(std::string_view name, std::span<const Value> args);
-
-  // The direct walk of the classification at every level, as if no formula had a plan: the reference that
-  // compiled plans are compared against (tests, the differential fuzz target, `corvane explain`).
-  Value EvaluateWithoutPlans(const Value& formula, const Value& variables = Value());
 
  private:
   // Runs compiled forms; it shares the nesting count below.
   friend class CompiledEvaluator;
+  // Compiles the forms of texts without plan, entering the plan cache.
+  friend class FormBuilder;
+  // The other routes of a formula, run by the tests and fuzz targets that prove them equal (Routes.h).
+  friend class EngineRoutes;
   // Reads the counters below to tell whether an evaluation depended on anything but the record it was given.
   friend class RunningSums;
+
+  // ---- Internal steps ----
+  // The plan of a text as compiled nodes, without its hash form; nullptr when the text has no plan.
+  std::shared_ptr<const CompiledPlan> BuildCompiledPlan(std::string_view text);
+  // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
+  // the reference stays valid until the caches add their next entry.
+  const Value& CachedPlan(std::string_view strippedText);
+  // The plan cache's entry of a stripped text, made on first use; valid until the caches add their next entry.
+  // A text with a plan keeps its compiled plan there, and its hash form once report code has asked for it.
+  FormulaCaches::PlanSlot& CachedPlanEntry(std::string_view strippedText);
+  Value RunPlan(const CompiledPlan& plan, const Value& variables);
+  // How a condition holds, given as a value (EvaluarCondicion) or as its text (IF's first argument).
+  rules::ConditionOutcome ConditionOf(const Value& condicion, const Value& variables);
+  rules::ConditionOutcome ConditionOfText(std::string_view source, const Value& variables);
+  // EvaluarFormula for a text form, which must stay unchanged until the evaluation returns (the caller's
+  // formula, or a part held by the classification node being walked).
+  Value EvaluateFormulaText(std::string_view source, const Value& variables);
+  // The running sum by its definition: every record up to the current one evaluated afresh.
+  Value SumByDefinition(std::string_view expresion, const Value& variables);
+  // Hands a call to the function library: the not-implemented error value without a library, and a library
+  // text "[Funcion ...]" (any letter case) recorded as the last error. The walk and plans both call it.
+  Value CallLibrary(std::string_view name, std::span<const Value> args);
 
   // True when `levels` more nesting levels would stay within the bound.
   [[nodiscard]] bool HasDepthFor(int levels) const { return depth_ + levels <= kMaxNestingDepth; }

@@ -7,12 +7,9 @@
 // variable that refers back to itself: the repeated mention answers at once instead of recursing.
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "evaluador/Variables.h"
 
 namespace corvane {
-
-bool TEvaluadorFormulas::IsFormulaVariableName(std::string_view name) {
-  return StartsWith(name, "VAR.") || StartsWith(name, "SUM.");
-}
 
 namespace {
 
@@ -54,7 +51,7 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
   const rules::LeafReading reading = rules::ReadLeaf(text, EngineLeafLookup(*this, variables));
   switch (reading.kind) {
     case rules::LeafKind::Empty: return Value("");
-    case rules::LeafKind::Literal: return *ReadLiteral(text);
+    case rules::LeafKind::Literal: return *scanner::ReadLiteral(text);
     case rules::LeafKind::ConditionWord: return Value(*rules::ConditionWord(text));
     case rules::LeafKind::Constant: return ValorConstante(text);
     case rules::LeafKind::Variable: return ValorVariable(text, variables);
@@ -67,14 +64,19 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
   return ErrorValue(Value(rules::InvalidExpressionText(text)));
 }
 
+// Nil for a name the record lacks: the walk asks only for variables the record holds.
 Value TEvaluadorFormulas::ValorVariable(std::string_view name, const Value& variables) {
-  return ResolveVariableValue(name, HashGet(variables, name, Value()), variables);
+  const Hash* record = variables.IfHash();
+  const Value* found = record != nullptr ? FindVariable(*record, name) : nullptr;
+  if (found == nullptr) return Value();
+  Value out;
+  return VariableValue(*this, name, rules::IsFormulaVariableName(name), *found, variables, out);
 }
 
 // The cache is keyed by the name as written, so VAR.isNulo and VAR.ISNULO are resolved and cached separately,
 // and a variable is evaluated at most once between two clearings even if its formula text changes meanwhile.
 Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Value& raw, const Value& variables) {
-  if (!raw.IsText() || !IsFormulaVariableName(name)) return raw;
+  if (!raw.IsText() || !rules::IsFormulaVariableName(name)) return raw;
   // What a formula variable answers depends on the cache and the recursion guard, not only on the variables.
   ++contextReads_;
   if (const Value* cached = hResolvedVariableCache->Find(name)) return *cached;
@@ -101,9 +103,7 @@ Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Valu
   return value;
 }
 
-Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) { return ErrorValue(Value(NotFoundText(name))); }
-
-std::string TEvaluadorFormulas::NotFoundText(std::string_view name) { return rules::NotFoundText(name); }
+Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) { return ErrorValue(Value(rules::NotFoundText(name))); }
 
 bool TEvaluadorFormulas::EsConstante(std::string_view name) const {
   return hConstantes != nullptr && HashLookup(*hConstantes, UpperAscii(TrimView(name))) != nullptr;

@@ -186,6 +186,11 @@ TEST(EvaluateSimpleAccumulator, AFormulaVariableIsEvaluatedAsInThePlan) {
   const Value plain = Arr({Arr({}), Arr({Value(2), Value("var.y")}), zero});
   EXPECT_TRUE(SameValue(engine->EvaluarFormula(Value("IF(1 == 1, var.y, 0)"), vars),
                         engine->EvaluateSimpleAccumulatorValue(plain, true, vars)));
+  // A formula variable the record lacks is not found, as in the plan (which also records the error).
+  const Value missing = Arr({Arr({}), Arr({Value(2), Value("VAR.NONE")}), zero});
+  engine->ResetLastError();
+  EXPECT_TRUE(SameValue(engine->EvaluarFormula(Value("IF(1 == 1, VAR.NONE, 0)"), vars),
+                        engine->EvaluateSimpleAccumulatorValue(missing, true, vars)));
 }
 
 TEST(SimpleAccumulator, MalformedAccumulatorsGiveNeutralAnswers) {

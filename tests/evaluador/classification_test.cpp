@@ -158,8 +158,8 @@ TEST(PlanFormula, NodeOutlivesTheCache) {
   auto engine = TEvaluadorFormulas::New();
   const ClassificationNodePtr node = engine->PlanFormula(std::string("alpha + beta"));
   engine->Create();  // clears the caches
-  ASSERT_EQ(node->partes.size(), 2u);
-  EXPECT_EQ(node->partes[1], "beta");
+  ASSERT_EQ(node->parts.size(), 2u);
+  EXPECT_EQ(node->parts[1], "beta");
 }
 
 TEST(ClassificationNode, ToHashKeepsFieldOrder) {
@@ -178,17 +178,17 @@ TEST(PlanFormula, HugeTextsClassifyInLinearPasses) {
   auto engine = TEvaluadorFormulas::New();
   std::string sum;
   for (int i = 0; i < 100000; ++i) sum += (i ? "+" : "") + std::string("x");
-  EXPECT_EQ(engine->PlanFormula(sum)->partes.size(), 100000u);
+  EXPECT_EQ(engine->PlanFormula(sum)->parts.size(), 100000u);
 
   std::string args = "f(";
   for (int i = 0; i < 100000; ++i) args += (i ? "," : "") + std::string("1");
   args += ")";
-  EXPECT_EQ(engine->PlanFormula(args)->argumentos.size(), 100000u);
+  EXPECT_EQ(engine->PlanFormula(args)->arguments.size(), 100000u);
 
   const std::string nulBytes(1 << 20, '\0');
-  EXPECT_EQ(engine->PlanFormula(nulBytes)->tipo, ClassificationNode::Tipo::Argumento);
+  EXPECT_EQ(engine->PlanFormula(nulBytes)->kind, ClassificationNode::Kind::Leaf);
   const std::string unclosed = std::string(1 << 20, '(');
-  EXPECT_EQ(engine->PlanFormula(unclosed)->tipo, ClassificationNode::Tipo::Argumento);
+  EXPECT_EQ(engine->PlanFormula(unclosed)->kind, ClassificationNode::Kind::Leaf);
 }
 
 }  // namespace

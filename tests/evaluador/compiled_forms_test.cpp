@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluador/Routes.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "formula_test_support.h"
 
@@ -130,8 +131,8 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
     for (const std::string& formula : formulas) {
       SCOPED_TRACE(formula);
       const ClassificationNodePtr node = engine->PlanFormula(formula);
-      ASSERT_EQ(node->tipo, ClassificationNode::Tipo::Aritmetica);
-      const RouteOutcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pares, vars); });
+      ASSERT_EQ(node->kind, ClassificationNode::Kind::Arithmetic);
+      const RouteOutcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pairs, vars); });
       const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
       ASSERT_TRUE(SameValue(reference.value, compiled.value));
       ASSERT_EQ(reference.lastError, compiled.lastError);
@@ -204,7 +205,7 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
     const Value expected = levels <= 190 ? Value(0) : Value("[Expresion no valida: " + formula + "]");
     const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, compiled.value));
-    const RouteOutcome walk = Through(*engine, [&] { return engine->EvaluateWithoutPlans(Value(formula), vars); });
+    const RouteOutcome walk = Through(*engine, [&] { return EngineRoutes::EvaluateWithoutPlans(*engine, Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, walk.value));
     if (expected.IsText()) {
       EXPECT_EQ(compiled.lastError, ValorAString(expected));

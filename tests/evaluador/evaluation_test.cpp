@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "evaluador/Routes.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "formula_test_support.h"
 #include "platform/RuntimeError.h"
@@ -136,7 +137,7 @@ TEST(EvaluarFormula, LogicAndIf) {
                {"((10 + 20))", Value(30), ""},
            });
   // The empty formula answers the empty text; the plan of the empty text, built as an empty operand, is false.
-  EXPECT_TRUE(SameValue(Value(""), engine->EvaluateWithoutPlans(Value(""), Value::NewHash())));
+  EXPECT_TRUE(SameValue(Value(""), EngineRoutes::EvaluateWithoutPlans(*engine, Value(""), Value::NewHash())));
   EXPECT_TRUE(SameValue(Value(""), engine->EvaluarFormula(Value(""), Value::NewHash())));
   EXPECT_TRUE(SameValue(Value(false), engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value("")), Value())));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluador/Routes.h"
 #include "report_test_support.h"
 
 namespace corvane {
@@ -133,7 +134,7 @@ TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
     }
     for (const Value& formula : formulas) {
       ASSERT_EQ(ValorAString(engine_->EvaluarFormula(formula, record)),
-                ValorAString(reference->EvaluateWithoutPlans(formula, record)))
+                ValorAString(EngineRoutes::EvaluateWithoutPlans(*reference, formula, record)))
           << i << " " << ValorAString(formula);
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluador/Routes.h"
 #include "funciones/TFuncFormulas.h"
 #include "report_test_support.h"
 
@@ -174,7 +175,7 @@ TEST(EvaluateFormulaPlan, AgreesWithTheWalkAndWithTheHashForm) {
 
     engine->ResetLastError();
     engine->ClearResolvedVariableCache();
-    EXPECT_TRUE(SameValue(c.expected, engine->EvaluateLoadedPlan(plan, vars))) << "hash form loaded";
+    EXPECT_TRUE(SameValue(c.expected, EngineRoutes::EvaluateLoadedPlan(*engine, plan, vars))) << "hash form loaded";
     EXPECT_EQ(engine->GetLastError(), c.lastError) << "hash form loaded";
   }
 }
@@ -206,7 +207,7 @@ TEST(EvaluateFormulaPlan, KeepsTheTwoDocumentedDifferencesFromTheWalk) {
     ASSERT_TRUE(engine->CompileFormulaPlan(Value(c.walked)).IsNil());
     EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluateFormulaPlan(plan, vars)));
     EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluarFormula(Value(c.planned), vars)));
-    EXPECT_TRUE(SameValue(c.fromPlan, engine->EvaluateLoadedPlan(plan, vars)));
+    EXPECT_TRUE(SameValue(c.fromPlan, EngineRoutes::EvaluateLoadedPlan(*engine, plan, vars)));
     EXPECT_TRUE(SameValue(c.fromWalk, engine->EvaluarFormula(Value(c.walked), vars)));
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluador/Routes.h"
 #include "evaluador/report_test_support.h"
 #include "platform/RuntimeError.h"
 
@@ -247,7 +248,7 @@ TEST_F(RunningSumsAgainstDefinition, EveryAnswerAndLastErrorMatch) {
           carriedRaised = true;
         }
         try {
-          defined = defining->SumByDefinition(expression, vars);
+          defined = EngineRoutes::SumByDefinition(*defining, expression, vars);
         } catch (const RuntimeError&) {
           definedRaised = true;
         }
@@ -256,7 +257,7 @@ TEST_F(RunningSumsAgainstDefinition, EveryAnswerAndLastErrorMatch) {
         ASSERT_EQ(defining->GetLastError(), summing->GetLastError());
       }
     }
-    sharesBefore += summing->SumShareEvaluations();
+    sharesBefore += EngineRoutes::SumShareEvaluations(*summing);
   }
   // The carried route was taken, and far less often than the definition would evaluate.
   EXPECT_GT(sharesBefore, 0u);
@@ -276,7 +277,7 @@ TEST(RunningSums, EachRecordIsEvaluatedOncePerRun) {
     ASSERT_TRUE(SameValue(Value::Integer(expected), engine->EvaluarFormula(Value("Sum(L.I)"), vars)));
     ASSERT_TRUE(SameValue(Value::Integer(expected * 2), engine->EvaluarFormula(Value("Sum(L.I * 2)"), vars)));
   }
-  EXPECT_EQ(engine->SumShareEvaluations(), 4000u);
+  EXPECT_EQ(EngineRoutes::SumShareEvaluations(*engine), 4000u);
   // A second pass over the same records counts them again from the first.
   engine->SetEstadoEjecucion(Vars({{"nIndiceRegistro", Value(0)}}));
   EXPECT_TRUE(SameValue(Value(0), engine->EvaluarFormula(Value("Sum(L.I)"))));

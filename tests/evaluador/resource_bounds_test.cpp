@@ -2,6 +2,7 @@
 // through the direct walk and through a compiled plan alike.
 #include <gtest/gtest.h>
 
+#include "evaluador/Routes.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "value/Limits.h"
 
@@ -26,7 +27,7 @@ TEST(ResourceBounds, DoublingConcatenationStopsAtTheTextLimit) {
     auto engine = TEvaluadorFormulas::New();
     engine->Create();
     const Value result = withPlans ? engine->EvaluarFormula(Value("VAR.V39"), vars)
-                                   : engine->EvaluateWithoutPlans(Value("VAR.V39"), vars);
+                                   : EngineRoutes::EvaluateWithoutPlans(*engine, Value("VAR.V39"), vars);
     ASSERT_TRUE(result.IsText());
     EXPECT_EQ(result.Text().front(), '[');
     EXPECT_EQ(engine->GetLastError().rfind("[Expresion no valida: ", 0), 0u);

@@ -174,7 +174,7 @@ TEST(FormulaKeyText, EqualsTrimmingThenStripping) {
   const auto check = [&](const auto& self, std::size_t length) -> void {
     if (text.size() == length) {
       ++checked;
-      ASSERT_EQ(S::FormulaKeyText(text), S::QuitarParentesisExternosView(TrimView(text))) << '[' << text << ']';
+      ASSERT_EQ(scanner::FormulaKeyText(text), scanner::StripOuterParentheses(TrimView(text))) << '[' << text << ']';
       return;
     }
     for (const char c : alphabet) {

@@ -71,6 +71,9 @@ TEST(ResolverArgumentoFuncion, RuleOrder) {
     engine->ClearResolvedVariableCache();
     EXPECT_TRUE(SameValue(c.expected, engine->ResolverArgumentoFuncion(c.leaf, vars)));
     EXPECT_EQ(engine->GetLastError(), c.lastError);
+    // A leaf is a formula of its own too: the walk, compiled forms and plans read it alike (the empty text has
+    // the plan of an empty operand, false, as documented for plans).
+    if (!c.leaf.empty()) testing::ExpectRoutesAgree(*engine, c.leaf, vars);
   }
 }
 
@@ -143,6 +146,8 @@ TEST(FormulaVariables, CircularReferences) {
     EXPECT_EQ(engine->GetLastError(), "");  // the circular text is never recorded
     EXPECT_TRUE(engine->hVariablesResolviendo->empty());
     EXPECT_TRUE(SameValue(c.expected, *engine->hResolvedVariableCache->Find("VAR.A")));
+    testing::ExpectRoutesAgree(*engine, "VAR.A", vars);
+    testing::ExpectRoutesAgree(*engine, "IF(1 == 1, VAR.A, 0)", vars);
   }
 }
 

@@ -16,16 +16,16 @@ namespace {
 
 using corvane::ClassificationNode;
 using corvane::Value;
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 namespace refusals = corvane::barcode_refusals;
 
 // Hints kept per (formula, error) before they are worked out afresh.
 constexpr std::size_t kMaxKeptHints = 1000;
 
 void Collect(const corvane::OutlineNode& node, ErrorHints::FormulaFacts& facts) {
-  if (node.Is(Tipo::Funcion)) {
-    ErrorHints::FormulaFacts::Call call{node.node->clave, corvane::ArgumentCount(*node.node), {}};
-    call.argumentTexts.assign(node.node->argumentos.begin(), node.node->argumentos.end());
+  if (node.Is(Classified::Call)) {
+    ErrorHints::FormulaFacts::Call call{node.node->key, corvane::ArgumentCount(*node.node), {}};
+    call.argumentTexts.assign(node.node->arguments.begin(), node.node->arguments.end());
     facts.calls.push_back(std::move(call));
   }
   for (const corvane::OutlineNode& child : node.children) Collect(child, facts);

@@ -26,25 +26,25 @@ std::string PositionJson(const std::string& formula, std::size_t offset) {
 }
 
 // The kind of a classified part in plain English; the engine's own names appear under --json only.
-std::string_view KindName(corvane::ClassificationNode::Tipo tipo) {
-  using Tipo = corvane::ClassificationNode::Tipo;
-  switch (tipo) {
-    case Tipo::Literal: return "literal";
-    case Tipo::Argumento: return "leaf";
-    case Tipo::Not: return "negation";
-    case Tipo::Or: return "or";
-    case Tipo::And: return "and";
-    case Tipo::Comparacion: return "comparison";
-    case Tipo::Suma: return "sum or concatenation";
-    case Tipo::Aritmetica: return "arithmetic";
-    case Tipo::Funcion: return "call";
+std::string_view KindName(corvane::ClassificationNode::Kind kind) {
+  using Classified = corvane::ClassificationNode::Kind;
+  switch (kind) {
+    case Classified::Literal: return "literal";
+    case Classified::Leaf: return "leaf";
+    case Classified::Not: return "negation";
+    case Classified::Or: return "or";
+    case Classified::And: return "and";
+    case Classified::Comparison: return "comparison";
+    case Classified::Sum: return "sum or concatenation";
+    case Classified::Arithmetic: return "arithmetic";
+    case Classified::Call: return "call";
   }
   return "part";
 }
 
 void TreeText(const std::string& formula, const ExplainNode& node, int depth, std::string& out) {
   out += std::string(std::size_t(2 + 2 * depth), ' ') + node.role + " [" + PositionText(formula, node.offset) + "] " +
-         std::string(KindName(node.node->tipo)) + ": ";
+         std::string(KindName(node.node->kind)) + ": ";
   out += node.leaf.empty() ? node.detail : node.leaf;
   out += "\n" + std::string(std::size_t(4 + 2 * depth), ' ') + PrintableText(node.text) + "\n";
   if (node.cut) out += std::string(std::size_t(4 + 2 * depth), ' ') + "(not explained further: the tree is too deep or too large)\n";

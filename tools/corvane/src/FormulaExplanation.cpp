@@ -13,10 +13,10 @@ namespace {
 using corvane::ClassificationNode;
 using corvane::TEvaluadorFormulas;
 using corvane::Value;
-using Tipo = ClassificationNode::Tipo;
+using Classified = ClassificationNode::Kind;
 
 bool IsChoice(const ClassificationNode& node) {
-  return corvane::rules::RouteOfCall(node.clave, node.funcion) == corvane::rules::CallRoute::Choice;
+  return corvane::rules::RouteOfCall(node.key, node.name) == corvane::rules::CallRoute::Choice;
 }
 
 std::string LeafDescription(corvane::rules::LeafKind kind, std::string_view text) {
@@ -76,38 +76,38 @@ class Explainer {
 
   std::string DetailOf(const ExplainNode& node) const {
     const ClassificationNode& c = *node.node;
-    switch (c.tipo) {
-      case Tipo::Not: return "negation: true when the negated part is not";
-      case Tipo::Or: return std::to_string(c.partes.size()) + " parts joined by .OR.";
-      case Tipo::And: return std::to_string(c.partes.size()) + " parts joined by .AND.";
-      case Tipo::Comparacion: return "comparison " + std::string(c.comparacion.op);
-      case Tipo::Suma:
-        return std::to_string(c.partes.size()) +
+    switch (c.kind) {
+      case Classified::Not: return "negation: true when the negated part is not";
+      case Classified::Or: return std::to_string(c.parts.size()) + " parts joined by .OR.";
+      case Classified::And: return std::to_string(c.parts.size()) + " parts joined by .AND.";
+      case Classified::Comparison: return "comparison " + std::string(c.comparison.op);
+      case Classified::Sum:
+        return std::to_string(c.parts.size()) +
                " parts joined by \"+\": their sum when every part is a number, else their concatenation";
-      case Tipo::Aritmetica: {
+      case Classified::Arithmetic: {
         std::string ops;
-        for (std::size_t i = 1; i < c.pares.size(); ++i) ops += std::string(ops.empty() ? "" : " ") + c.pares[i].op;
-        return std::to_string(c.pares.size()) + " operands, left to right: " + ops;
+        for (std::size_t i = 1; i < c.pairs.size(); ++i) ops += std::string(ops.empty() ? "" : " ") + c.pairs[i].op;
+        return std::to_string(c.pairs.size()) + " operands, left to right: " + ops;
       }
-      case Tipo::Funcion: return CallDetail(c);
-      case Tipo::Literal:
-      case Tipo::Argumento: break;
+      case Classified::Call: return CallDetail(c);
+      case Classified::Literal:
+      case Classified::Leaf: break;
     }
     return "";
   }
 
   std::string CallDetail(const ClassificationNode& c) const {
-    const std::string count = std::to_string(c.argumentos.size()) + (c.argumentos.size() == 1 ? " argument" : " arguments");
-    const corvane::FunctionFacts* facts = corvane::FindFunctionFacts(c.clave);
-    if (IsChoice(c)) return c.funcion + ", " + count + ": a choice (IF, IIF and Cond alike)";
-    if (corvane::rules::RouteOfCall(c.clave, c.funcion) == corvane::rules::CallRoute::EngineInternal) {
-      return c.funcion + ", " + count + ": report-context function answered by the engine "
+    const std::string count = std::to_string(c.arguments.size()) + (c.arguments.size() == 1 ? " argument" : " arguments");
+    const corvane::FunctionFacts* facts = corvane::FindFunctionFacts(c.key);
+    if (IsChoice(c)) return c.name + ", " + count + ": a choice (IF, IIF and Cond alike)";
+    if (corvane::rules::RouteOfCall(c.key, c.name) == corvane::rules::CallRoute::EngineInternal) {
+      return c.name + ", " + count + ": report-context function answered by the engine "
              "(it receives its argument texts unevaluated)";
     }
-    if (facts != nullptr) return c.funcion + ", " + count + ": library function " + std::string(facts->name);
+    if (facts != nullptr) return c.name + ", " + count + ": library function " + std::string(facts->name);
     const corvane::TFuncFormulas* library = engine_.oFuncFormulas.get();
-    if (library != nullptr && library->IsHostFunction(c.clave)) return c.funcion + ", " + count + ": host function";
-    return c.funcion + ", " + count + ": unknown function";
+    if (library != nullptr && library->IsHostFunction(c.key)) return c.name + ", " + count + ": host function";
+    return c.name + ", " + count + ": unknown function";
   }
 
   // ---- Plan and accumulator ---------------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 #include "TemplateFile.h"
 
 #include "JsonInput.h"
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane_tool {
 
-bool IsFormulaVariableName(std::string_view name) { return corvane::TEvaluadorFormulas::IsFormulaVariableName(name); }
+bool IsFormulaVariableName(std::string_view name) { return corvane::rules::IsFormulaVariableName(name); }
 
 bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
                       std::string& message) {

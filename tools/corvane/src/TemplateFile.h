@@ -29,7 +29,7 @@ struct TemplateFormulas {
 bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
                       std::string& message);
 
-// The engine's own test, TEvaluadorFormulas::IsFormulaVariableName.
+// The engine's own test, rules::IsFormulaVariableName.
 [[nodiscard]] bool IsFormulaVariableName(std::string_view name);
 
 }  // namespace corvane_tool
