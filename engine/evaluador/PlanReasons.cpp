@@ -1,5 +1,6 @@
 #include "evaluador/PlanReasons.h"
 
+#include "evaluador/Accumulators.h"
 #include "evaluador/Rules.h"
 
 namespace corvane {
@@ -7,7 +8,6 @@ namespace {
 
 using Classified = ClassificationNode::Kind;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A parenthesised group is built as it stands in its parent, so it is the group that has no plan.
 bool IsParenthesisedGroup(const OutlineNode& node) {
@@ -30,42 +30,6 @@ std::string NoPlanReason(const OutlineNode& node) {
   }
   if (node.cut) return "a part below the explained depth has no plan";
   return "no plan";
-}
-
-std::string TipoOf(const Value& node) { return ValorAString(HashGet(node, "tipo")); }
-
-std::string OperandRefusal(const Value& node, const std::string& where) {
-  const std::string tipo = TipoOf(node);
-  if (tipo == "value") return "";
-  if (tipo != "variable") return where + " is computed (a " + tipo + " plan node); only a name or a constant reduces";
-  const std::string name = ValorAString(HashGet(node, "nombre"));
-  const std::string upper = UpperAscii(name);
-  if (name.find('.') == std::string::npos) {
-    return where + " " + Quoted(name) + " has no \".\": only qualified names such as OMEMQUERY.iva reduce";
-  }
-  if (StartsWith(upper, "VAR.") || StartsWith(upper, "SUM.")) {
-    return where + " " + Quoted(name) + " is a formula variable; formula variables do not reduce";
-  }
-  return "";
-}
-
-std::string ConditionRefusal(const Value& node) {
-  const std::string tipo = TipoOf(node);
-  if (tipo == "comparison") {
-    std::string r = OperandRefusal(HashGet(node, "left"), "the compared operand");
-    if (r.empty()) r = OperandRefusal(HashGet(node, "right"), "the compared operand");
-    return r;
-  }
-  if (tipo == "and") {
-    const Value children = HashGet(node, "children");
-    if (const Array* list = children.IfArray()) {
-      for (const Value& child : *list) {
-        if (std::string r = ConditionRefusal(child); !r.empty()) return r;
-      }
-    }
-    return "";
-  }
-  return "the condition is a " + tipo + " plan node; only comparisons, alone or joined by .AND., reduce";
 }
 
 }  // namespace
@@ -93,11 +57,6 @@ PlanBlocker WhyNoPlan(TEvaluadorFormulas& engine, const FormulaOutline& outline)
   return b;
 }
 
-std::string WhyNoAccumulator(const Value& plan) {
-  std::string r = ConditionRefusal(HashGet(plan, "condition"));
-  if (r.empty()) r = OperandRefusal(HashGet(plan, "true"), "the value if true");
-  if (r.empty()) r = OperandRefusal(HashGet(plan, "false"), "the value if false");
-  return r.empty() ? "the engine does not reduce it" : r;
-}
+std::string WhyNoAccumulator(const Value& plan) { return ReduceToAccumulator(plan).refusal; }
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 // plain variables or constants as branches: evaluating the accumulator then costs one hash lookup per operand
 // and one comparison per condition, with no formula text, no plan walk and no formula-variable resolution.
 
+#include "evaluador/Accumulators.h"
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "evaluador/Variables.h"
@@ -33,30 +34,54 @@ bool IsOperandKind(const Value& kind, double expected) { return kind.IsNumber() 
 }  // namespace
 
 // ---- Reducing a plan ---------------------------------------------------------------------------------------
+//
+// Each step gives what it reduced to, or nil and why not: the accumulator and the reason it is refused are
+// one reading of the plan, so the tools say exactly what the engine does.
 
-Value TEvaluadorFormulas::CompileSimpleAccumulatorPlan(const Value& plan) {
-  if (!plan.IsHash()) return {};
-  const Value tipo = HashGet(plan, "tipo");
-  if (!tipo.IsText() || tipo.Text() != "if") return {};
-  Value conditions = BuildSimpleAccumulatorConditions(HashGet(plan, "condition"));
-  Value whenTrue = BuildSimpleAccumulatorOperand(HashGet(plan, "true"));
-  Value whenFalse = BuildSimpleAccumulatorOperand(HashGet(plan, "false"));
-  const Array* triples = conditions.IfArray();
-  if (triples == nullptr || triples->empty() || !whenTrue.IsArray() || !whenFalse.IsArray()) return {};
-  return MakeArray({std::move(conditions), std::move(whenTrue), std::move(whenFalse)});
+namespace {
+
+struct Reduced {
+  Value value;          // nil when refused
+  std::string refusal;  // why, when refused and there is something to say
+};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string_view KindOf(const Value& node) {
+  const Value* tipo = node.IsHash() ? HashLookup(*node.IfHash(), "tipo") : nullptr;
+  return tipo != nullptr && tipo->IsText() ? std::string_view(tipo->Text()) : std::string_view();
+}
+
+// A constant, or a qualified variable that is not a formula variable; a computed branch does not reduce.
+Reduced ReduceOperand(const Value& node, std::string_view where) {
+  const std::string_view kind = KindOf(node);
+  if (kind == "value") return {MakeArray({Value::Integer(kConstantOperand), HashGet(node, "valor")}), {}};
+  const std::string place(where);
+  if (kind != "variable") {
+    return {{}, place + " is computed (a " + std::string(kind) + " plan node); only a name or a constant reduces"};
+  }
+  const std::string name = ValorAString(HashGet(node, "nombre"));
+  if (name.find('.') == std::string::npos) {
+    return {{}, place + " " + Quoted(name) + " has no \".\": only qualified names such as OMEMQUERY.iva reduce"};
+  }
+  // Checked in any letter case: a reduced operand is read without formula-variable resolution.
+  const std::string upper = UpperAscii(name);
+  if (StartsWith(upper, "VAR.") || StartsWith(upper, "SUM.")) {
+    return {{}, place + " " + Quoted(name) + " is a formula variable; formula variables do not reduce"};
+  }
+  return {MakeArray({Value::Integer(kVariableOperand), Value(name)}), {}};
 }
 
 // A comparison gives one condition; a conjunction the conditions of all its parts, in order. Anything else
 // (an .OR., a negation, a bare variable) does not reduce.
-Value TEvaluadorFormulas::BuildSimpleAccumulatorConditions(const Value& node) {
-  if (!node.IsHash()) return {};
-  const Value tipo = HashGet(node, "tipo");
-  const std::string_view kind = tipo.IsText() ? std::string_view(tipo.Text()) : std::string_view();
+Reduced ReduceConditions(const Value& node) {
+  const std::string_view kind = KindOf(node);
   if (kind == "comparison") {
-    Value left = BuildSimpleAccumulatorOperand(HashGet(node, "left"));
-    Value right = BuildSimpleAccumulatorOperand(HashGet(node, "right"));
-    if (!left.IsArray() || !right.IsArray()) return {};
-    return MakeArray({MakeArray({std::move(left), HashGet(node, "operator"), std::move(right)})});
+    Reduced left = ReduceOperand(HashGet(node, "left"), "the compared operand");
+    if (left.value.IsNil()) return left;
+    Reduced right = ReduceOperand(HashGet(node, "right"), "the compared operand");
+    if (right.value.IsNil()) return right;
+    return {MakeArray({MakeArray({std::move(left.value), HashGet(node, "operator"), std::move(right.value)})}), {}};
   }
   if (kind == "and") {
     const Value children = HashGet(node, "children");
@@ -64,29 +89,49 @@ Value TEvaluadorFormulas::BuildSimpleAccumulatorConditions(const Value& node) {
     if (parts == nullptr) return {};
     Array triples;
     for (const Value& child : *parts) {
-      const Value conditions = BuildSimpleAccumulatorConditions(child);
-      const Array* childTriples = conditions.IfArray();
-      if (childTriples == nullptr) return {};
+      Reduced conditions = ReduceConditions(child);
+      const Array* childTriples = conditions.value.IfArray();
+      if (childTriples == nullptr) return conditions;
       triples.insert(triples.end(), childTriples->begin(), childTriples->end());
     }
-    return Value::NewArray(std::move(triples));
+    return {Value::NewArray(std::move(triples)), {}};
   }
-  return {};
+  return {{}, "the condition is a " + std::string(kind) +
+                  " plan node; only comparisons, alone or joined by .AND., reduce"};
 }
 
-// A constant, or a qualified variable that is not a formula variable; a computed branch does not reduce.
-Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
-  if (!node.IsHash()) return {};
-  const Value tipo = HashGet(node, "tipo");
-  const std::string_view kind = tipo.IsText() ? std::string_view(tipo.Text()) : std::string_view();
-  if (kind == "value") return MakeArray({Value::Integer(kConstantOperand), HashGet(node, "valor")});
-  if (kind != "variable") return {};
-  const std::string name = ValorAString(HashGet(node, "nombre"));
-  const std::string upper = UpperAscii(name);
-  if (name.empty() || name.find('.') == std::string::npos || StartsWith(upper, "VAR.") || StartsWith(upper, "SUM.")) {
-    return {};
+}  // namespace
+
+AccumulatorReduction ReduceToAccumulator(const Value& plan) {
+  Reduced conditions = ReduceConditions(HashGet(plan, "condition"));
+  Reduced whenTrue = ReduceOperand(HashGet(plan, "true"), "the value if true");
+  Reduced whenFalse = ReduceOperand(HashGet(plan, "false"), "the value if false");
+  AccumulatorReduction reduction;
+  for (const Reduced* step : {&conditions, &whenTrue, &whenFalse}) {
+    if (reduction.refusal.empty()) reduction.refusal = step->refusal;
   }
-  return MakeArray({Value::Integer(kVariableOperand), Value(name)});
+  const Array* triples = conditions.value.IfArray();
+  if (KindOf(plan) != "if" || triples == nullptr || triples->empty() || whenTrue.value.IsNil() ||
+      whenFalse.value.IsNil()) {
+    if (reduction.refusal.empty()) reduction.refusal = "the engine does not reduce it";
+    return reduction;
+  }
+  reduction.refusal.clear();
+  reduction.accumulator =
+      MakeArray({std::move(conditions.value), std::move(whenTrue.value), std::move(whenFalse.value)});
+  return reduction;
+}
+
+Value TEvaluadorFormulas::CompileSimpleAccumulatorPlan(const Value& plan) {
+  return ReduceToAccumulator(plan).accumulator;
+}
+
+Value TEvaluadorFormulas::BuildSimpleAccumulatorConditions(const Value& node) {
+  return ReduceConditions(node).value;
+}
+
+Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
+  return ReduceOperand(node, {}).value;
 }
 
 // ---- Evaluating --------------------------------------------------------------------------------------------
