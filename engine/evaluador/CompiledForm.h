@@ -1,13 +1,11 @@
 // The compiled form of a formula: one tree of nodes that one evaluator runs (CompiledEvaluator.cpp).
 //
-// Two builders make it from classification nodes:
-//   - the plan builder (PlanBuilder.cpp) for formulas that have a plan: the tree mirrors the plan hash handed
-//     to report code, and conditions are judged by plan truthiness;
-//   - the form builder (FormBuilder.cpp) for formulas without a plan, and for the direct walk: every part is
-//     evaluated as EvaluarFormula would evaluate it on its own (its plan when it has one, else its own walk
-//     node), conditions are judged as condition texts, and "-", "*" and "/" are arithmetic nodes.
-// Every node evaluated counts one nesting level, as every EvaluarFormula of a part did, except the nodes marked
-// with no level (an empty part, a condition settled by its words), which never reached that far.
+// The compiler (Compiler.h) makes it from classification nodes, as a plan (the tree mirrors the plan hash handed
+// to report code, conditions judged by plan truthiness), as the form of a formula without plan, or as the direct
+// walk (every part evaluated as EvaluarFormula would evaluate it on its own, conditions judged as condition
+// texts, "-", "*" and "/" arithmetic nodes). Every node evaluated counts one nesting level, as every EvaluarFormula
+// of a part did, except the nodes marked with no level (an empty part, a condition settled by its words), which
+// never reached that far.
 #pragma once
 
 #include <cstdint>
@@ -306,20 +304,13 @@ struct CompiledPlan final : HashAttachment {
 [[nodiscard]] Value PlanHashOf(const std::shared_ptr<const CompiledPlan>& plan);
 
 // A plan hash without compiled form (built by report code, or a plan taken apart) loaded into compiled nodes;
-// nullptr when it is too large to load (see PlanBuilder.cpp).
+// nullptr when it is too large to load (see PlanHash.cpp).
 [[nodiscard]] std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan);
 
 // The heap a compiled node holds below its own object.
 [[nodiscard]] std::size_t CompiledNodeHeapBytes(const CompiledNode& node);
 // The heap a whole compiled formula holds, the attachment itself included.
 [[nodiscard]] std::size_t CompiledPlanHeapBytes(const CompiledPlan& plan);
-
-// Builds the compiled form of a formula text without plan. `text` lies inside `source`, which the form keeps:
-// its nodes point into it long after the caller's text is gone. With `usePlans` false no part uses a plan:
-// that is the direct walk, the reference that plans and compiled forms are compared against.
-[[nodiscard]] std::shared_ptr<const CompiledPlan> BuildCompiledForm(TEvaluadorFormulas& engine,
-                                                                    std::shared_ptr<const std::string> source,
-                                                                    std::string_view text, bool usePlans);
 
 // Runs a compiled form against a variable hash (the variables must be a hash).
 [[nodiscard]] Value RunCompiled(TEvaluadorFormulas& engine, const CompiledPlan& plan, const Value& variables);

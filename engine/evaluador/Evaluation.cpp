@@ -1,7 +1,7 @@
 // The public evaluation operations and the route of every formula text.
 //
 // EvaluarFormula runs a compiled form: the formula's plan when it has one, otherwise the compiled form of its
-// walk (FormBuilder.cpp), both made once per text and kept in the plan cache. Every failure is an error value
+// walk (Compiler.h), both made once per text and kept in the plan cache. Every failure is an error value
 // recorded as the last error; the one fault that unwinds is an ordering comparison of values that have no
 // order. Each nesting level counts, and a formula that goes deeper than kMaxNestingDepth anywhere answers the
 // invalid-expression error value for the whole formula, so no nesting of parentheses, calls, negations or
@@ -10,6 +10,7 @@
 
 #include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
+#include "evaluador/Compiler.h"
 #include "evaluador/Rules.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -79,7 +80,7 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     // The direct walk: compiled afresh without any plan, the reference the other routes are compared with.
     auto [holder, held] = HoldText(text);
     const FormulaCaches::TextPin pin(formulaCaches_, holder);
-    const std::shared_ptr<const CompiledPlan> walk = BuildCompiledForm(*this, holder, held, false);
+    const std::shared_ptr<const CompiledPlan> walk = Compiler::Form(*this, holder, held, CompilePolicy::Walk);
     return RunCompiled(*this, *walk, variables);
   }
   // The form run below outlives its entry should the evaluation evict it.

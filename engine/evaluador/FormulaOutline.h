@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxOutlineNodes = 400;
 
 struct OutlineNode {
   std::string role;      // "formula", "part 2", "left", "argument 1", "negated", "condition", ...
-  std::string rawText;   // the part as its parent holds it (what the plan builder builds)
+  std::string rawText;   // the part as its parent holds it (what the compiler builds)
   std::string text;      // as the evaluator classifies it: trimmed, redundant outer parentheses removed
   std::size_t offset = std::string::npos;     // byte offset of `text` in the formula
   std::size_t rawOffset = std::string::npos;  // byte offset of `rawText`

@@ -1,8 +1,8 @@
 // Formula plans as report code sees them: compiled once per text, cached, and evaluated per record.
 //
 // A plan is handed out as a tree of hashes (`tipo` first, then the node's fields in a fixed order) because
-// report code holds it, inspects it and may reduce an IF plan to a simple accumulator. The builder
-// (PlanBuilder.cpp) attaches the same tree compiled into nodes to the root hash, and EvaluateFormulaPlan runs
+// report code holds it, inspects it and may reduce an IF plan to a simple accumulator. The compiler
+// (Compiler.h) attaches the same tree compiled into nodes to the root hash, and EvaluateFormulaPlan runs
 // that compiled form with the one evaluator (CompiledEvaluator.cpp). A plan hash made by someone else (or taken
 // apart) has no attachment: it is loaded into the same nodes and run by the same evaluator.
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
+#include "evaluador/Compiler.h"
 #include "evaluador/Rules.h"
 
 namespace corvane {
@@ -43,7 +44,7 @@ FormulaCaches::PlanSlot& TEvaluadorFormulas::CachedPlanEntry(std::string_view st
   if (FormulaCaches::PlanSlot* found = formulaCaches_.FindPlanSlot(strippedText)) return *found;
   auto [holder, key] = HoldText(strippedText);
   const FormulaCaches::TextPin pin(formulaCaches_, holder);
-  std::shared_ptr<const CompiledPlan> compiled = BuildCompiledPlan(key);
+  std::shared_ptr<const CompiledPlan> compiled = Compiler::Plan(*this, key);
   const std::size_t bytes = compiled != nullptr ? CompiledPlanHeapBytes(*compiled) : 0;
   return formulaCaches_.AddPlan(key, std::move(holder), std::move(compiled), bytes);
 }
@@ -74,7 +75,7 @@ const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSl
   }
   auto [holder, held] = HoldText(strippedText);
   const FormulaCaches::TextPin pin(formulaCaches_, holder);
-  std::shared_ptr<const CompiledPlan> form = BuildCompiledForm(*this, holder, held, true);
+  std::shared_ptr<const CompiledPlan> form = Compiler::Form(*this, holder, held, CompilePolicy::Form);
   const CompiledPlan& built = *form;
   run.Runs(built);
   // Building met the caches again and may have evicted the entry: it is looked up afresh.

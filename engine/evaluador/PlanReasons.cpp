@@ -1,6 +1,7 @@
 #include "evaluador/PlanReasons.h"
 
 #include "evaluador/Accumulators.h"
+#include "evaluador/Compiler.h"
 #include "evaluador/Rules.h"
 
 namespace corvane {
@@ -15,19 +16,14 @@ bool IsParenthesisedGroup(const OutlineNode& node) {
   return !raw.empty() && raw.front() == '(' && raw != node.text && node.rawOffset != std::string::npos;
 }
 
-std::string NoPlanReason(const OutlineNode& node) {
-  if (IsParenthesisedGroup(node)) return "a group in its own parentheses inside a larger formula has no plan";
+// The compiler says why the part has no plan; where it names a part below this one (the outline stopped
+// short of it), the outline can only say that some part below has none.
+std::string NoPlanReason(TEvaluadorFormulas& engine, const OutlineNode& node, std::string_view compiled) {
+  const Compiler::Refusal refusal = Compiler::WhyNoPlan(engine, compiled);
+  const bool atThisPart = !refusal.reason.empty() && refusal.part.size() == compiled.size();
+  if (IsParenthesisedGroup(node) && atThisPart) return refusal.reason;
   if (!node.node) return "no plan";
-  const ClassificationNode& c = *node.node;
-  if (c.kind == Classified::Arithmetic) return "subtraction, multiplication and division are evaluated without a plan";
-  if (c.kind == Classified::Call && rules::RouteOfCall(c.key, c.name) == rules::CallRoute::Choice) {
-    return c.name + " with " + std::to_string(c.arguments.size()) +
-           " arguments: only a choice with exactly three arguments has a plan";
-  }
-  if (c.kind == Classified::Leaf) {
-    if (!node.text.empty() && node.text.front() == '@') return "an \"@\" reference has no plan";
-    return "this operand is neither a literal, a condition word, a constant nor a name";
-  }
+  if (atThisPart) return refusal.reason;
   if (node.cut) return "a part below the explained depth has no plan";
   return "no plan";
 }
@@ -41,7 +37,7 @@ PlanBlocker WhyNoPlan(TEvaluadorFormulas& engine, const FormulaOutline& outline)
     if (blocker->Is(Classified::Call) && TEvaluadorFormulas::EsFuncionInternaMotor(blocker->node->name)) break;
     for (const OutlineNode& child : blocker->children) {
       if (child.rawText.empty()) continue;  // an empty operand is built into a value
-      if (!engine.BuildExecutablePlan(child.rawText).IsHash()) {
+      if (Compiler::Plan(engine, child.rawText) == nullptr) {
         blocker = &child;
         descended = true;
         break;
@@ -53,7 +49,8 @@ PlanBlocker WhyNoPlan(TEvaluadorFormulas& engine, const FormulaOutline& outline)
   b.text = group ? Trim(blocker->rawText) : blocker->text;
   b.offset = group ? blocker->rawOffset + (blocker->rawText.size() - TrimView(blocker->rawText).size())
                    : blocker->offset;
-  b.reason = NoPlanReason(*blocker);
+  // The root is compiled as the engine compiles a formula, stripped; a part as it stands in its parent.
+  b.reason = NoPlanReason(engine, *blocker, blocker == &outline.root ? blocker->text : blocker->rawText);
   return b;
 }
 

@@ -1,5 +1,5 @@
 // Why a formula has no compiled plan, and why a plan does not reduce to a simple accumulator, in plain English
-// for the people who write the formulas. Asked of the engine's own plan builder and accumulator rules, so that
+// for the people who write the formulas. Asked of the engine's own compiler and accumulator reduction, so that
 // the tool and the workbench say what the engine does.
 //
 //   corvane::PlanBlocker b = corvane::WhyNoPlan(engine, corvane::OutlineFormula(engine, "2 * TOTAL", nullptr));

@@ -26,8 +26,8 @@
 //   Rules.h / .cpp          the rule book: conditions, comparisons, operators, call routes, error texts
 //   Variables.h / .cpp      leaves: literals, condition words, constants, variables, formula variables
 //   CompiledForm.h          the compiled form of a formula: one node tree, run by CompiledEvaluator.cpp
-//   PlanBuilder.cpp         plans: a formula with a plan compiled once into its plan hash and nodes
-//   FormBuilder.cpp         the compiled form of a formula without a plan, and of the direct walk
+//   Compiler.h / .cpp       compiling a formula into nodes: its plan, its form without plan, the direct walk
+//   PlanHash.cpp            a plan's hash form, written from nodes and loaded into them
 //   Routes.h                the routes tests and fuzz targets compare: the walk, a loaded plan hash, Sum
 //   FormulaCaches.h / .cpp  the classification and plan caches, their byte budget and their eviction
 //   RunningSums.h / .cpp    Sum over a whole run in linear time: each detail record's share counted once
@@ -221,16 +221,14 @@ class TEvaluadorFormulas : public Object {
  private:
   // Runs compiled forms; it shares the nesting count below.
   friend class CompiledEvaluator;
-  // Compiles the forms of texts without plan, entering the plan cache.
-  friend class FormBuilder;
+  // Compiles plans and forms, holding their texts in the caches and reading the plan cache.
+  friend class Compiler;
   // The other routes of a formula, run by the tests and fuzz targets that prove them equal (Routes.h).
   friend class EngineRoutes;
   // Reads the counters below to tell whether an evaluation depended on anything but the record it was given.
   friend class RunningSums;
 
   // ---- Internal steps ----
-  // The plan of a text as compiled nodes, without its hash form; nullptr when the text has no plan.
-  std::shared_ptr<const CompiledPlan> BuildCompiledPlan(std::string_view text);
   // The cached plan of a stripped text (a plan hash, or false for a text without plan), built on first use;
   // the reference stays valid until the caches add their next entry.
   const Value& CachedPlan(std::string_view strippedText);

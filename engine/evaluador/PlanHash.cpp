@@ -1,156 +1,14 @@
-// The plan builder: a formula text that has a plan becomes the plan hash handed to report code and, attached
-// to its root, the same tree compiled into nodes, which is what runs per record.
+// The hash form of a plan, the one report code holds: a compiled plan written as a tree of hashes (PlanHashOf),
+// and a tree of hashes loaded into compiled nodes (LoadPlanHash), for plans report code builds or takes apart.
 #include <algorithm>
 #include <optional>
-#include <span>
-#include <tuple>
 
 #include "evaluador/CompiledForm.h"
+#include "evaluador/Compiler.h"
 #include "evaluador/Rules.h"
 
 namespace corvane {
 namespace {
-
-using Classified = ClassificationNode::Kind;
-
-// Turns classification nodes into plan nodes, level by level. Depth is counted from the formula being built,
-// not from wherever the build was asked for, so the same text always gets the same plan.
-class PlanBuilder {
- public:
-  explicit PlanBuilder(TEvaluadorFormulas& engine) : engine_(engine), noVariables_(Value::NewHash()) {}
-
-  std::optional<CompiledNode> Build(std::string_view text, int depth) {
-    if (depth > TEvaluadorFormulas::kMaxNestingDepth) return std::nullopt;
-    const ClassificationNodePtr c = engine_.PlanFormula(text);
-    switch (c->kind) {
-      case Classified::Literal:
-        return ValueNode(engine_.ResolverArgumentoFuncion(text, noVariables_));
-      case Classified::Leaf:
-        return Operand(text);
-      case Classified::Comparison:
-        return Comparison(*c, depth);
-      case Classified::Not:
-        // The negated text keeps the blanks after the "!" or "NOT"; the walk reads it trimmed, and so must the
-        // plan, or "! ! 1 == 2" would be classified as a comparison of "! 1" with 2.
-        return Not(TrimView(c->negated), depth);
-      case Classified::And:
-        return Chain(NodeKind::And, c->parts, depth);
-      case Classified::Or:
-        return Chain(NodeKind::Or, c->parts, depth);
-      case Classified::Sum: {
-        // named by the error value of an overlong concatenation; its variables are held as ranges of it
-        std::optional<CompiledNode> sum = WithParts(NodeKind::Sum, c->parts, depth, false, {}, text);
-        if (sum) sum->Details().textHolder = c;
-        return sum;
-      }
-      case Classified::Call:
-        return Call(c, depth);
-      case Classified::Arithmetic:
-        return std::nullopt;
-    }
-    return std::nullopt;
-  }
-
- private:
-  static CompiledNode ValueNode(Value value) {
-    CompiledNode node;
-    node.kind = NodeKind::Value;
-    node.value = std::move(value);
-    return node;
-  }
-
-  // A leaf: a condition word or a constant is fixed now, an identifier stays a variable name.
-  std::optional<CompiledNode> Operand(std::string_view text) {
-    if (const std::optional<bool> word = rules::ConditionWord(text)) return ValueNode(*word);
-    if (engine_.EsConstante(text)) return ValueNode(engine_.ValorConstante(text));
-    if (!TEvaluadorFormulas::IsIdentifier(text)) return std::nullopt;
-    CompiledNode node;
-    node.kind = NodeKind::Variable;
-    std::string name = Trim(text);
-    std::string normalised = UpperAscii(name);
-    node.SetVariableName(std::move(name), std::move(normalised));
-    node.formulaVariable = rules::IsFormulaVariableName(node.name);
-    return node;
-  }
-
-  std::optional<CompiledNode> Comparison(const ClassificationNode& c, int depth) {
-    std::optional<CompiledNode> left = Build(c.comparison.left, depth + 1);
-    if (!left) return std::nullopt;
-    std::optional<CompiledNode> right = Build(c.comparison.right, depth + 1);
-    if (!right) return std::nullopt;
-    CompiledNode node;
-    node.kind = NodeKind::Comparison;
-    node.SetOperator(c.comparison.op);
-    node.children.reserve(2);
-    node.children.push_back(std::move(*left));
-    node.children.push_back(std::move(*right));
-    PlaceOperands(node);
-    return node;
-  }
-
-  std::optional<CompiledNode> Not(std::string_view negated, int depth) {
-    std::optional<CompiledNode> child = Build(negated, depth + 1);
-    if (!child) return std::nullopt;
-    CompiledNode node;
-    node.kind = NodeKind::Not;
-    node.children.push_back(std::move(*child));
-    return node;
-  }
-
-  // Every part must have a plan; an empty function argument is the empty text, not a condition word. The
-  // children are reserved once: a node is a few hundred bytes, so the children of a long chain outgrow what the
-  // heap serves from its pool, and every regrowth would map fresh pages and copy the chain again.
-  std::optional<CompiledNode> WithParts(NodeKind kind, std::span<const std::string_view> texts, int depth,
-                                        bool emptyIsText, std::string_view name = {}, std::string_view text = {}) {
-    CompiledNode node;
-    node.kind = kind;
-    node.name = name;
-    node.text = text;
-    node.children.reserve(texts.size());
-    for (const std::string_view text : texts) {
-      if (emptyIsText && text.empty()) {
-        node.children.push_back(ValueNode(Value("")));
-        continue;
-      }
-      std::optional<CompiledNode> part = Build(text, depth + 1);
-      if (!part) return std::nullopt;
-      node.children.push_back(std::move(*part));
-    }
-    PlaceOperands(node);
-    return node;
-  }
-
-  std::optional<CompiledNode> Chain(NodeKind kind, std::span<const std::string_view> texts, int depth) {
-    return WithParts(kind, texts, depth, false);
-  }
-
-  std::optional<CompiledNode> Call(const ClassificationNodePtr& c, int depth) {
-    switch (rules::RouteOfCall(c->key, c->name)) {
-      case rules::CallRoute::Choice:
-        if (c->arguments.size() != 3) return std::nullopt;
-        return WithParts(NodeKind::If, c->arguments, depth, false);
-      case rules::CallRoute::EngineInternal:
-        return EngineFunction(c);
-      case rules::CallRoute::Library:
-        break;
-    }
-    return WithParts(NodeKind::Function, c->arguments, depth, true, c->name);
-  }
-
-  // Engine-internal functions evaluate their own argument texts, so the arguments are kept, not built.
-  static CompiledNode EngineFunction(const ClassificationNodePtr& c) {
-    CompiledNode node;
-    node.kind = NodeKind::EngineFunction;
-    node.name = c->name;
-    NodeDetails& details = node.Details();
-    details.textHolder = c;
-    details.arguments = c->arguments;
-    return node;
-  }
-
-  TEvaluadorFormulas& engine_;
-  Value noVariables_;
-};
 
 Value MakeNodeHash(std::string_view tipo) {
   Value node = Value::NewHash();
@@ -382,19 +240,6 @@ Value PlanHashOf(const std::shared_ptr<const CompiledPlan>& plan) {
   return hash;
 }
 
-// The plan's nodes point into the held copy of the text, never into the caller's.
-std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::BuildCompiledPlan(std::string_view text) {
-  auto [holder, held] = HoldText(text);
-  const FormulaCaches::TextPin pin(formulaCaches_, holder);
-  std::optional<CompiledNode> root = PlanBuilder(*this).Build(held, 0);
-  if (!root) return nullptr;
-  auto compiled = std::make_shared<CompiledPlan>();
-  compiled->root = std::move(*root);
-  compiled->source = std::move(holder);
-  compiled->text = held;
-  return compiled;
-}
-
 std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan) {
   std::optional<CompiledNode> root = PlanHashLoader().Load(plan);
   if (!root) return nullptr;
@@ -404,7 +249,7 @@ std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan) {
 }
 
 Value TEvaluadorFormulas::BuildExecutablePlan(std::string_view text) {
-  std::shared_ptr<const CompiledPlan> compiled = BuildCompiledPlan(text);
+  std::shared_ptr<const CompiledPlan> compiled = Compiler::Plan(*this, text);
   return compiled != nullptr ? PlanHashOf(compiled) : Value();
 }
 
