@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "EvalCommand.h"
+#include "eval/EvalCommand.h"
 #include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonInput.h"
+#include "formats/JsonInput.h"
 #include "ToolTestSupport.h"
-#include "WorkbenchApi.h"
+#include "workbench/WorkbenchApi.h"
 #include "corvane/corvane.hpp"
 
 namespace corvane_tool {
