@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/ExitCodes.h"
 #include "eval/EvalCommand.h"
 #include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
+#include "eval/ReadableResults.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "formats/JsonOutput.h"
 #include "tools/ToolTestSupport.h"

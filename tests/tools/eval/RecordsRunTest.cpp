@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
+#include "eval/EvalCommand.h"
 #include "formats/RecordLines.h"
 #include "tools/ToolTestSupport.h"
 #include "platform/ConsoleErrorBlock.h"

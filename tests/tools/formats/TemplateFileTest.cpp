@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "eval/EvalCommand.h"
+#include "cli/ExitCodes.h"
 #include "tools/ToolTestSupport.h"
 
 namespace corvane_tool {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "eval/EvalCommand.h"
+#include "cli/ExitCodes.h"
 #include "formats/TemplateFile.h"
 #include "tools/ToolTestSupport.h"
 #include "workbench/WorkbenchApi.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barcode/BarcodeCommand.h"
+#include "cli/ExitCodes.h"
 #include "formats/CsvRecords.h"
 #include "eval/EvalCommand.h"
 #include "explain/ExplainCommand.h"

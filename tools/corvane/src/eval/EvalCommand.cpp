@@ -5,41 +5,27 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/ConsoleErrorBlock.h"
-#include "formats/CsvRecords.h"
-#include "explain/ErrorHints.h"
-#include "formats/TemplateFile.h"
-#include "formats/JsonInput.h"
-#include "formats/JsonOutput.h"
-#include "formats/RecordLines.h"
+#include "Utf8.h"
+#include "cli/ExitCodes.h"
+#include "eval/EvalInputs.h"
+#include "eval/ReadableResults.h"
 #include "eval/RecordsRun.h"
 #include "eval/ResultErrors.h"
-#include "Utf8.h"
-#include "evaluador/TEvaluadorFormulas.h"
-#include "funciones/TFuncFormulas.h"
+#include "explain/ErrorHints.h"
+#include "formats/CsvOutput.h"
+#include "formats/CsvRecords.h"
+#include "formats/JsonInput.h"
+#include "formats/JsonOutput.h"
+#include "formats/PrintableText.h"
+#include "formats/RecordLines.h"
+#include "formats/TemplateFile.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
 
 namespace corvane_tool {
 namespace {
 
-using corvane::Kind;
 using corvane::Value;
-
-class FormulaEngine final : public EvalEngine {
- public:
-  FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
-  void SetOpciones(const Value& opciones) override { engine_->SetOpciones(opciones); }
-  void SetEstadoEjecucion(const Value& estado) override { engine_->SetEstadoEjecucion(estado); }
-  Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
-    return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
-  }
-  [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
-  void ResetLastError() override { engine_->ResetLastError(); }
-  corvane::FilePolicy& Files() { return engine_->oFuncFormulas->host.files; }
-
- private:
-  std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
-};
 
 // While the command runs, a runtime error must reach it as an exception, whatever handler the host process
 // installed: the command prints the console error block itself and still answers an exit code.
@@ -95,77 +81,6 @@ std::string RecordsFileName(const std::string& path) {
 
 }  // namespace
 
-std::string PrintableText(const std::string& formula) {
-  const std::string quoted = JsonString(formula);
-  std::string out;
-  out.reserve(quoted.size());
-  // JSON escapes minus the quotes and the escaped quote and backslash, which read better as typed.
-  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-    if (quoted[i] == '\\' && (quoted[i + 1] == '"' || quoted[i + 1] == '\\')) ++i;
-    out.push_back(quoted[i]);
-  }
-  return out;
-}
-
-std::string CsvValue(const Value& value) {
-  switch (value.kind()) {
-    case Kind::Nil:
-    case Kind::Object: return "";
-    case Kind::Logical: return value.Logical() ? "true" : "false";
-    case Kind::Date: return value.Date().Empty() ? "" : IsoDate(value.Date());
-    case Kind::Timestamp: return value.Timestamp().Empty() ? "" : IsoTimestamp(value.Timestamp());
-    case Kind::Array:
-    case Kind::Hash: return ValueToJson(value);
-    case Kind::Number:
-    case Kind::Text: return corvane::ValorAString(value);
-  }
-  return "";
-}
-
-std::vector<std::string> ColumnNames(const EvalOptions& options) {
-  std::vector<std::string> names = options.formulas;
-  for (std::size_t i = 0; i < names.size() && i < options.labels.size(); ++i) {
-    if (!options.labels[i].empty()) names[i] = options.labels[i];
-  }
-  return names;
-}
-
-std::string CsvRow(const std::vector<std::string>& cells) {
-  std::string row;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row.push_back(',');
-    row += CsvField(SanitizeUtf8(cells[i]));
-  }
-  return row;
-}
-
-std::string ReadableValue(const Value& value) {
-  switch (value.kind()) {
-    case Kind::Nil: return "nil";
-    case Kind::Object: return "object";
-    case Kind::Logical: return value.Logical() ? "logical true" : "logical false";
-    case Kind::Number: return "number " + corvane::ValorAString(value);
-    case Kind::Text: return "text " + JsonString(value.Text());
-    case Kind::Date: return value.Date().Empty() ? "date (empty)" : "date " + IsoDate(value.Date());
-    case Kind::Timestamp:
-      return value.Timestamp().Empty() ? "timestamp (empty)" : "timestamp " + IsoTimestamp(value.Timestamp());
-    case Kind::Array: return "array " + ValueToJson(value);
-    case Kind::Hash: return "hash " + ValueToJson(value);
-  }
-  return "nil";
-}
-
-std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
-
-std::string ReadableResultLine(const std::string& formula, const Value& value, const std::string& lastError,
-                               const std::string& hint, const std::string& warning) {
-  std::string line = PrintableText(formula) + " => " + ReadableValue(value);
-  if (!lastError.empty()) line += "; last error: " + PrintableText(lastError);
-  if (!hint.empty()) line += "; hint: " + PrintableText(hint);
-  if (!warning.empty()) line += "; warning: " + PrintableText(warning);
-  return line;
-}
-
 int RunEval(const EvalOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   return RunEval(options, MakeFormulaEngine, in, out, err);
 }
@@ -180,11 +95,7 @@ int RunEval(const EvalOptions& options, const std::string& filesRoot, std::istre
     err << "corvane eval: --files-root: " << SanitizeUtf8(e.what()) << '\n';
     return kExitUsage;
   }
-  const auto makeConfined = [&confined]() -> std::unique_ptr<EvalEngine> {
-    auto engine = std::make_unique<FormulaEngine>();
-    engine->Files() = confined;
-    return engine;
-  };
+  const auto makeConfined = [&confined] { return MakeConfinedFormulaEngine(confined); };
   return RunEval(options, makeConfined, in, out, err);
 }
 
@@ -247,8 +158,6 @@ bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& op
   return true;
 }
 
-}  // namespace
-
 bool IsCsvRecords(const EvalOptions& options) {
   if (!options.recordsFormat.empty()) return options.recordsFormat == "csv";
   const std::string& path = options.recordsFile;
@@ -279,6 +188,8 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
   count -= 1;
   return true;
 }
+
+}  // namespace
 
 int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
             std::istream& in, std::ostream& out, std::ostream& err) {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Utf8.h"
+#include "cli/ExitCodes.h"
+#include "cli/ProgressBar.h"
+#include "eval/ReadableResults.h"
+#include "eval/ResultErrors.h"
 #include "explain/ErrorHints.h"
+#include "formats/CsvOutput.h"
 #include "formats/JsonInput.h"
 #include "formats/JsonOutput.h"
-#include "cli/ProgressBar.h"
-#include "eval/ResultErrors.h"
-#include "Utf8.h"
+#include "formats/PrintableText.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
 
@@ -171,10 +175,8 @@ class RecordsReport {
       AppendFormulaResultJson(output_, formula.printed, result, lastError);
       return;
     }
-    output_.append(formula.printed).append(ReadableValue(result));
-    if (!lastError.empty()) output_.append("; last error: ").append(PrintableText(lastError));
-    if (!hint.empty()) output_.append("; hint: ").append(PrintableText(hint));
-    if (!warning.empty()) output_.append("; warning: ").append(PrintableText(warning));
+    output_.append(formula.printed);
+    AppendReadableResult(output_, result, lastError, hint, warning);
     output_.push_back('\n');
   }
 

@@ -22,8 +22,10 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "eval/EvalEngine.h"
+#include "eval/EvalInputs.h"
+#include "eval/EvalOptions.h"
 #include "formats/CsvRecords.h"
-#include "eval/EvalCommand.h"
 #include "formats/RecordLines.h"
 
 namespace corvane_tool {

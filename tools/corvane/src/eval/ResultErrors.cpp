@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "eval/EvalCommand.h"
+#include "formats/PrintableText.h"
 #include "evaluador/Rules.h"
 
 namespace corvane_tool {

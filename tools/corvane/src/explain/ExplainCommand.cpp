@@ -2,9 +2,10 @@
 
 #include <ostream>
 
-#include "eval/EvalCommand.h"
+#include "cli/ExitCodes.h"
 #include "formats/JsonInput.h"
 #include "formats/JsonOutput.h"
+#include "formats/PrintableText.h"
 #include "formats/TemplateFile.h"
 #include "Utf8.h"
 

@@ -233,18 +233,6 @@ bool DateFormat::Read(std::string_view text, corvane::DateValue& date) const {
   return true;
 }
 
-std::string CsvField(std::string_view text) {
-  const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
-                     (text.empty() || (text.front() != ' ' && text.back() != ' '));
-  if (plain) return std::string(text);
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  return out + "\"";
-}
-
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells, std::vector<bool>& quoted,
                   std::size_t& faultAt, std::string& problem, char delimiter) {
   cells.clear();

@@ -119,7 +119,4 @@ class CsvRecordParser final : public RecordParser {
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells, std::vector<bool>& quoted,
                   std::size_t& faultAt, std::string& problem, char delimiter = ',');
 
-// The cell as a CSV field: quoted when it holds a comma, a quote, a line break or outer blanks.
-[[nodiscard]] std::string CsvField(std::string_view text);
-
 }  // namespace corvane_tool

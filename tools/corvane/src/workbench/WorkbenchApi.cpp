@@ -10,7 +10,7 @@
 #include "BarcodeDrawing.h"
 #include "formats/CsvRecords.h"
 #include "explain/ErrorHints.h"
-#include "eval/EvalCommand.h"
+#include "formats/CsvOutput.h"
 #include "explain/ExplainCommand.h"
 #include "explain/FormulaExplanation.h"
 #include "formats/JsonInput.h"
