@@ -46,7 +46,7 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
   ASSERT_TRUE(sample.IsHash());
   corvane::Engine engine;
   WorkbenchSetup setup;
-  setup.variables = sample;
+  setup.inputs.variables = sample;
   WorkbenchApi workbench(std::move(setup));
 
   const char* const formulas[] = {

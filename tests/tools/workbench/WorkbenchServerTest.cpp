@@ -94,7 +94,7 @@ TEST_F(Workbench, EvaluatesEveryFormulaOnEveryRecordWithHintsAndDrawings) {
 
 TEST_F(Workbench, WithoutRecordsTheVariablesAloneAreOneRow) {
   WorkbenchSetup setup;
-  setup.variables.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
+  setup.inputs.variables.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
   setup.records = Value::NewArray();
   api_ = std::make_unique<WorkbenchApi>(std::move(setup));
   const ApiReply reply = api_->Handle("POST", "/api/evaluate", R"({"formulas":[{"name":"a","formula":"TOTAL * 2"}]})");

@@ -64,17 +64,6 @@ bool UsageProblem(const EvalOptions& options, std::ostream& err) {
   return false;
 }
 
-bool LoadInput(std::string_view role, const std::string& path, std::istream& in, Value& target, std::ostream& err) {
-  if (path.empty()) return true;
-  JsonFileResult loaded = LoadJsonObjectFile(role, path, in);
-  if (!loaded.ok) {
-    err << "corvane eval: " << SanitizeUtf8(loaded.message) << '\n';
-    return false;
-  }
-  target = std::move(loaded.value);
-  return true;
-}
-
 std::string RecordsFileName(const std::string& path) {
   return path == "-" ? std::string("records file (standard input)") : "records file '" + path + "'";
 }
@@ -195,11 +184,7 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
             std::istream& in, std::ostream& out, std::ostream& err) {
   if (UsageProblem(given, err)) return kExitUsage;
   EvalInputs inputs;
-  if (!LoadInput("variables file", given.varsFile, in, inputs.variables, err) ||
-      !LoadInput("options file", given.optionsFile, in, inputs.opciones, err) ||
-      !LoadInput("state file", given.stateFile, in, inputs.estado, err)) {
-    return kExitUsage;
-  }
+  if (!LoadEvalInputs("eval", given.varsFile, given.optionsFile, given.stateFile, in, inputs, err)) return kExitUsage;
   EvalOptions options;
   if (!GatherFormulas(given, in, options, inputs, err)) return kExitUsage;
 

@@ -10,6 +10,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
 #include "eval/ReadableResults.h"
+#include "eval/ReportRun.h"
 #include "eval/ResultErrors.h"
 #include "explain/ErrorHints.h"
 #include "formats/CsvOutput.h"
@@ -56,7 +57,6 @@ class RecordsReport {
                 RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
                 std::ostream& err)
       : options_(options),
-        inputs_(inputs),
         recordsName_(recordsName),
         lines_(lines),
         total_(count),
@@ -64,20 +64,12 @@ class RecordsReport {
         formulas_(RunFormulas(options)),
         engine_(engine),
         out_(out),
-        err_(err) {
+        err_(err),
+        run_(engine, inputs, records_, count) {
     records_.ArrayRef()->reserve(total_);
-    // One state hash serves every record: the --state file's keys, then the record's position and neighbours,
-    // replaced in place per record (the engine merges it into a state of its own when it is set).
-    state_ = corvane::HashMerge(inputs_.estado, Value());
-    SetRecordState(0);
   }
 
   int Run() {
-    // The engine keeps the option hash by reference, so records appended to the shared array below are seen
-    // by Sum() without setting the options again.
-    Value opciones = corvane::HashMerge(inputs_.opciones, Value());
-    opciones.HashRef()->Set("aRegistrosDetalleRuntime", records_);
-    engine_.SetOpciones(opciones);
     if (options_.csv) {
       std::vector<std::string> header{"record"};
       const std::vector<std::string> columns = ColumnNames(options_);
@@ -133,15 +125,6 @@ class RecordsReport {
     return true;
   }
 
-  void SetRecordState(std::size_t index) {
-    const corvane::Array& records = *records_.ArrayRef();
-    corvane::Hash& hash = *state_.HashRef();
-    hash.Set("nIndiceRegistro", Value::Integer(double(index)));
-    hash.Set("nTotalRegistros", Value::Integer(double(total_)));
-    hash.Set("hRegistroAnterior", index > 0 ? records[index - 1] : Value::NewHash());
-    hash.Set("hRegistroSiguiente", index + 1 < records.size() ? records[index + 1] : Value::NewHash());
-  }
-
   void AppendRecordHeader(std::size_t index) {
     if (options_.csv) {
       AppendNumber(output_, index + 1);
@@ -181,11 +164,7 @@ class RecordsReport {
   }
 
   int EvaluateRecord(std::size_t index) {
-    SetRecordState(index);
-    engine_.SetEstadoEjecucion(state_);
-    const Value& record = (*records_.ArrayRef())[index];
-    const Value variables =
-        inputs_.variables.HashRef()->empty() ? record : corvane::HashMergeVariables(inputs_.variables, record);
+    const Value variables = run_.Enter(static_cast<long long>(index));
     output_.clear();
     AppendRecordHeader(index);
     for (std::size_t f = 0; f < formulas_.size(); ++f) {
@@ -223,7 +202,6 @@ class RecordsReport {
   }
 
   const EvalOptions& options_;
-  const EvalInputs& inputs_;
   std::string_view recordsName_;
   RecordLines& lines_;
   std::size_t total_;
@@ -232,8 +210,8 @@ class RecordsReport {
   EvalEngine& engine_;
   std::ostream& out_;
   std::ostream& err_;
-  Value records_ = Value::NewArray();
-  Value state_;
+  Value records_ = Value::NewArray();  // the records read so far, the detail records of the run
+  ReportRun run_;
   std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
   std::string output_;  // one record's output, its room kept from record to record
   std::string inputProblem_;  // why the record read last could not be read

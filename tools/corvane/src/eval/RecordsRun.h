@@ -1,12 +1,10 @@
 // `corvane eval --records FILE.jsonl`: a report run over sample records.
 //
 // Each non-blank line of the records file is one detail record, a JSON object mapped as the variables file
-// is. One engine serves the whole run. The options get the records as `aRegistrosDetalleRuntime` (over the
-// --options file), and for record i of n (counted from 0) the execution state gets `nIndiceRegistro` i,
-// `nTotalRegistros` n and the neighbouring records as `hRegistroAnterior` / `hRegistroSiguiente` (over the
-// --state file), so that Recno(), Previous(), Next(), GroupChanged() and Sum() answer as in a report. Each
-// record is the variable hash of its formulas (over the --vars file, when one is given). The engine keeps
-// every formula's plan in its cache, so a formula is compiled once and evaluated per record.
+// is. One engine serves the whole run, played as ReportRun.h says: the records are the detail records, each
+// record gets its place and neighbours in the execution state and is the variable hash of its formulas (over
+// the --vars file, when one is given). The engine keeps every formula's plan in its cache, so a formula is
+// compiled once and evaluated per record.
 //
 // Output, flushed after every record so that a later failure loses nothing already printed:
 //   --json   one line per record: {"record": 1, "results": [<one object of the eval --json contract per formula>]}

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/ExitCodes.h"
+#include "eval/EvalInputs.h"
 #include "workbench/HostGuard.h"
 #include "formats/JsonInput.h"
 #include "Utf8.h"
@@ -16,19 +17,6 @@
 
 namespace corvane_tool {
 namespace {
-
-using corvane::Value;
-
-bool LoadObject(std::string_view role, const std::string& path, std::istream& in, Value& target, std::ostream& err) {
-  if (path.empty()) return true;
-  JsonFileResult loaded = LoadJsonObjectFile(role, path, in);
-  if (!loaded.ok) {
-    err << "corvane serve: " << SanitizeUtf8(loaded.message) << '\n';
-    return false;
-  }
-  target = std::move(loaded.value);
-  return true;
-}
 
 bool LoadRecords(const ServeOptions& options, std::istream& in, WorkbenchSetup& setup, std::ostream& err) {
   if (options.recordsFile.empty()) return true;
@@ -65,10 +53,8 @@ bool LoadTemplate(const std::string& path, WorkbenchSetup& setup, std::ostream& 
 
 int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   WorkbenchSetup setup;
-  if (!LoadObject("variables file", options.varsFile, in, setup.variables, err) ||
-      !LoadObject("options file", options.optionsFile, in, setup.opciones, err) ||
-      !LoadObject("state file", options.stateFile, in, setup.estado, err) || !LoadRecords(options, in, setup, err) ||
-      !LoadTemplate(options.templateFile, setup, err)) {
+  if (!LoadEvalInputs("serve", options.varsFile, options.optionsFile, options.stateFile, in, setup.inputs, err) ||
+      !LoadRecords(options, in, setup, err) || !LoadTemplate(options.templateFile, setup, err)) {
     return kExitUsage;
   }
   try {

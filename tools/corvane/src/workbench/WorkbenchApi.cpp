@@ -16,6 +16,8 @@
 #include "formats/JsonInput.h"
 #include "formats/JsonOutput.h"
 #include "formats/RecordLines.h"
+#include "eval/EvalEngine.h"
+#include "eval/ReportRun.h"
 #include "eval/ResultErrors.h"
 #include "formats/TemplateFile.h"
 #include "barcode/TBarcodeUtil.h"
@@ -128,11 +130,6 @@ Value BaseVariables(const Value& variables, const std::vector<NamedFormula>& for
   return base;
 }
 
-// The record's variables: the record's fields over the base.
-Value RecordVariables(const Value& base, const Value& record) {
-  return base.HashRef()->empty() ? record : corvane::HashMergeVariables(base, record);
-}
-
 // The text cut to at most `limit` bytes without splitting a UTF-8 character.
 std::string_view CutText(std::string_view text, std::size_t limit, bool& cut) {
   cut = text.size() > limit;
@@ -166,23 +163,12 @@ std::string SymbolSvgOf(const Value& value) {
   return SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
 }
 
-// Record i's place in the run (or, without records, the record control's index) and its neighbours.
-void SetRecordState(corvane::Hash& state, const Value& records, std::size_t i, long long chosenRecord) {
-  const corvane::Array& all = *records.ArrayRef();
-  const std::size_t count = all.size();
-  state.Set("nIndiceRegistro", Value::Integer(count > 0 ? double(i) : double(chosenRecord)));
-  state.Set("nTotalRegistros", Value::Integer(double(count)));
-  state.Set("hRegistroAnterior", count > 0 && i > 0 ? all[i - 1] : Value::NewHash());
-  state.Set("hRegistroSiguiente", i + 1 < count ? all[i + 1] : Value::NewHash());
-}
-
 // One formula on one record, with the error it recorded.
-Value EvaluateCell(corvane::TEvaluadorFormulas& engine, const Value& formula, const Value& variables,
-                   std::string& lastError) {
+Value EvaluateCell(EvalEngine& engine, const Value& formula, const Value& variables, std::string& lastError) {
   engine.ResetLastError();
   try {
-    Value result = engine.EvaluarFormula(formula, variables);
-    lastError = engine.GetLastError();
+    Value result = engine.Evaluate(formula, variables, false);
+    lastError = engine.LastError();
     return result;
   } catch (const corvane::RuntimeError& error) {
     // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
@@ -228,17 +214,6 @@ bool ValidTemplateNames(const std::vector<NamedFormula>& formulas, std::string& 
       return false;
     }
   }
-  return true;
-}
-
-// The template file's named formulas in file order, read as `corvane eval --template` reads them.
-// The file is read once, as `eval --template` reads it, and its formulas kept in file order.
-bool LoadNamedFormulas(const std::string& path, std::vector<NamedFormula>& formulas, std::string& message) {
-  std::istringstream noInput;
-  TemplateFormulas loaded;
-  if (!LoadTemplateFile(path, noInput, loaded, message)) return false;
-  formulas.clear();
-  for (auto& [name, formula] : loaded.inFileOrder) formulas.push_back({std::move(name), std::move(formula)});
   return true;
 }
 
@@ -306,15 +281,13 @@ bool WriteFileWhole(const std::string& path, const std::string& text, std::strin
 }  // namespace
 
 struct WorkbenchApi::Engines {
-  std::shared_ptr<corvane::TEvaluadorFormulas> evaluator = corvane::TEvaluadorFormulas::New();
+  std::unique_ptr<EvalEngine> evaluator;
   std::shared_ptr<corvane::TEvaluadorFormulas> explainer = corvane::TEvaluadorFormulas::New();
   std::unique_ptr<ErrorHints> hints = std::make_unique<ErrorHints>();
   int requestsSinceHints = 0;
 
-  explicit Engines(const corvane::FilePolicy& files) {
-    evaluator->Create();
+  explicit Engines(const corvane::FilePolicy& files) : evaluator(MakeConfinedFormulaEngine(files)) {
     explainer->Create();
-    evaluator->oFuncFormulas->host.files = files;
     explainer->oFuncFormulas->host.files = files;
   }
 };
@@ -458,16 +431,13 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
     engines.hints = std::make_unique<ErrorHints>();
     engines.requestsSinceHints = 0;
   }
-  corvane::TEvaluadorFormulas& engine = *engines.evaluator;
-  const Value& records = setup_.records;
-  const std::size_t count = records.ArrayRef()->size();
-  Value opciones = corvane::HashMerge(setup_.opciones, Value());
-  opciones.HashRef()->Set("aRegistrosDetalleRuntime", records);
-  engine.SetOpciones(opciones);
-  Value estado = corvane::HashMerge(setup_.estado, Value());
-  estado.HashRef()->Set("nPaginaActual", Value::Integer(double(page)));
-  estado.HashRef()->Set("nTotalPaginas", Value::Integer(double(pages)));
-  const Value base = BaseVariables(setup_.variables, formulas);
+  EvalEngine& engine = *engines.evaluator;
+  const std::size_t count = setup_.records.ArrayRef()->size();
+  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.opciones,
+                          setup_.inputs.estado};
+  ReportRun run(engine, inputs, setup_.records, count);
+  run.SetState("nPaginaActual", Value::Integer(double(page)));
+  run.SetState("nTotalPaginas", Value::Integer(double(pages)));
 
   // A formula variable's column evaluates the variable by its name, so that its value is computed once per
   // record and then found in the engine's cache by the formulas that use it.
@@ -503,9 +473,7 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   bool outOfTime = false;
   const std::size_t rows = std::max<std::size_t>(count, 1);
   for (std::size_t i = 0; i < rows && !outOfTime; ++i) {
-    SetRecordState(*estado.HashRef(), records, i, chosenRecord);
-    engine.SetEstadoEjecucion(estado);
-    const Value variables = count > 0 ? RecordVariables(base, (*records.ArrayRef())[i]) : base;
+    const Value variables = run.Enter(count > 0 ? static_cast<long long>(i) : chosenRecord);
     for (const std::size_t f : order) {
       std::string& cell = cells[f];
       cell.clear();
@@ -563,7 +531,7 @@ ApiReply WorkbenchApi::Explain(std::string_view body) {
   if (request.contains("formulas") && !ReadFormulas(request, formulas, refusal)) return refusal;
   // The sample the explanation checks names against: the variables, the formula variables and the chosen
   // record's fields; with none of them there is no sample and no name is called missing.
-  Value sample = BaseVariables(setup_.variables, formulas);
+  Value sample = BaseVariables(setup_.inputs.variables, formulas);
   const std::size_t count = setup_.records.ArrayRef()->size();
   if (count > 0) {
     const long long chosen = std::clamp<long long>(IntegerField(request, "record", 0), 0, (long long)count - 1);
@@ -633,7 +601,7 @@ ApiReply WorkbenchApi::ReadTemplate() {
   if (setup_.templatePath.empty()) return Problem(409, "the server was started without --template");
   std::vector<NamedFormula> formulas;
   std::string message;
-  if (!LoadNamedFormulas(setup_.templatePath, formulas, message)) return Problem(422, message);
+  if (!LoadWorkbenchTemplate(setup_.templatePath, formulas, message)) return Problem(422, message);
   setup_.formulas = formulas;
   return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}");
 }
@@ -654,7 +622,12 @@ ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {
 }
 
 bool LoadWorkbenchTemplate(const std::string& path, std::vector<NamedFormula>& formulas, std::string& message) {
-  return LoadNamedFormulas(path, formulas, message);
+  std::istringstream noInput;
+  TemplateFormulas loaded;
+  if (!LoadTemplateFile(path, noInput, loaded, message)) return false;
+  formulas.clear();
+  for (auto& [name, formula] : loaded.inFileOrder) formulas.push_back({std::move(name), std::move(formula)});
+  return true;
 }
 
 }  // namespace corvane_tool

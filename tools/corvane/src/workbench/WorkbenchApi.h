@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "eval/EvalInputs.h"
 #include "formats/CsvRecords.h"
 #include "platform/FilePolicy.h"
 #include "value/Value.h"
@@ -46,9 +47,7 @@ struct NamedFormula {
 };
 
 struct WorkbenchSetup {
-  corvane::Value variables = corvane::Value::NewHash();  // --vars, under every record
-  corvane::Value opciones;                                // --options (nil when not given)
-  corvane::Value estado;                                  // --state (nil when not given)
+  EvalInputs inputs;                                      // --vars (under every record), --options, --state
   corvane::Value records = corvane::Value::NewArray();    // --records: hashes
   std::vector<NamedFormula> formulas;                     // --template, in file order
   std::string templatePath;                               // "" when no --template was given
