@@ -38,16 +38,16 @@ class ScriptedEngine : public EvalEngine {
   std::map<std::string, Answer> answers;
   std::vector<std::string> calls;
   std::vector<Value> variablesSeen;
-  Value opciones;
-  Value estado;
+  Value options;
+  Value state;
 
   void SetOpciones(const Value& v) override {
     calls.push_back("SetOpciones");
-    opciones = v;
+    options = v;
   }
   void SetEstadoEjecucion(const Value& v) override {
     calls.push_back("SetEstadoEjecucion");
-    estado = v;
+    state = v;
   }
   Value Evaluate(const Value& formulaText, const Value& variables, bool condition) override {
     const std::string& formula = formulaText.Text();
@@ -117,8 +117,8 @@ TEST(EvalCommand, ConfiguresOneEngineThenEvaluatesInOrderWithTheVariables) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetOpciones", "SetEstadoEjecucion", "ResetLastError", "formula A",
                                                     "ResetLastError", "formula B", "ResetLastError", "formula C"}));
-  EXPECT_EQ(ValueToJson(engine.opciones), R"({"cProjectPath":"/p"})");
-  EXPECT_EQ(ValueToJson(engine.estado), R"({"nPaginaActual":3})");
+  EXPECT_EQ(ValueToJson(engine.options), R"({"cProjectPath":"/p"})");
+  EXPECT_EQ(ValueToJson(engine.state), R"({"nPaginaActual":3})");
   ASSERT_EQ(engine.variablesSeen.size(), 3u);
   EXPECT_EQ(ValueToJson(engine.variablesSeen[0]), R"({"TOTAL":1234.56})");
   EXPECT_EQ(engine.variablesSeen[0].HashRef()->Find("TOTAL")->Decimals(), 2);

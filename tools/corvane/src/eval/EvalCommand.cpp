@@ -216,8 +216,8 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, recordCount, *recordParser,
                       *engine, out, err);
   }
-  if (!options.optionsFile.empty()) engine->SetOpciones(inputs.opciones);
-  if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.estado);
+  if (!options.optionsFile.empty()) engine->SetOpciones(inputs.options);
+  if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.state);
 
   StrictReport failures;
   ErrorHints hints;

@@ -11,8 +11,8 @@ using corvane::Value;
 class FormulaEngine final : public EvalEngine {
  public:
   FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
-  void SetOpciones(const Value& opciones) override { engine_->SetOpciones(opciones); }
-  void SetEstadoEjecucion(const Value& estado) override { engine_->SetEstadoEjecucion(estado); }
+  void SetOpciones(const Value& options) override { engine_->SetOpciones(options); }
+  void SetEstadoEjecucion(const Value& state) override { engine_->SetEstadoEjecucion(state); }
   Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
     return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
   }

@@ -13,8 +13,8 @@ namespace corvane_tool {
 class EvalEngine {
  public:
   virtual ~EvalEngine() = default;
-  virtual void SetOpciones(const corvane::Value& opciones) = 0;
-  virtual void SetEstadoEjecucion(const corvane::Value& estado) = 0;
+  virtual void SetOpciones(const corvane::Value& options) = 0;
+  virtual void SetEstadoEjecucion(const corvane::Value& state) = 0;
   // EvaluarFormula, or EvaluarCondicion when `condition`, of the formula text (a text value, which a run
   // makes once and passes for every record); may throw corvane::RuntimeError.
   virtual corvane::Value Evaluate(const corvane::Value& formula, const corvane::Value& variables, bool condition) = 0;

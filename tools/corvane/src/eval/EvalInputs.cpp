@@ -26,8 +26,8 @@ bool LoadObject(std::string_view command, std::string_view role, const std::stri
 bool LoadEvalInputs(std::string_view command, const std::string& varsFile, const std::string& optionsFile,
                     const std::string& stateFile, std::istream& in, EvalInputs& inputs, std::ostream& err) {
   return LoadObject(command, "variables file", varsFile, in, inputs.variables, err) &&
-         LoadObject(command, "options file", optionsFile, in, inputs.opciones, err) &&
-         LoadObject(command, "state file", stateFile, in, inputs.estado, err);
+         LoadObject(command, "options file", optionsFile, in, inputs.options, err) &&
+         LoadObject(command, "state file", stateFile, in, inputs.state, err);
 }
 
 }  // namespace corvane_tool

@@ -11,8 +11,8 @@ namespace corvane_tool {
 
 struct EvalInputs {
   corvane::Value variables = corvane::Value::NewHash();
-  corvane::Value opciones;  // nil when no file was given
-  corvane::Value estado;
+  corvane::Value options;  // nil when no file was given
+  corvane::Value state;
 };
 
 // Reads the files that are given ("" skips one, "-" reads `in`) into `inputs`, as `command` ("eval", "serve")

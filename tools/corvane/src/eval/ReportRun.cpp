@@ -11,8 +11,8 @@ ReportRun::ReportRun(EvalEngine& engine, const EvalInputs& inputs, Value records
       variables_(inputs.variables),
       records_(std::move(records)),
       total_(total),
-      state_(corvane::HashMerge(inputs.estado, Value())) {
-  Value options = corvane::HashMerge(inputs.opciones, Value());
+      state_(corvane::HashMerge(inputs.state, Value())) {
+  Value options = corvane::HashMerge(inputs.options, Value());
   options.HashRef()->Set("aRegistrosDetalleRuntime", records_);
   engine_.SetOpciones(options);
 }

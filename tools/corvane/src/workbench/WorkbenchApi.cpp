@@ -433,8 +433,8 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   }
   EvalEngine& engine = *engines.evaluator;
   const std::size_t count = setup_.records.ArrayRef()->size();
-  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.opciones,
-                          setup_.inputs.estado};
+  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.options,
+                          setup_.inputs.state};
   ReportRun run(engine, inputs, setup_.records, count);
   run.SetState("nPaginaActual", Value::Integer(double(page)));
   run.SetState("nTotalPaginas", Value::Integer(double(pages)));
