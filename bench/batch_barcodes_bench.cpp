@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "BarcodeBatch.h"
+#include "barcode/BarcodeBatch.h"
 
 extern char** environ;
 

@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonInput.h"
-#include "JsonOutput.h"
-#include "RecordLines.h"
+#include "formats/JsonInput.h"
+#include "formats/JsonOutput.h"
+#include "formats/RecordLines.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "CsvRecords.h"
-#include "JsonInput.h"
-#include "JsonOutput.h"
+#include "formats/CsvRecords.h"
+#include "formats/JsonInput.h"
+#include "formats/JsonOutput.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "JsonOutput.h"
-#include "WorkbenchApi.h"
+#include "formats/JsonOutput.h"
+#include "workbench/WorkbenchApi.h"
 
 namespace {
 

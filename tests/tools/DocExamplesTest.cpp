@@ -9,7 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "EvalCommand.h"
+#include "cli/ExitCodes.h"
+#include "eval/EvalCommand.h"
 #include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"

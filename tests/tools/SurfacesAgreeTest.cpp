@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonInput.h"
+#include "formats/JsonInput.h"
 #include "ToolTestSupport.h"
-#include "WorkbenchApi.h"
+#include "workbench/WorkbenchApi.h"
 #include "corvane/corvane.hpp"
 
 namespace corvane_tool {
@@ -46,7 +46,7 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
   ASSERT_TRUE(sample.IsHash());
   corvane::Engine engine;
   WorkbenchSetup setup;
-  setup.variables = sample;
+  setup.inputs.variables = sample;
   WorkbenchApi workbench(std::move(setup));
 
   const char* const formulas[] = {

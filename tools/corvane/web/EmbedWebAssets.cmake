@@ -2,7 +2,7 @@
 # beside it. Run as: cmake -DOUTPUT=out.cpp -DASSETS="index.html|app.css|app.js" -DASSET_DIR=dir -P this.cmake
 string(REPLACE "|" ";" ASSETS "${ASSETS}")
 set(body "// Generated from tools/corvane/web by EmbedWebAssets.cmake; do not edit.\n")
-string(APPEND body "#include \"WebAssets.h\"\n\n#include <array>\n\nnamespace corvane_tool {\nnamespace {\n\n")
+string(APPEND body "#include \"workbench/WebAssets.h\"\n\n#include <array>\n\nnamespace corvane_tool {\nnamespace {\n\n")
 set(table "")
 set(index 0)
 foreach(asset IN LISTS ASSETS)

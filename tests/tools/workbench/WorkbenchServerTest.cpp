@@ -1,0 +1,364 @@
+// The workbench server over real HTTP on an ephemeral loopback port: the API's answers and its safety rules.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "cli/ExitCodes.h"
+#include "formats/TemplateFile.h"
+#include "tools/ToolTestSupport.h"
+#include "workbench/WorkbenchApi.h"
+#include "workbench/WorkbenchServer.h"
+
+namespace corvane_tool {
+namespace {
+
+using Json = nlohmann::json;
+using corvane::Value;
+
+constexpr const char* kRecordsCsv = "QTY,PRICE,CUSTOMER\n2,10.50,ACME\n3,4.25,Globex\n1,99.00,Initech\n";
+
+class Workbench : public ::testing::Test {
+ protected:
+  // Starts a server over `setup` (the sample records above unless the test gave others).
+  void Start(WorkbenchSetup setup = {}) {
+    if (setup.records.ArrayRef()->empty()) {
+      std::string problem;
+      ASSERT_TRUE(ParseSampleRecords(kRecordsCsv, true, {}, setup.records, problem)) << problem;
+    }
+    api_ = std::make_unique<WorkbenchApi>(std::move(setup));
+    server_ = std::make_unique<WorkbenchServer>(*api_);
+    std::string problem;
+    ASSERT_TRUE(server_->Bind("127.0.0.1", 0, problem)) << problem;
+    server_->Start();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    client_->set_read_timeout(30, 0);
+    origin_ = "http://127.0.0.1:" + std::to_string(server_->port());
+  }
+
+  httplib::Result Post(const std::string& path, const std::string& body, httplib::Headers headers = {}) {
+    if (headers.find("Origin") == headers.end()) headers.emplace("Origin", origin_);
+    return client_->Post(path.c_str(), headers, body, "application/json");
+  }
+  Json PostJson(const std::string& path, const Json& body, int expectedStatus = 200) {
+    const httplib::Result result = Post(path, body.dump());
+    EXPECT_TRUE(result);
+    if (!result) return Json();
+    EXPECT_EQ(result->status, expectedStatus) << result->body;
+    return Json::parse(result->body);
+  }
+  static Json Formulas(std::initializer_list<std::pair<const char*, const char*>> named) {
+    Json list = Json::array();
+    for (const auto& [name, formula] : named) list.push_back({{"name", name}, {"formula", formula}});
+    return list;
+  }
+
+  std::unique_ptr<WorkbenchApi> api_;
+  std::unique_ptr<WorkbenchServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+  std::string origin_;
+};
+
+TEST_F(Workbench, EvaluatesEveryFormulaOnEveryRecordWithHintsAndDrawings) {
+  Start();
+  const Json reply = PostJson("/api/evaluate",
+                              {{"formulas", Formulas({{"VAR.NETO", "QTY * PRICE"},
+                                                      {"Net", "VAR.NETO + 1"},
+                                                      {"Who", "CUSTOMR"},
+                                                      {"Position", "Recno() * 10 + Page()"},
+                                                      {"Code", "Barcode(CUSTOMER, \"QR\")"}})},
+                               {"state", {{"page", 2}, {"pages", 3}}}});
+  ASSERT_EQ(reply["rows"].size(), 3u);
+  EXPECT_TRUE(reply["complete"].get<bool>());
+  EXPECT_EQ(reply["evaluated"], 15);
+  const std::string expectedNet[] = {"22", "13.75", "100"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Json& row = reply["rows"][i];
+    SCOPED_TRACE(row.dump());
+    EXPECT_EQ(row[1]["v"], expectedNet[i]);  // the formula variable of the same request, per record
+    EXPECT_EQ(row[2]["k"], "text");
+    EXPECT_NE(row[2]["e"].get<std::string>().find("CUSTOMR"), std::string::npos);  // an error value...
+    EXPECT_NE(row[2]["h"].get<std::string>().find("CUSTOMER"), std::string::npos);  // ...with the closest name
+    EXPECT_EQ(row[3]["v"], std::to_string((i + 1) * 10 + 2));  // the record's position and the page control
+    EXPECT_EQ(row[4]["k"], "hash");
+    EXPECT_NE(row[4]["svg"].get<std::string>().find("<svg"), std::string::npos);
+  }
+  EXPECT_EQ(reply["rows"][1][4]["v"], "Globex");
+}
+
+TEST_F(Workbench, WithoutRecordsTheVariablesAloneAreOneRow) {
+  WorkbenchSetup setup;
+  setup.inputs.variables.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
+  setup.records = Value::NewArray();
+  api_ = std::make_unique<WorkbenchApi>(std::move(setup));
+  const ApiReply reply = api_->Handle("POST", "/api/evaluate", R"({"formulas":[{"name":"a","formula":"TOTAL * 2"}]})");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const Json json = Json::parse(reply.body);
+  ASSERT_EQ(json["rows"].size(), 1u);
+  EXPECT_EQ(json["rows"][0][0]["v"], "2469.12");
+}
+
+TEST_F(Workbench, RefusesForeignHostsAndOriginsAndBodiesThatAreNotJson) {
+  Start();
+  const std::string port = std::to_string(server_->port());
+  struct Case {
+    const char* what;
+    std::string host;
+    std::string origin;
+    int status;
+  };
+  const Case cases[] = {
+      {"the served address", "127.0.0.1:" + port, "", 200},
+      {"its loopback name", "localhost:" + port, "http://localhost:" + port, 200},
+      {"a rebound name", "attacker.example:" + port, "", 403},
+      {"another port", "127.0.0.1:1", "", 403},
+      {"no Host at all", "", "", 403},
+      {"a foreign page", "127.0.0.1:" + port, "http://attacker.example", 403},
+      {"a sandboxed page", "127.0.0.1:" + port, "null", 403},
+      {"https to the same address", "127.0.0.1:" + port, "https://127.0.0.1:" + port, 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A raw request, so that the Host header is exactly what a browser under attack would send.
+    httplib::Headers headers{{"Host", c.host}};
+    if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+    const httplib::Result get = client_->Get("/api/session", headers);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, c.status) << get->body;
+    const httplib::Result post = client_->Post("/api/evaluate", headers, R"({"formulas":[]})", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, c.status) << post->body;
+  }
+  // A form post from anywhere (no preflight) is refused for its content type.
+  const httplib::Result form = client_->Post("/api/evaluate", httplib::Headers{}, "formulas=x", "text/plain");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 415);
+}
+
+TEST_F(Workbench, RefusesOversizedBodiesAndDeepOrMalformedRequests) {
+  Start();
+  const httplib::Result big = Post("/api/evaluate", std::string(kMaxRequestBytes + 1, ' '));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+
+  const struct {
+    const char* what;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"not JSON", "{formulas", 400},
+      {"not an object", "[1, 2]", 400},
+      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), 400},
+      {"formulas not a list", R"({"formulas": "QTY"})", 400},
+      {"a formula not a text", R"({"formulas": [{"name": "a", "formula": 3}]})", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const httplib::Result result = Post("/api/evaluate", c.body);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status) << result->body;
+    EXPECT_TRUE(Json::accept(result->body));
+  }
+  Json many = Json::array();
+  for (std::size_t i = 0; i <= kMaxFormulasPerRequest; ++i) many.push_back({{"name", "f"}, {"formula", "1"}});
+  PostJson("/api/evaluate", {{"formulas", many}}, 413);
+  // The server is still there.
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "QTY"}})}})["rows"][2][0]["v"], "1");
+}
+
+TEST_F(Workbench, DeepAndTooLongFormulasAreRefusedWithoutHarmingTheOthers) {
+  Start();
+  const std::string deep = std::string(kMaxFormulaNesting + 1, '(') + "1" + std::string(kMaxFormulaNesting + 1, ')');
+  const std::string deepInQuotes = "\"" + std::string(500, '(') + "\"";  // parentheses in a literal are text
+  const std::string longFormula = "\"" + std::string(kMaxFormulaBytes, 'x') + "\"";
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Json::array({{{"name", "deep"}, {"formula", deep}},
+                                                                          {{"name", "long"}, {"formula", longFormula}},
+                                                                          {{"name", "quoted"}, {"formula", deepInQuotes}},
+                                                                          {{"name", "fine"}, {"formula", "QTY + 1"}}})}});
+  EXPECT_NE(reply["columns"][0]["refused"].get<std::string>().find("nests"), std::string::npos);
+  EXPECT_NE(reply["columns"][1]["refused"].get<std::string>().find("longer than"), std::string::npos);
+  EXPECT_EQ(reply["columns"][2]["refused"], "");
+  EXPECT_TRUE(reply["rows"][0][0].is_null());
+  EXPECT_EQ(reply["rows"][0][2]["v"], std::string(500, '('));
+  EXPECT_EQ(reply["rows"][0][3]["v"], "3");
+  EXPECT_NE(PostJson("/api/explain", {{"formula", deep}}, 422)["error"].get<std::string>().find("nests"),
+            std::string::npos);
+  PostJson("/api/explain", {{"formula", longFormula}}, 422);
+  // Deep nesting the parentheses do not show (a chain of NOTs) is bounded by the engine itself.
+  std::string nots;
+  for (int i = 0; i < 1000; ++i) nots += "NOT ";
+  const Json chain = PostJson("/api/evaluate", {{"formulas", Formulas({{"nots", (nots + "QTY").c_str()}})}});
+  EXPECT_EQ(chain["rows"].size(), 3u);
+  PostJson("/api/explain", {{"formula", nots + "QTY"}});
+}
+
+TEST_F(Workbench, EvaluationStopsAtItsTimeBudget) {
+  WorkbenchSetup setup;
+  setup.workBudget = std::chrono::milliseconds(50);
+  std::string csv = "N\n";
+  for (int i = 0; i < 5000; ++i) csv += std::to_string(i) + "\n";
+  std::string problem;
+  ASSERT_TRUE(ParseSampleRecords(csv, true, {}, setup.records, problem)) << problem;
+  Start(std::move(setup));
+  // Each evaluation builds a text of a million bytes: far more work than the budget allows.
+  const auto started = std::chrono::steady_clock::now();
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"big", "Len(Str(N, 1000000))"},
+                                                                       {"small", "N"}})}});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(reply["complete"].get<bool>());
+  EXPECT_LT(reply["evaluated"].get<int>(), 10000);
+  EXPECT_NE(reply["reason"].get<std::string>().find("50 ms"), std::string::npos);
+  EXPECT_LT(took, std::chrono::seconds(20));  // generous: a bound, not a speed figure
+}
+
+TEST_F(Workbench, FileReadsStayBeneathTheServedFolder) {
+  const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "workbench-root";
+  std::filesystem::create_directories(root / "notes");
+  std::ofstream(root / "notes" / "inside.txt") << "inside";
+  std::ofstream(root.parent_path() / "outside.txt") << "outside";
+  WorkbenchSetup setup;
+  setup.files = corvane::FilePolicy::Beneath(root.string());
+  Start(std::move(setup));
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"in", "LoadFile('notes/inside.txt', 'none')"},
+                                                                       {"up", "LoadFile('../outside.txt', 'none')"},
+                                                                       {"abs", "LoadFile('/etc/passwd', 'none')"},
+                                                                       {"memo", "cv_MemoRead('../outside.txt')"}})}});
+  const Json& row = reply["rows"][0];
+  EXPECT_EQ(row[0]["v"], "inside");
+  EXPECT_EQ(row[1]["v"], "none");
+  EXPECT_EQ(row[2]["v"], "none");
+  EXPECT_EQ(row[3]["v"].get<std::string>().find("outside"), std::string::npos);
+}
+
+TEST_F(Workbench, ExplainsTheFormulaAndListsLikelyMistakes) {
+  Start();
+  const Json plan = PostJson("/api/explain", {{"formula", "IF(QTY > 1, PRICE, 0)"}});
+  EXPECT_TRUE(plan["plan"]["compiled"].get<bool>());
+  EXPECT_FALSE(plan["accumulator"]["reduces"].get<bool>());
+  EXPECT_NE(plan["accumulator"]["reason"].get<std::string>().find("qualified"), std::string::npos) << plan;
+  EXPECT_TRUE(plan["mistakes"].empty()) << plan;
+  const Json accumulator = PostJson("/api/explain", {{"formula", "IF(LINEA.QTY > 1, LINEA.PRICE, 0)"}});
+  EXPECT_TRUE(accumulator["accumulator"]["reduces"].get<bool>()) << accumulator;
+  const Json mistakes = PostJson("/api/explain", {{"formula", "IF(QTY = 1, PRICES, 0)"}, {"record", 1}});
+  std::string messages;
+  for (const Json& m : mistakes["mistakes"]) messages += m["message"].get<std::string>() + "\n";
+  EXPECT_NE(messages.find("=="), std::string::npos) << messages;      // a single "=" where "==" was meant
+  EXPECT_NE(messages.find("PRICES"), std::string::npos) << messages;  // a name the sample record lacks
+}
+
+TEST_F(Workbench, LoadsPastedRecordsAndNamesTheFaultyLine) {
+  Start();
+  const Json loaded = PostJson("/api/records", {{"format", "jsonl"}, {"text", "{\"A\": 1}\n\n{\"A\": 2, \"B\": \"x\"}\n"}});
+  EXPECT_EQ(loaded["count"], 2);
+  EXPECT_EQ(loaded["fields"], Json::array({"A", "B"}));
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"s", "Sum(A)"}})}})["rows"][1][0]["v"], "3");
+  const Json bad = PostJson("/api/records", {{"format", "csv"}, {"text", "A,B\n1,2\n\"open,3\n"}}, 422);
+  EXPECT_NE(bad["error"].get<std::string>().find("line 3"), std::string::npos) << bad;
+  // A refused load keeps the records there were.
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "A"}})}})["rows"].size(), 2u);
+  PostJson("/api/records", {{"format", "xml"}, {"text", ""}}, 400);
+
+  // A spreadsheet's export: ';' detected and said, decimal commas and day-first dates read as asked.
+  const Json european = PostJson("/api/records", {{"format", "csv"},
+                                                  {"text", "QTY;PRICE;DAY\n3;0,45;29/06/2026\n"},
+                                                  {"dateColumns", {"DAY"}},
+                                                  {"decimalComma", true},
+                                                  {"dateFormat", "dd/mm/yyyy"}});
+  ASSERT_EQ(european["notices"].size(), 1u) << european;
+  EXPECT_NE(european["notices"][0].get<std::string>().find("';'-separated"), std::string::npos);
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "QTY * PRICE"}, {"d", "DToS(DAY)"}})}})["rows"][0],
+            Json::parse(R"([{"v":"1.35","k":"number"},{"v":"20260629","k":"text"}])"));
+  const Json plain = PostJson("/api/records", {{"format", "csv"}, {"text", "QTY;PRICE\n3;0,45\n"}, {"delimiter", ";"}});
+  ASSERT_EQ(plain["notices"].size(), 1u) << plain;
+  EXPECT_NE(plain["notices"][0].get<std::string>().find("--decimal-comma"), std::string::npos);
+  PostJson("/api/records", {{"format", "csv"}, {"text", "A\n1\n"}, {"delimiter", ":"}}, 400);
+}
+
+TEST_F(Workbench, SavesTheTemplateFileTheCommandLineReads) {
+  const std::string path = ::testing::TempDir() + "workbench-template.json";
+  std::filesystem::remove(path);
+  WorkbenchSetup setup;
+  setup.templatePath = path;
+  Start(std::move(setup));
+  const Json formulas = Formulas({{"Customer", "Upper(CUSTOMER)"}, {"VAR.NETO", "QTY * PRICE"}, {"Net \"€\"", "VAR.NETO"}});
+  EXPECT_EQ(PostJson("/api/template", {{"formulas", formulas}}, 405).contains("error"), true);  // PUT only
+  const httplib::Result saved =
+      client_->Put("/api/template", httplib::Headers{{"Origin", origin_}}, Json{{"formulas", formulas}}.dump(),
+                   "application/json");
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->status, 200) << saved->body;
+  std::istringstream none;
+  TemplateFormulas read;
+  std::string message;
+  ASSERT_TRUE(LoadTemplateFile(path, none, read, message)) << message;
+  EXPECT_EQ(read.fieldNames, (std::vector<std::string>{"Customer", "Net \"€\""}));
+  EXPECT_EQ(read.formulaVariables.HashRef()->Find("VAR.NETO")->Text(), "QTY * PRICE");
+  const tool_test::Outcome run = tool_test::RunCli({"eval", "--template", path, "--vars", tool_test::WriteTempFile(
+      "workbench-vars.json", R"({"CUSTOMER": "acme", "QTY": 2, "PRICE": 1.50})")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"ACME\""), std::string::npos) << run.out;
+  const httplib::Result reread = client_->Get("/api/template");
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(Json::parse(reread->body)["formulas"], formulas);  // in the page's order
+  const Json twice = Formulas({{"A", "1"}, {"A", "2"}});
+  const httplib::Result refused = client_->Put("/api/template", httplib::Headers{}, Json{{"formulas", twice}}.dump(),
+                                               "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+}
+
+TEST_F(Workbench, ServesTheEmbeddedPageAndDrawsBarcodes) {
+  Start();
+  const httplib::Result page = client_->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<script src=\"/app.js\""), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  for (const char* asset : {"/app.js", "/app.css"}) {
+    const httplib::Result result = client_->Get(asset);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200) << asset;
+    EXPECT_EQ(result->body.find("http://"), std::string::npos) << asset << " loads nothing from elsewhere";
+  }
+  EXPECT_EQ(client_->Get("/missing")->status, 404);
+  const Json qr = PostJson("/api/barcode", {{"content", "Hola"}, {"type", "QR"}});
+  EXPECT_NE(qr["svg"].get<std::string>().find("<svg"), std::string::npos);
+  const Json refused = PostJson("/api/barcode", {{"content", "12"}, {"type", "EAN13"}});
+  EXPECT_FALSE(refused["error"].get<std::string>().empty());
+  const Json functions = Json::parse(client_->Get("/api/functions")->body);
+  bool left = false;
+  for (const Json& f : functions) left = left || (f["name"] == "Left" && f["arguments"] == "text, count");
+  EXPECT_TRUE(left);
+}
+
+TEST(ServeCommand, BadInputsAndAddressesEndWithUsageErrorsBeforeServing) {
+  const std::string badRecords = tool_test::WriteTempFile("serve-bad.jsonl", "{\"A\": 1}\n{\"A\": \n");
+  const std::string badTemplate = tool_test::WriteTempFile("serve-bad-template.json", R"({"Total": 3})");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"serve", "--records", "/nonexistent/records.csv"}, "records file '/nonexistent/records.csv'"},
+      {{"serve", "--records", badRecords}, "line 2, column"},
+      {{"serve", "--vars", "/nonexistent/vars.json"}, "variables file"},
+      {{"serve", "--template", badTemplate}, "must be a formula text"},
+      {{"serve", "--port", "70000"}, "port"},
+      {{"serve", "--host", "203.0.113.300", "--port", "0"}, "cannot listen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const tool_test::Outcome run = tool_test::RunCli(c.args);
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace corvane_tool

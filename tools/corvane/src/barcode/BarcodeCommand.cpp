@@ -1,0 +1,161 @@
+#include "barcode/BarcodeCommand.h"
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+
+#include "barcode/BarcodeBatch.h"
+#include "BarcodeDrawing.h"
+#include "explain/ErrorHints.h"
+#include "cli/ExitCodes.h"
+#include "formats/JsonInput.h"
+#include "Utf8.h"
+#include "barcode/Gs1ElementStrings.h"
+#include "barcode/TBarcodeUtil.h"
+
+namespace corvane_tool {
+namespace {
+
+using corvane::Value;
+
+bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
+  const char* problem = nullptr;
+  if (options.contentGiven == !options.contentFile.empty()) {
+    problem = "give exactly one of --content and --content-file";
+  } else if (int(!options.svgFile.empty()) + int(!options.pngFile.empty()) + int(options.terminal) != 1) {
+    problem = "give exactly one of --svg, --png and --terminal";
+  } else if (options.scale < 1 || options.scale > kMaxBarcodeScale) {
+    problem = "--scale must be from 1 to 64";
+  } else if (options.height < kMinBarHeight || options.height > kMaxBarHeight) {
+    problem = "--height must be from 5 to 500 modules";
+  }
+  if (problem != nullptr) err << "corvane barcode: " << problem << '\n';
+  return problem != nullptr;
+}
+
+// Barcode's third argument: the --options text, or nil when it was not given.
+Value SymbolOptions(const BarcodeOptions& options) {
+  return options.symbolOptions.empty() ? Value() : Value(options.symbolOptions);
+}
+
+// Writes the drawing to the file, or to `out` for "-".
+bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostream& out, std::ostream& err) {
+  if (path == "-") {
+    if (out.write(bytes.data(), std::streamsize(bytes.size())).flush()) return true;
+    err << "corvane barcode: cannot write to the standard output\n";
+    return false;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file && file.write(bytes.data(), std::streamsize(bytes.size())) && file.flush()) return true;
+  err << "corvane barcode: cannot write '" << SanitizeUtf8(path) << "'\n";
+  return false;
+}
+
+}  // namespace
+
+bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& given,
+                 const std::string& format, std::string& bytes, std::string& problem) {
+  DrawStyle style;
+  style.barModules = options.height;
+  style.text = !options.noText;
+  if (!NormalizeColour(options.fg, style.ink) || !NormalizeColour(options.bg, style.paper)) {
+    problem = "--fg and --bg take a colour as #rrggbb";
+    return false;
+  }
+  std::string content = given;
+  if (options.gs1) {
+    const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
+    if (!gs1.ok) {
+      problem = "GS1 content, character " + std::to_string(gs1.offset + 1) + ": " + gs1.message;
+      return false;
+    }
+    content = gs1.content;
+  }
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type), SymbolOptions(options));
+  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  if (!symbol) {
+    if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) problem += " (hint: " + hint + ")";
+    return false;
+  }
+  if (format == "svg") {
+    bytes = SymbolSvg(*symbol, options.scale, style);
+    return true;
+  }
+  const long long pixels = (long long)SymbolWidthModules(*symbol) * SymbolHeightModules(*symbol, style) *
+                           options.scale * options.scale;
+  if (pixels > kMaxBarcodePixels) {
+    problem = "the PNG would have " + std::to_string(pixels) + " pixels; use a smaller --scale or svg";
+    return false;
+  }
+  return EncodePng(SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink, style.paper);
+}
+
+int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (!options.batchFile.empty()) return RunBarcodeBatch(options, in, err);
+  if (UsageProblem(options, err)) return kExitUsage;
+  std::string content = options.content;
+  if (!options.contentFile.empty()) {
+    const FileReadResult file = ReadInputFile(options.contentFile, in);
+    if (!file.ok) {
+      err << "corvane barcode: cannot read content file '" << SanitizeUtf8(options.contentFile) << "': " << file.message
+          << '\n';
+      return kExitUsage;
+    }
+    content = file.bytes;
+  }
+
+  DrawStyle style;
+  style.barModules = options.height;
+  style.text = !options.noText;
+  if (!NormalizeColour(options.fg, style.ink) || !NormalizeColour(options.bg, style.paper)) {
+    err << "corvane barcode: --fg and --bg take a colour as #rrggbb\n";
+    return kExitUsage;
+  }
+  if (options.gs1) {
+    const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
+    if (!gs1.ok) {
+      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << SanitizeUtf8(gs1.message) << '\n';
+      return kExitUsage;
+    }
+    content = gs1.content;
+  }
+
+  // Barcode(content, type, options) hands the values to a new builder unchanged.
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(options.type), SymbolOptions(options));
+  std::string problem;
+  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  if (!symbol) {
+    err << "corvane barcode: " << SanitizeUtf8(problem) << '\n';
+    if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) {
+      err << "hint: " << SanitizeUtf8(hint) << '\n';
+    }
+    if (!options.gs1 && corvane::TBarcodeUtil::New()->NormalizarTipo(Value(options.type)) == "EAN128" &&
+        content.starts_with("(")) {
+      err << "hint: the content is in the bracketed GS1 syntax; add --gs1 to encode the element strings\n";
+    }
+    return kExitUsage;
+  }
+
+  if (options.terminal) {
+    if (out << SymbolTerminal(*symbol, style.text) << std::flush) return kExitOk;
+    err << "corvane barcode: cannot write to the standard output\n";
+    return kExitUsage;
+  }
+  if (!options.svgFile.empty()) {
+    return WriteDrawing(options.svgFile, SymbolSvg(*symbol, options.scale, style), out, err) ? kExitOk : kExitUsage;
+  }
+  const long long pixels = (long long)SymbolWidthModules(*symbol) * SymbolHeightModules(*symbol, style) *
+                           options.scale * options.scale;
+  if (pixels > kMaxBarcodePixels) {
+    err << "corvane barcode: the PNG would have " << pixels << " pixels; use a smaller --scale or --svg\n";
+    return kExitUsage;
+  }
+  std::string png;
+  if (!EncodePng(SymbolImage(*symbol, options.scale, style), png, problem, style.ink, style.paper)) {
+    err << "corvane barcode: " << problem << '\n';
+    return kExitRuntimeError;
+  }
+  return WriteDrawing(options.pngFile, png, out, err) ? kExitOk : kExitUsage;
+}
+
+}  // namespace corvane_tool

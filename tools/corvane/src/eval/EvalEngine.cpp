@@ -1,0 +1,37 @@
+#include "eval/EvalEngine.h"
+
+#include "evaluador/TEvaluadorFormulas.h"
+#include "funciones/TFuncFormulas.h"
+
+namespace corvane_tool {
+namespace {
+
+using corvane::Value;
+
+class FormulaEngine final : public EvalEngine {
+ public:
+  FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
+  void SetOpciones(const Value& options) override { engine_->SetOpciones(options); }
+  void SetEstadoEjecucion(const Value& state) override { engine_->SetEstadoEjecucion(state); }
+  Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
+    return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
+  }
+  [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
+  void ResetLastError() override { engine_->ResetLastError(); }
+  corvane::FilePolicy& Files() { return engine_->oFuncFormulas->host.files; }
+
+ private:
+  std::shared_ptr<corvane::TEvaluadorFormulas> engine_;
+};
+
+}  // namespace
+
+std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
+
+std::unique_ptr<EvalEngine> MakeConfinedFormulaEngine(const corvane::FilePolicy& files) {
+  auto engine = std::make_unique<FormulaEngine>();
+  engine->Files() = files;
+  return engine;
+}
+
+}  // namespace corvane_tool

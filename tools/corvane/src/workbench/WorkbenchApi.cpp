@@ -1,0 +1,633 @@
+#include "workbench/WorkbenchApi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "BarcodeDrawing.h"
+#include "formats/CsvRecords.h"
+#include "explain/ErrorHints.h"
+#include "formats/CsvOutput.h"
+#include "explain/ExplainCommand.h"
+#include "explain/FormulaExplanation.h"
+#include "formats/JsonInput.h"
+#include "formats/JsonOutput.h"
+#include "formats/RecordLines.h"
+#include "eval/EvalEngine.h"
+#include "eval/ReportRun.h"
+#include "eval/ResultErrors.h"
+#include "formats/TemplateFile.h"
+#include "barcode/TBarcodeUtil.h"
+#include "evaluador/FunctionCatalogue.h"
+#include "evaluador/Scanner.h"
+#include "evaluador/TEvaluadorFormulas.h"
+#include "funciones/TFuncFormulas.h"
+#include "platform/RuntimeError.h"
+#include "platform/RuntimeErrorPolicy.h"
+
+namespace corvane_tool {
+
+using corvane::Value;
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Request documents are small tables; nothing the page sends nests deeper than this.
+constexpr int kMaxRequestJsonDepth = 16;
+// The hints keep what they learnt of every formula text; a long session of typing starts them afresh now and then.
+constexpr int kRequestsPerHints = 500;
+constexpr int kMatrixModulePixels = 3;
+constexpr int kLinearModulePixels = 2;
+
+ApiReply Reply(int status, std::string body) { return ApiReply{status, std::move(body)}; }
+
+ApiReply Problem(int status, const std::string& message) {
+  return Reply(status, "{\"error\":" + JsonString(message) + "}");
+}
+
+// True when brackets and braces outside strings nest deeper than `limit`: checked before parsing, so that no
+// request can make a parser or a later walk of the document recurse far.
+bool NestsTooDeep(std::string_view json, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The request body as a JSON object; false with the reply to send when it is not one.
+bool ParseRequest(std::string_view body, Json& request, ApiReply& refusal) {
+  if (NestsTooDeep(body, kMaxRequestJsonDepth)) {
+    refusal = Problem(400, "the request nests deeper than " + std::to_string(kMaxRequestJsonDepth) + " levels");
+    return false;
+  }
+  request = Json::parse(body, nullptr, false);
+  if (request.is_discarded() || !request.is_object()) {
+    refusal = Problem(400, "the request body must be a JSON object");
+    return false;
+  }
+  return true;
+}
+
+std::string StringField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+long long IntegerField(const Json& object, const char* key, long long fallback) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return fallback;
+  const double value = it->get<double>();
+  if (!(value > -1e9 && value < 1e9)) return fallback;
+  return static_cast<long long>(value);
+}
+
+// The formulas of a request: [{"name": N, "formula": F}, ...]; false with the refusal when malformed.
+bool ReadFormulas(const Json& request, std::vector<NamedFormula>& formulas, ApiReply& refusal) {
+  const auto it = request.find("formulas");
+  if (it == request.end() || !it->is_array()) {
+    refusal = Problem(400, "\"formulas\" must be an array of {\"name\", \"formula\"}");
+    return false;
+  }
+  if (it->size() > kMaxFormulasPerRequest) {
+    refusal = Problem(413, "at most " + std::to_string(kMaxFormulasPerRequest) + " formulas per request");
+    return false;
+  }
+  for (const Json& entry : *it) {
+    if (!entry.is_object() || !entry.contains("formula") || !entry["formula"].is_string()) {
+      refusal = Problem(400, "every formula must be an object with a \"formula\" text");
+      return false;
+    }
+    formulas.push_back({StringField(entry, "name"), entry["formula"].get<std::string>()});
+  }
+  return true;
+}
+
+// The variables under every record: the --vars file, then the page's formula variables (VAR. and SUM.).
+Value BaseVariables(const Value& variables, const std::vector<NamedFormula>& formulas) {
+  Value base = corvane::HashMerge(variables, Value());
+  for (const NamedFormula& f : formulas) {
+    if (IsFormulaVariableName(f.name) && FormulaRefusal(f.formula).empty()) base.HashRef()->Set(f.name, Value(f.formula));
+  }
+  return base;
+}
+
+// The text cut to at most `limit` bytes without splitting a UTF-8 character.
+std::string_view CutText(std::string_view text, std::size_t limit, bool& cut) {
+  cut = text.size() > limit;
+  if (!cut) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+const char* KindName(const Value& value) {
+  switch (value.kind()) {
+    case corvane::Kind::Nil: return "nil";
+    case corvane::Kind::Logical: return "logical";
+    case corvane::Kind::Number: return "number";
+    case corvane::Kind::Text: return "text";
+    case corvane::Kind::Date: return "date";
+    case corvane::Kind::Timestamp: return "timestamp";
+    case corvane::Kind::Array: return "array";
+    case corvane::Kind::Hash: return "hash";
+    case corvane::Kind::Object: return "object";
+  }
+  return "nil";
+}
+
+// A barcode description hash drawn as SVG; "" when the value is none or is refused.
+std::string SymbolSvgOf(const Value& value) {
+  if (!value.IsHash() || value.HashRef()->Find("barcodeTipo") == nullptr) return "";
+  std::string problem;
+  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(value, problem);
+  if (!symbol) return "";
+  return SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
+}
+
+// One formula on one record, with the error it recorded.
+Value EvaluateCell(EvalEngine& engine, const Value& formula, const Value& variables, std::string& lastError) {
+  engine.ResetLastError();
+  try {
+    Value result = engine.Evaluate(formula, variables, false);
+    lastError = engine.LastError();
+    return result;
+  } catch (const corvane::RuntimeError& error) {
+    // The run-stopping fault of a report (an ordering of values without order) ends only this cell here.
+    Value result(corvane::RuntimeErrorText(error));
+    lastError = result.Text();
+    return result;
+  }
+}
+
+// The cell's JSON object: its text (a barcode's `texto`), kind, error and hint when it failed, drawing.
+void AppendCell(std::string& cell, const Value& result, const std::string* errorText, const std::string* hint,
+                const std::string& svg) {
+  const std::string shown = result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
+                                                            : CsvValue(result);
+  bool cut = false;
+  cell += "{\"v\":";
+  cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
+  cell += ",\"k\":\"";
+  cell += KindName(result);
+  cell += '"';
+  if (cut) cell += ",\"cut\":true";
+  if (errorText != nullptr) {
+    cell += ",\"e\":" + JsonString(CutText(*errorText, kMaxCellTextBytes, cut)) + ",\"h\":" + JsonString(*hint);
+  }
+  if (!svg.empty()) cell += ",\"svg\":" + JsonString(svg);
+  cell += '}';
+}
+
+bool ValidTemplateNames(const std::vector<NamedFormula>& formulas, std::string& problem) {
+  std::vector<std::string> seen;
+  for (const NamedFormula& f : formulas) {
+    if (f.name.empty()) {
+      problem = "every formula of a template needs a name";
+      return false;
+    }
+    if (std::find(seen.begin(), seen.end(), f.name) != seen.end()) {
+      problem = "the name \"" + f.name + "\" is used twice";
+      return false;
+    }
+    seen.push_back(f.name);
+    if (const std::string refusal = FormulaRefusal(f.formula); !refusal.empty()) {
+      problem = f.name + ": " + refusal;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormulasJson(const std::vector<NamedFormula>& formulas) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    if (i > 0) json += ',';
+    json += "{\"name\":" + JsonString(formulas[i].name) + ",\"formula\":" + JsonString(formulas[i].formula) + "}";
+  }
+  return json + "]";
+}
+
+// The names of the records' fields, in order of first appearance.
+std::vector<std::string> RecordFields(const Value& records) {
+  std::vector<std::string> fields;
+  for (const Value& record : *records.ArrayRef()) {
+    if (!record.IsHash()) continue;
+    for (const auto& [name, value] : *record.HashRef()) {
+      if (std::find(fields.begin(), fields.end(), name) == fields.end()) fields.push_back(name);
+    }
+  }
+  return fields;
+}
+
+std::string RecordsJson(const Value& records) {
+  std::string json = "{\"count\":" + std::to_string(records.ArrayRef()->size()) + ",\"fields\":[";
+  const std::vector<std::string> fields = RecordFields(records);
+  for (std::size_t i = 0; i < fields.size(); ++i) json += (i > 0 ? "," : "") + JsonString(fields[i]);
+  json += "],\"rows\":[";
+  bool first = true;
+  for (const Value& record : *records.ArrayRef()) {
+    if (!first) json += ',';
+    first = false;
+    json += '[';
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) json += ',';
+      const Value* value = record.IsHash() ? record.HashRef()->Find(fields[i]) : nullptr;
+      bool cut = false;
+      json += JsonString(value == nullptr ? std::string_view() : CutText(CsvValue(*value), kMaxCellTextBytes, cut));
+    }
+    json += ']';
+  }
+  return json + "]}";
+}
+
+// Written beside the file, then renamed over it, so that a failed write leaves the old template whole.
+bool WriteFileWhole(const std::string& path, const std::string& text, std::string& problem) {
+  const std::string temporary = path + ".saving";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!(file << text) || !file.flush()) {
+      problem = "cannot write " + temporary;
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot replace " + path;
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct WorkbenchApi::Engines {
+  std::unique_ptr<EvalEngine> evaluator;
+  std::shared_ptr<corvane::TEvaluadorFormulas> explainer = corvane::TEvaluadorFormulas::New();
+  std::unique_ptr<ErrorHints> hints = std::make_unique<ErrorHints>();
+  int requestsSinceHints = 0;
+
+  explicit Engines(const corvane::FilePolicy& files) : evaluator(MakeConfinedFormulaEngine(files)) {
+    explainer->Create();
+    explainer->oFuncFormulas->host.files = files;
+  }
+};
+
+std::string FormulaRefusal(std::string_view formula) {
+  if (formula.size() > kMaxFormulaBytes) {
+    return "the formula is longer than " + std::to_string(kMaxFormulaBytes) + " bytes";
+  }
+  if (corvane::DeepestParentheses(formula) > std::size_t(kMaxFormulaNesting)) {
+    return "the formula nests parentheses deeper than " + std::to_string(kMaxFormulaNesting) + " levels";
+  }
+  return "";
+}
+
+bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::string>& dateColumns,
+                        Value& records, std::string& problem, const CsvFormat& format,
+                        std::vector<std::string>* notices) {
+  CsvNotices said;
+  if (notices != nullptr) said.print = [notices](const std::string& notice) { notices->push_back(notice); };
+  Value parsed = Value::NewArray();
+  std::unique_ptr<RecordParser> parser;
+  if (!csv) parser = std::make_unique<JsonRecordParser>();
+  std::size_t lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsBlankLine(line)) continue;
+    JsonParseResult result;
+    if (!parser) {
+      parser = CsvRecordParser::FromHeader(line, dateColumns, result, format, said);
+      if (!parser) {
+        problem = "line " + std::to_string(lineNumber) + ": " + result.message;
+        return false;
+      }
+      continue;
+    }
+    if (parsed.ArrayRef()->size() == kMaxRecords) {
+      problem = "more than " + std::to_string(kMaxRecords) + " records";
+      return false;
+    }
+    result = parser->Parse(line);
+    if (!result.ok) {
+      problem = "line " + std::to_string(lineNumber) + ", column " + std::to_string(result.column) + ": " + result.message;
+      return false;
+    }
+    parsed.ArrayRef()->push_back(std::move(result.value));
+  }
+  records = std::move(parsed);
+  return true;
+}
+
+std::string TemplateFileText(const std::vector<NamedFormula>& formulas) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    text += (i > 0 ? ",\n  " : "\n  ") + JsonString(formulas[i].name) + ": " + JsonString(formulas[i].formula);
+  }
+  return text + "\n}\n";
+}
+
+WorkbenchApi::WorkbenchApi(WorkbenchSetup setup)
+    : setup_(std::move(setup)), engines_(std::make_unique<Engines>(setup_.files)) {}
+
+WorkbenchApi::~WorkbenchApi() = default;
+
+ApiReply WorkbenchApi::Handle(std::string_view method, std::string_view path, std::string_view body) {
+  struct Route {
+    std::string_view method;
+    std::string_view path;
+    ApiReply (WorkbenchApi::*get)();
+    ApiReply (WorkbenchApi::*post)(std::string_view);
+  };
+  static const Route kRoutes[] = {
+      {"GET", "/api/session", &WorkbenchApi::Session, nullptr},
+      {"GET", "/api/functions", &WorkbenchApi::Functions, nullptr},
+      {"POST", "/api/evaluate", nullptr, &WorkbenchApi::Evaluate},
+      {"POST", "/api/explain", nullptr, &WorkbenchApi::Explain},
+      {"POST", "/api/barcode", nullptr, &WorkbenchApi::Barcode},
+      {"POST", "/api/records", nullptr, &WorkbenchApi::Records},
+      {"GET", "/api/template", &WorkbenchApi::ReadTemplate, nullptr},
+      {"PUT", "/api/template", nullptr, &WorkbenchApi::WriteTemplate},
+  };
+  bool pathKnown = false;
+  for (const Route& route : kRoutes) {
+    if (route.path != path) continue;
+    pathKnown = true;
+    if (route.method != method) continue;
+    const std::lock_guard lock(mutex_);
+    try {
+      return route.get != nullptr ? (this->*route.get)() : (this->*route.post)(body);
+    } catch (const std::exception& e) {
+      return Problem(500, std::string("internal error: ") + e.what());
+    }
+  }
+  return pathKnown ? Problem(405, "method not allowed") : Problem(404, "no such API path");
+}
+
+ApiReply WorkbenchApi::Session() {
+  std::string json = "{\"records\":" + RecordsJson(setup_.records) + ",\"formulas\":" + FormulasJson(setup_.formulas);
+  json += ",\"templateFile\":" + JsonString(setup_.templatePath);
+  json += ",\"limits\":{\"formulaBytes\":" + std::to_string(kMaxFormulaBytes) +
+          ",\"nesting\":" + std::to_string(kMaxFormulaNesting) +
+          ",\"formulas\":" + std::to_string(kMaxFormulasPerRequest) + ",\"records\":" + std::to_string(kMaxRecords) +
+          ",\"requestBytes\":" + std::to_string(kMaxRequestBytes) +
+          ",\"workMilliseconds\":" + std::to_string(setup_.workBudget.count()) + "}}";
+  return Reply(200, json);
+}
+
+ApiReply WorkbenchApi::Functions() {
+  std::string json = "[";
+  bool first = true;
+  for (const corvane::FunctionFacts& f : corvane::FunctionCatalogue()) {
+    if (!first) json += ',';
+    first = false;
+    json += "{\"name\":" + JsonString(f.name) + ",\"arguments\":" + JsonString(f.arguments) +
+            ",\"fewest\":" + std::to_string(f.fewest) +
+            ",\"most\":" + (f.most == corvane::kAnyArgumentCount ? std::string("null") : std::to_string(f.most)) +
+            ",\"route\":" + JsonString(corvane::RouteName(f.route)) + ",\"phrase\":" + JsonString(ArityPhrase(f)) +
+            ",\"description\":" + JsonString(f.description) + ",\"example\":" + JsonString(f.example) + "}";
+  }
+  return Reply(200, json + "]");
+}
+
+// One evaluation of every formula on every sample record (or once on the variables alone when there are no
+// records), as a report run plays them: the records are the detail records, and each record gets its index,
+// the record count and its neighbours in the execution state, with the page controls' page and page count.
+ApiReply WorkbenchApi::Evaluate(std::string_view body) {
+  Json request;
+  ApiReply refusal;
+  std::vector<NamedFormula> formulas;
+  if (!ParseRequest(body, request, refusal) || !ReadFormulas(request, formulas, refusal)) return refusal;
+  const Json state = request.contains("state") && request["state"].is_object() ? request["state"] : Json::object();
+  const long long page = IntegerField(state, "page", 1);
+  const long long pages = IntegerField(state, "pages", 1);
+  const long long chosenRecord = IntegerField(state, "record", -1);
+
+  Engines& engines = *engines_;
+  if (++engines.requestsSinceHints > kRequestsPerHints) {
+    engines.hints = std::make_unique<ErrorHints>();
+    engines.requestsSinceHints = 0;
+  }
+  EvalEngine& engine = *engines.evaluator;
+  const std::size_t count = setup_.records.ArrayRef()->size();
+  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.options,
+                          setup_.inputs.state};
+  ReportRun run(engine, inputs, setup_.records, count);
+  run.SetState("nPaginaActual", Value::Integer(double(page)));
+  run.SetState("nTotalPaginas", Value::Integer(double(pages)));
+
+  // A formula variable's column evaluates the variable by its name, so that its value is computed once per
+  // record and then found in the engine's cache by the formulas that use it.
+  std::vector<Value> texts;
+  std::vector<bool> refused;
+  std::string json;
+  json.reserve(lastReplyBytes_);
+  json += "{\"columns\":[";
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    const std::string refusal = FormulaRefusal(formulas[f].formula);
+    refused.push_back(!refusal.empty());
+    const bool variable = IsFormulaVariableName(formulas[f].name) && refusal.empty();
+    texts.emplace_back(variable ? formulas[f].name : formulas[f].formula);
+    json += (f > 0 ? "," : "") + std::string("{\"name\":") + JsonString(formulas[f].name) +
+            ",\"refused\":" + JsonString(refusal) + "}";
+  }
+  json += "],\"rows\":[";
+
+  // Formula variables are evaluated first on every record, so that each is computed there, with its own last
+  // error, and the formulas that use it find it in the engine's cache; the reply keeps the page's order.
+  std::vector<std::size_t> order;
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (IsFormulaVariableName(formulas[f].name)) order.push_back(f);
+  }
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (!IsFormulaVariableName(formulas[f].name)) order.push_back(f);
+  }
+  std::vector<std::string> cells(formulas.size());  // one record's cells, their room kept from record to record
+  const Clock::time_point deadline = Clock::now() + setup_.workBudget;
+  std::map<std::pair<std::size_t, std::string>, std::string> hints;  // (formula, error) -> hint, this request
+  std::size_t svgBytes = 0;
+  std::size_t evaluated = 0;
+  bool outOfTime = false;
+  const std::size_t rows = std::max<std::size_t>(count, 1);
+  for (std::size_t i = 0; i < rows && !outOfTime; ++i) {
+    const Value variables = run.Enter(count > 0 ? static_cast<long long>(i) : chosenRecord);
+    for (const std::size_t f : order) {
+      std::string& cell = cells[f];
+      cell.clear();
+      if (refused[f]) {
+        cell = "null";
+        continue;
+      }
+      if (Clock::now() > deadline) {
+        outOfTime = true;
+        cell = "null";
+        continue;
+      }
+      std::string lastError;
+      const Value result = EvaluateCell(engine, texts[f], variables, lastError);
+      ++evaluated;
+      std::string svg = SymbolSvgOf(result);
+      if (svgBytes + svg.size() > kMaxSvgBytesPerReply) svg.clear();
+      svgBytes += svg.size();
+      std::string errorText;
+      const std::string* hint = nullptr;
+      if (errorText = FailureOf(result, lastError); !errorText.empty()) {
+        const auto key = std::make_pair(f, errorText);
+        auto found = hints.find(key);
+        if (found == hints.end()) {
+          found = hints.emplace(key, engines.hints->For(formulas[f].formula, errorText, variables)).first;
+        }
+        hint = &found->second;
+      }
+      AppendCell(cell, result, hint != nullptr ? &errorText : nullptr, hint, svg);
+    }
+    json += i > 0 ? ",[" : "[";
+    for (std::size_t f = 0; f < cells.size(); ++f) {
+      if (f > 0) json += ',';
+      json += cells[f];
+    }
+    json += ']';
+  }
+  json += "],\"evaluated\":" + std::to_string(evaluated) + ",\"complete\":" + (outOfTime ? "false" : "true");
+  if (outOfTime) {
+    json += ",\"reason\":" + JsonString("stopped after " + std::to_string(setup_.workBudget.count()) +
+                                        " ms of evaluation; the cells left empty were not evaluated");
+  }
+  json += '}';
+  lastReplyBytes_ = json.size();
+  return Reply(200, std::move(json));
+}
+
+ApiReply WorkbenchApi::Explain(std::string_view body) {
+  Json request;
+  ApiReply refusal;
+  if (!ParseRequest(body, request, refusal)) return refusal;
+  const std::string formula = StringField(request, "formula");
+  if (const std::string refused = FormulaRefusal(formula); !refused.empty()) return Problem(422, refused);
+  std::vector<NamedFormula> formulas;
+  if (request.contains("formulas") && !ReadFormulas(request, formulas, refusal)) return refusal;
+  // The sample the explanation checks names against: the variables, the formula variables and the chosen
+  // record's fields; with none of them there is no sample and no name is called missing.
+  Value sample = BaseVariables(setup_.inputs.variables, formulas);
+  const std::size_t count = setup_.records.ArrayRef()->size();
+  if (count > 0) {
+    const long long chosen = std::clamp<long long>(IntegerField(request, "record", 0), 0, (long long)count - 1);
+    sample = RecordVariables(sample, (*setup_.records.ArrayRef())[std::size_t(chosen)]);
+  }
+  const bool hasSample = !sample.HashRef()->empty();
+  const FormulaExplanation explanation = ExplainFormula(*engines_->explainer, formula, hasSample ? &sample : nullptr);
+  return Reply(200, ExplanationJson(explanation));
+}
+
+ApiReply WorkbenchApi::Barcode(std::string_view body) {
+  Json request;
+  ApiReply refusal;
+  if (!ParseRequest(body, request, refusal)) return refusal;
+  const std::string content = StringField(request, "content");
+  const std::string type = StringField(request, "type");
+  if (content.size() > kMaxBarcodeContentBytes) {
+    return Problem(413, "the content is longer than " + std::to_string(kMaxBarcodeContentBytes) + " bytes");
+  }
+  const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type));
+  std::string problem;
+  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  if (!symbol) {
+    return Reply(200, "{\"error\":" + JsonString(problem) + ",\"hint\":" + JsonString(BarcodeHint(problem, content)) + "}");
+  }
+  const std::string svg = SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
+  return Reply(200, "{\"type\":" + JsonString(symbol->type) + ",\"text\":" + JsonString(symbol->text) +
+                        ",\"svg\":" + JsonString(svg) + "}");
+}
+
+ApiReply WorkbenchApi::Records(std::string_view body) {
+  Json request;
+  ApiReply refusal;
+  if (!ParseRequest(body, request, refusal)) return refusal;
+  const std::string format = StringField(request, "format");
+  if (format != "csv" && format != "jsonl") return Problem(400, "\"format\" is \"csv\" or \"jsonl\"");
+  std::vector<std::string> dateColumns;
+  if (const auto it = request.find("dateColumns"); it != request.end() && it->is_array()) {
+    for (const Json& name : *it) {
+      if (name.is_string()) dateColumns.push_back(name.get<std::string>());
+    }
+  }
+  CsvFormat cells;
+  if (const std::string delimiter = StringField(request, "delimiter");
+      !delimiter.empty() && !ParseCsvDelimiter(delimiter, cells.delimiter)) {
+    return Problem(400, "\"delimiter\" is \",\", \";\", \"|\" or a tab");
+  }
+  cells.decimalComma = request.value("decimalComma", false) == true;
+  cells.dateFormat = StringField(request, "dateFormat");
+  Value records;
+  std::string problem;
+  std::vector<std::string> notices;
+  if (!ParseSampleRecords(StringField(request, "text"), format == "csv", dateColumns, records, problem, cells,
+                          &notices)) {
+    return Problem(422, problem);
+  }
+  setup_.records = std::move(records);
+  // The records as the session shows them, with what the CSV reader noticed (a detected ';', look-alike numbers).
+  std::string json = RecordsJson(setup_.records);
+  json.pop_back();
+  json += ",\"notices\":[";
+  for (std::size_t i = 0; i < notices.size(); ++i) json += (i > 0 ? "," : "") + JsonString(notices[i]);
+  return Reply(200, json + "]}");
+}
+
+ApiReply WorkbenchApi::ReadTemplate() {
+  if (setup_.templatePath.empty()) return Problem(409, "the server was started without --template");
+  std::vector<NamedFormula> formulas;
+  std::string message;
+  if (!LoadWorkbenchTemplate(setup_.templatePath, formulas, message)) return Problem(422, message);
+  setup_.formulas = formulas;
+  return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}");
+}
+
+ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {
+  if (setup_.templatePath.empty()) return Problem(409, "the server was started without --template");
+  Json request;
+  ApiReply refusal;
+  std::vector<NamedFormula> formulas;
+  if (!ParseRequest(body, request, refusal) || !ReadFormulas(request, formulas, refusal)) return refusal;
+  std::string problem;
+  if (formulas.empty()) return Problem(422, "a template holds at least one formula");
+  if (!ValidTemplateNames(formulas, problem)) return Problem(422, problem);
+  if (!WriteFileWhole(setup_.templatePath, TemplateFileText(formulas), problem)) return Problem(500, problem);
+  setup_.formulas = formulas;
+  return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) +
+                        ",\"saved\":" + std::to_string(formulas.size()) + "}");
+}
+
+bool LoadWorkbenchTemplate(const std::string& path, std::vector<NamedFormula>& formulas, std::string& message) {
+  std::istringstream noInput;
+  TemplateFormulas loaded;
+  if (!LoadTemplateFile(path, noInput, loaded, message)) return false;
+  formulas.clear();
+  for (auto& [name, formula] : loaded.inFileOrder) formulas.push_back({std::move(name), std::move(formula)});
+  return true;
+}
+
+}  // namespace corvane_tool
