@@ -7,7 +7,7 @@
 // Input: S (square), R (rectangle) or G (GS1), byte 0x01, the content.
 #include "FuzzInput.h"
 #include "LinearFuzzChecks.h"
-#include "barcode/DataMatrix.h"
+#include "barcode/datamatrix/DataMatrix.h"
 
 #include <optional>
 

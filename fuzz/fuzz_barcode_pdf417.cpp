@@ -14,7 +14,7 @@
 #include "FuzzInput.h"
 #include "LinearFuzzChecks.h"
 #include "barcode/BarcodeOptions.h"
-#include "barcode/Pdf417.h"
+#include "barcode/pdf417/Pdf417.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "barcode/BarcodeOptions.h"
-#include "barcode/Code39.h"
-#include "barcode/DataMatrix.h"
-#include "barcode/DataMatrixMatrix.h"
-#include "barcode/EanAddOn.h"
-#include "barcode/InterleavedTwoOfFive.h"
-#include "barcode/Pdf417.h"
-#include "barcode/LinearSymbologies.h"
-#include "barcode/QrCode.h"
-#include "barcode/QrCodeMatrix.h"
+#include "barcode/linear/Code39.h"
+#include "barcode/datamatrix/DataMatrix.h"
+#include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/linear/EanAddOn.h"
+#include "barcode/linear/InterleavedTwoOfFive.h"
+#include "barcode/pdf417/Pdf417.h"
+#include "barcode/linear/LinearSymbologies.h"
+#include "barcode/qr/QrCode.h"
+#include "barcode/qr/QrCodeMatrix.h"
 #include "barcode/BarcodeRefusals.h"
-#include "barcode/Upc.h"
+#include "barcode/linear/Upc.h"
 
 namespace corvane {
 

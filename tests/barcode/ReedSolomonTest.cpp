@@ -1,8 +1,8 @@
 // The shared Reed-Solomon encoder, checked against a deliberately naive second implementation
 // (bitwise field multiplication, generator multiplied out as polynomials, schoolbook long division)
 // for every block shape that the QR Code and Data Matrix builders use.
-#include "barcode/DataMatrixMatrix.h"
-#include "barcode/QrCodeMatrix.h"
+#include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/qr/QrCodeMatrix.h"
 #include "barcode/ReedSolomon.h"
 
 #include <gtest/gtest.h>

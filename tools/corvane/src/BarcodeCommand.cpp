@@ -10,7 +10,7 @@
 #include "ExitCodes.h"
 #include "JsonInput.h"
 #include "Utf8.h"
-#include "barcode/Gs1ElementStrings.h"
+#include "barcode/gs1/Gs1ElementStrings.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
