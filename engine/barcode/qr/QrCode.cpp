@@ -16,8 +16,6 @@
 namespace corvane {
 namespace qr_full {
 
-using qr_internal::QrBlockGroup;
-
 // Error-correction characteristics (the standard's Table 9): per version the total codeword count
 // and, for L, M, Q, H, the two block groups as { blocks, codewords per block (c), data codewords (k) }.
 const std::array<QrVersionRow, kMaxVersion + 1> s_qr_versions = {{
@@ -264,7 +262,8 @@ void build_data_codewords(std::string_view content, const QrPlan& plan, std::spa
         writer.put(kEciIndicator, 4);
         writer.put(kUtf8Designator, 8);
     }
-    for (std::size_t begin = 0; begin < content.size();) {
+    if (plan.singleByteSegment) put_segment(writer, content, QrMode::Byte, versionClass);
+    for (std::size_t begin = 0; begin < content.size() && !plan.singleByteSegment;) {
         std::size_t end = begin + 1;
         while (end < content.size() && plan.modes[end] == plan.modes[begin]) ++end;
         put_segment(writer, content.substr(begin, end - begin), plan.modes[begin], versionClass);
@@ -304,20 +303,12 @@ int build_final_codewords(const QrLevelBlocks& blocks, std::span<const std::uint
     return length;
 }
 
-// The symbol before masking, one byte per module.
-struct Grid {
-    int version = 0;
-    int size = 0;
-    std::array<std::array<std::uint8_t, kMaxSize>, kMaxSize> modules;   // 1 dark
-    std::array<std::array<std::uint8_t, kMaxSize>, kMaxSize> function;  // 1 function pattern
-};
-
-void set_function(Grid& grid, int row, int col, bool dark) {
+void set_function(QrSymbol& grid, int row, int col, bool dark) {
     grid.modules[row][col] = dark ? 1 : 0;
     grid.function[row][col] = 1;
 }
 
-void draw_finder_pattern(Grid& grid, int centreRow, int centreCol) {
+void draw_finder_pattern(QrSymbol& grid, int centreRow, int centreCol) {
     for (int dr = -4; dr <= 4; ++dr)
         for (int dc = -4; dc <= 4; ++dc) {
             const int row = centreRow + dr, col = centreCol + dc;
@@ -327,7 +318,7 @@ void draw_finder_pattern(Grid& grid, int centreRow, int centreCol) {
         }
 }
 
-void draw_alignment_patterns(Grid& grid) {
+void draw_alignment_patterns(QrSymbol& grid) {
     const QrAlignmentRow& row = s_qr_alignment[grid.version];
     const int last = row.count - 1;
     for (int i = 0; i < row.count; ++i)
@@ -341,7 +332,7 @@ void draw_alignment_patterns(Grid& grid) {
         }
 }
 
-void draw_function_patterns(Grid& grid) {
+void draw_function_patterns(QrSymbol& grid, unsigned levelBits) {
     for (int i = 0; i < grid.size; ++i) {
         set_function(grid, 6, i, i % 2 == 0);
         set_function(grid, i, 6, i % 2 == 0);
@@ -350,9 +341,9 @@ void draw_function_patterns(Grid& grid) {
     draw_finder_pattern(grid, 3, grid.size - 4);
     draw_finder_pattern(grid, grid.size - 4, 3);
     draw_alignment_patterns(grid);
-    // Format information is reserved here and written per mask; the dark module is always dark.
-    qr_masking::for_each_format_module(grid.size, [&](int row, int col, int) { set_function(grid, row, col, false); });
-    set_function(grid, grid.size - 8, 8, true);
+    // The format information (and the dark module), written for mask 0 to reserve its modules; masking
+    // writes it again for the mask it applies.
+    qr_masking::write_format_information(grid.modules, grid.function, grid.size, levelBits, 0);
     if (grid.version >= 7) {
         const auto version = static_cast<unsigned>(grid.version);
         const unsigned bits = (version << 12) | qr_masking::bch_remainder(version, 12, kVersionGenerator);
@@ -365,7 +356,7 @@ void draw_function_patterns(Grid& grid) {
 }
 
 // Codeword bits into the non-function modules, two-column zigzag from the bottom right (7.7.3).
-void place_codewords(Grid& grid, std::span<const std::uint8_t> codewords) {
+void place_codewords(QrSymbol& grid, std::span<const std::uint8_t> codewords) {
     const int totalBits = 8 * static_cast<int>(codewords.size());
     int bit = 0;
     bool upward = true;
@@ -392,14 +383,24 @@ int data_codewords(int version, QrLevel level) {
 }
 
 bool plan_symbol(std::string_view content, QrLevel level, QrPlan& plan) {
+    return plan_symbol(content, QrOptions{.level = level}, plan);
+}
+
+bool plan_symbol(std::string_view content, const QrOptions& options, QrPlan& plan) {
     if (content.size() > static_cast<std::size_t>(kMaxContentChars)) return false;
-    plan.utf8Eci = NeedsUtf8Eci(content);
+    plan.utf8Eci = options.utf8Eci && NeedsUtf8Eci(content);
+    plan.singleByteSegment = options.singleByteSegment;
+    if (options.singleByteSegment) std::fill_n(plan.modes.begin(), content.size(), QrMode::Byte);
     // The count widths grow at versions 10 and 27, so each class is segmented on its own; the first
     // class whose largest version holds the bits gives the smallest version.
     for (int versionClass = 0; versionClass < 3; ++versionClass) {
-        const int bits = segment_bits(content, versionClass, plan.modes) + (plan.utf8Eci ? kEciBits : 0);
-        for (int version = kClassFirstVersion[versionClass]; version <= kClassLastVersion[versionClass]; ++version)
-            if (8 * data_codewords(version, level) >= bits) {
+        const int segments = options.singleByteSegment
+                                 ? 4 + kCountBits[versionClass][2] + 8 * static_cast<int>(content.size())
+                                 : segment_bits(content, versionClass, plan.modes);
+        const int bits = segments + (plan.utf8Eci ? kEciBits : 0);
+        const int lastVersion = std::min(kClassLastVersion[versionClass], options.maxVersion);
+        for (int version = kClassFirstVersion[versionClass]; version <= lastVersion; ++version)
+            if (8 * data_codewords(version, options.level) >= bits) {
                 plan.version = version;
                 plan.bitLength = bits;
                 return true;
@@ -408,8 +409,7 @@ bool plan_symbol(std::string_view content, QrLevel level, QrPlan& plan) {
     return false;
 }
 
-std::vector<std::string> build_symbol(std::string_view content, QrLevel level, const QrPlan& plan, int mask,
-                                      int* maskUsed) {
+void build_unmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& grid) {
     std::array<std::uint8_t, kMaxDataCodewords> data;
     const auto dataSpan = std::span(data).first(data_codewords(plan.version, level));
     build_data_codewords(content, plan, dataSpan);
@@ -417,24 +417,33 @@ std::vector<std::string> build_symbol(std::string_view content, QrLevel level, c
     const int codewordCount =
         build_final_codewords(s_qr_versions[plan.version].levels[static_cast<int>(level)], dataSpan, codewords);
 
-    thread_local Grid grid;  // 62 KB: kept off the stack, reused by every call of the thread
     grid.version = plan.version;
     grid.size = symbol_size(plan.version);
     for (int i = 0; i < grid.size; ++i) {
         std::fill_n(grid.modules[i].begin(), grid.size, std::uint8_t{0});
         std::fill_n(grid.function[i].begin(), grid.size, std::uint8_t{0});
     }
-    draw_function_patterns(grid);
+    draw_function_patterns(grid, kLevelBits[static_cast<int>(level)]);
     place_codewords(grid, std::span(codewords).first(codewordCount));
+}
+
+std::vector<std::string> build_symbol(std::string_view content, QrLevel level, const QrPlan& plan, int mask,
+                                      int* maskUsed) {
+    thread_local QrSymbol grid;  // 62 KB: kept off the stack, reused by every call of the thread
+    build_unmasked(content, level, plan, grid);
     return qr_masking::finish_symbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
 }
 
 }  // namespace qr_full
 
 std::vector<std::string> BuildQrCode(std::string_view content, QrLevel level) {
+    return BuildQrCode(content, QrOptions{.level = level});
+}
+
+std::vector<std::string> BuildQrCode(std::string_view content, const QrOptions& options) {
     thread_local qr_full::QrPlan plan;  // 7 KB of per-byte modes, reused
-    if (!qr_full::plan_symbol(content, level, plan)) return {};
-    return qr_full::build_symbol(content, level, plan, -1);
+    if (!qr_full::plan_symbol(content, options, plan)) return {};
+    return qr_full::build_symbol(content, options.level, plan, -1);
 }
 
 }  // namespace corvane

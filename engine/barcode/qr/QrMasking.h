@@ -1,6 +1,5 @@
 // QR Code data masking (ISO/IEC 18004:2015, 7.8): the eight mask conditions, the penalty score that
 // chooses among them, and the format information (7.9) that names the chosen mask and the level.
-// Both QR builders (the level-L byte-mode `QR` type and the full builder) mask through this file.
 //
 // The symbol is held as lines of W 64-bit words, once as rows and once as columns (bit k of a line
 // is module k along it), so each penalty rule is a few shifts and population counts per line rather
@@ -45,6 +44,20 @@ void for_each_format_module(int size, Place&& place) {
     // Second copy, split below the top-right and beside the bottom-left finder patterns.
     for (int i = 0; i <= 7; ++i) place(8, size - 1 - i, i);
     for (int i = 8; i <= 14; ++i) place(size - 15 + i, 8, i);
+}
+
+// Writes both copies of the format information for a level's indicator bits and `mask`, and the dark
+// module, into a module grid, flagging them all as function modules.
+template <typename Grid>
+void write_format_information(Grid& modules, Grid& function, int size, unsigned levelBits, int mask) {
+    const unsigned bits = format_bits(levelBits, mask);
+    for_each_format_module(size, [&](int row, int col, int bit) {
+        modules[row][col] = static_cast<std::uint8_t>((bits >> bit) & 1u);
+        function[row][col] = 1;
+    });
+    // The dark module.
+    modules[size - 8][8] = 1;
+    function[size - 8][8] = 1;
 }
 
 // The mask conditions of Table 10, with i the row and j the column.

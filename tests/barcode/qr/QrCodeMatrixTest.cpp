@@ -1,5 +1,7 @@
 #include "barcode/qr/QrCodeMatrix.h"
 
+#include "barcode/qr/QrMasking.h"
+
 #include "barcode/RenderForDecoder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,21 @@ namespace corvane {
 namespace {
 
 using namespace qr_internal;
+using qr_full::QrSymbol;
+
+// The version the `QR` type gives a content of `byteCount` bytes, 0 when none holds it.
+int version_for(std::size_t byteCount) {
+    static qr_full::QrPlan plan;
+    return qr_full::plan_symbol(std::string(byteCount, 'x'), kQrTypeOptions, plan) ? plan.version : 0;
+}
+
+// The `QR` type's symbol of `content` before masking (format information written for mask 0).
+void unmasked(std::string_view content, QrSymbol& symbol) {
+    static qr_full::QrPlan plan;
+    ASSERT_TRUE(qr_full::plan_symbol(content, kQrTypeOptions, plan));
+    symbol = {};
+    qr_full::build_unmasked(content, QrLevel::L, plan, symbol);
+}
 
 // The mask number written in the first copy of the format information of a finished symbol.
 int mask_of(const std::vector<std::string>& rows) {
@@ -35,18 +52,17 @@ std::string all_bytes(std::size_t length, unsigned seed) {
 }
 
 TEST(QrCodeMatrix, BlockTableCells) {
-    EXPECT_EQ(s_qr_l[1].groupCount, 1);
-    EXPECT_EQ(s_qr_l[1].groups[0].totalCodewords, 26);
-    EXPECT_EQ(s_qr_l[1].groups[0].dataCodewords, 19);
-    EXPECT_EQ(s_qr_l[6].groups[0].blocks, 2);
-    EXPECT_EQ(s_qr_l[9].groups[0].totalCodewords, 146);
-    EXPECT_EQ(s_qr_l[10].groupCount, 2);
-    EXPECT_EQ(s_qr_l[10].groups[1].blocks, 2);
-    EXPECT_EQ(s_qr_l[10].groups[1].totalCodewords, 87);
-    EXPECT_EQ(s_qr_l[10].groups[1].dataCodewords, 69);
+    EXPECT_EQ(s_qr_l[1].second.blocks, 0);
+    EXPECT_EQ(s_qr_l[1].first.totalCodewords, 26);
+    EXPECT_EQ(s_qr_l[1].first.dataCodewords, 19);
+    EXPECT_EQ(s_qr_l[6].first.blocks, 2);
+    EXPECT_EQ(s_qr_l[9].first.totalCodewords, 146);
+    EXPECT_EQ(s_qr_l[10].second.blocks, 2);
+    EXPECT_EQ(s_qr_l[10].second.totalCodewords, 87);
+    EXPECT_EQ(s_qr_l[10].second.dataCodewords, 69);
     const int dataCodewords[] = {0, 19, 34, 55, 80, 108, 136, 156, 194, 232, 274};
     for (int version = 1; version <= kMaxVersion; ++version)
-        EXPECT_EQ(orvex_qr_data_codewords(version), dataCodewords[version]) << "version " << version;
+        EXPECT_EQ(qr_full::data_codewords(version, QrLevel::L), dataCodewords[version]) << "version " << version;
 }
 
 TEST(QrCodeMatrix, VersionGrowsAtCapacityEdges) {
@@ -57,7 +73,7 @@ TEST(QrCodeMatrix, VersionGrowsAtCapacityEdges) {
                  {230, 9}, {231, 10}, {271, 10}, {272, 0}, {100000, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(orvex_qr_version_for(c.bytes), c.version);
+        EXPECT_EQ(version_for(c.bytes), c.version);
         const auto rows = ORVEXQRMATRIX(std::string(c.bytes, 'x'));
         EXPECT_EQ(rows.size(), c.version == 0 ? 0u : static_cast<std::size_t>(17 + 4 * c.version));
     }
@@ -78,14 +94,14 @@ TEST(QrCodeMatrix, HelloWorldGolden) {
 }
 
 TEST(QrCodeMatrix, PenaltyTieGoesToLowerMask) {
-    QrSymbol symbol;
-    ASSERT_TRUE(orvex_qr_unmasked(",", symbol));
+    static QrSymbol symbol, trial;
+    unmasked(",", symbol);
     std::vector<int> penalties;
     for (int mask = 0; mask < 8; ++mask) {
-        QrSymbol trial = symbol;
+        trial = symbol;
         orvex_qr_mask(trial.modules, trial.function, trial.size, mask);
         orvex_qr_format(trial.modules, trial.function, trial.size, mask);
-        penalties.push_back(orvex_qr_penalty(trial.modules, trial.size));
+        penalties.push_back(qr_masking::penalty_of_grid(trial.modules, trial.size));
     }
     EXPECT_EQ(penalties[0], 347);
     EXPECT_EQ(penalties[7], 347);
@@ -94,10 +110,11 @@ TEST(QrCodeMatrix, PenaltyTieGoesToLowerMask) {
 }
 
 TEST(QrCodeMatrix, MaskTwiceRestoresAndSparesFunctionModules) {
-    QrSymbol symbol;
-    ASSERT_TRUE(orvex_qr_unmasked(all_bytes(150, 5), symbol));  // version 7: version information
+    static QrSymbol symbol, trial;
+    unmasked(all_bytes(150, 5), symbol);  // version 7: version information
+    ASSERT_EQ(symbol.version, 7);
     for (int mask = 0; mask < 8; ++mask) {
-        QrSymbol trial = symbol;
+        trial = symbol;
         orvex_qr_mask(trial.modules, trial.function, trial.size, mask);
         for (int i = 0; i < trial.size; ++i)
             for (int j = 0; j < trial.size; ++j) {

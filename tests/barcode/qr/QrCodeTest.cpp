@@ -1,4 +1,5 @@
 #include "barcode/qr/QrCode.h"
+#include "barcode/qr/QrCodeMatrix.h"
 
 #include "barcode/RenderForDecoder.h"
 
@@ -193,17 +194,31 @@ TEST(QrCode, DecodesAtEveryLevel) {
         }
 }
 
-// Held to one byte segment at level L, the full builder draws exactly the symbol of the `QR` type,
-// mask choice included: both score masks by the same penalty.
+// The `QR` type is the full builder held to one byte segment at level L without ECI: a plan written
+// by hand from the type's capacity rule (one byte segment; count field 8 bits up to version 9, 16 at
+// version 10) draws exactly its symbol, mask choice included, and nothing past version 10 is used.
 TEST(QrCode, ByteSegmentAtLevelLEqualsTheQrType) {
-    for (std::size_t length : {1u, 11u, 17u, 18u, 60u, 106u, 107u, 230u, 231u, 271u})
+    auto versionFor = [](std::size_t length) {
+        for (int version = 1; version <= 10; ++version)
+            if (8 * data_codewords(version, QrLevel::L) >= 4 + (version <= 9 ? 8 : 16) + 8 * static_cast<int>(length))
+                return version;
+        return 0;
+    };
+    static QrPlan plan;
+    for (std::size_t length : {0u, 1u, 11u, 17u, 18u, 60u, 106u, 107u, 230u, 231u, 271u, 272u, 300u})
         for (unsigned seed : {0u, 7u, 101u}) {
             SCOPED_TRACE(testing::Message() << length << " bytes, seed " << seed);
             std::string content(length, '\0');
-            for (std::size_t i = 0; i < length; ++i) content[i] = static_cast<char>((i * 73 + seed * 31) & 0xFF);
-            QrPlan plan;
-            plan.version = qr_internal::orvex_qr_version_for(length);
-            plan.modes.fill(QrMode::Byte);
+            // Seed 101 keeps to digits, which the optimal segmentation would put in numeric mode.
+            for (std::size_t i = 0; i < length; ++i)
+                content[i] = seed == 101 ? static_cast<char>('0' + i % 10) : static_cast<char>((i * 73 + seed * 31) & 0xFF);
+            plan = {};
+            plan.version = versionFor(length);
+            plan.singleByteSegment = true;
+            if (plan.version == 0) {
+                EXPECT_TRUE(ORVEXQRMATRIX(content).empty());
+                continue;
+            }
             EXPECT_EQ(build_symbol(content, QrLevel::L, plan, -1), ORVEXQRMATRIX(content));
         }
 }
