@@ -140,26 +140,7 @@ bool put_encodation(Stream& out, std::string_view content, DmEncodation encodati
     return false;
 }
 
-// ---- Error correction and placement ----
-
-// Interleaved blocks (5.7.2): the codeword at position p of the whole sequence belongs to block
-// p mod B, data and error correction alike. Every size but 144 x 144 has a data count divisible by B;
-// there the data ends in block 7, so the error correction starts with block 8.
-int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords) {
-    const int blocks = size.blocks;
-    const int eccPerBlock = size.eccCodewords / blocks;
-    const ReedSolomonEncoder encoder(kDataMatrixField, eccPerBlock, 1);
-    std::array<std::uint8_t, kMaxDataCodewords> blockData{};  // a block holds up to 175 (120 x 120)
-    std::array<std::uint8_t, ReedSolomonEncoder::kMaxDegree> ecc{};
-    for (int b = 0; b < blocks; ++b) {
-        int length = 0;
-        for (int i = b; i < size.dataCodewords; i += blocks) blockData[length++] = codewords[i];
-        encoder.encode(std::span(blockData).first(length), std::span(ecc).first(eccPerBlock));
-        const int first = size.dataCodewords + ((b - size.dataCodewords) % blocks + blocks) % blocks;
-        for (int j = 0; j < eccPerBlock; ++j) codewords[first + j * blocks] = ecc[j];
-    }
-    return size.dataCodewords + size.eccCodewords;
-}
+// ---- Placement ----
 
 constexpr int kMaxMapping = 132;  // 144 x 144 less its six finder and clock pairs
 
@@ -179,14 +160,14 @@ public:
             if (row == nrow_ - 2 && col == 0 && ncol_ % 8 == 4) corner(index++, kCorner3);
             if (row == nrow_ + 4 && col == 2 && ncol_ % 8 == 0) corner(index++, kCorner4);
             do {
-                if (row < nrow_ && col >= 0 && cells_[row][col] < 0) utah(row, col, index++);
+                if (row < nrow_ && col >= 0 && cells_[row][col] < 0) orvex_dm_utah(row, col, index++);
                 row -= 2;
                 col += 2;
             } while (row >= 0 && col < ncol_);
             row += 1;
             col += 3;
             do {
-                if (row >= 0 && col < ncol_ && cells_[row][col] < 0) utah(row, col, index++);
+                if (row >= 0 && col < ncol_ && cells_[row][col] < 0) orvex_dm_utah(row, col, index++);
                 row += 2;
                 col -= 2;
             } while (row < nrow_ && col >= 0);
@@ -221,7 +202,8 @@ private:
         if (row < 0 || col < 0 || row >= nrow_ || col >= ncol_) return;
         cells_[row][col] = static_cast<std::int8_t>((codewords_[index] >> (8 - bit)) & 1u);
     }
-    void utah(int row, int col, int index) {
+    // The utah shape: the usual 8 modules of a codeword, anchored at its bottom-right module.
+    void orvex_dm_utah(int row, int col, int index) {
         constexpr int kShape[8][2] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}};
         for (int bit = 0; bit < 8; ++bit) module(row + kShape[bit][0], col + kShape[bit][1], index, bit + 1);
     }
@@ -248,6 +230,25 @@ bool frame_dark(int r, int c, int lastRow, int lastCol) {
 }
 
 }  // namespace
+
+// Interleaved blocks (5.7.2): the codeword at position p of the whole sequence belongs to block
+// p mod B, data and error correction alike. Every size but 144 x 144 has a data count divisible by B;
+// there the data ends in block 7, so the error correction starts with block 8.
+int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords) {
+    const int blocks = size.blocks;
+    const int eccPerBlock = size.eccCodewords / blocks;
+    const ReedSolomonEncoder encoder(kDataMatrixField, eccPerBlock, 1);
+    std::array<std::uint8_t, kMaxDataCodewords> blockData{};  // a block holds up to 175 (120 x 120)
+    std::array<std::uint8_t, ReedSolomonEncoder::kMaxDegree> ecc{};
+    for (int b = 0; b < blocks; ++b) {
+        int length = 0;
+        for (int i = b; i < size.dataCodewords; i += blocks) blockData[length++] = codewords[i];
+        encoder.encode(std::span(blockData).first(length), std::span(ecc).first(eccPerBlock));
+        const int first = size.dataCodewords + ((b - size.dataCodewords) % blocks + blocks) % blocks;
+        for (int j = 0; j < eccPerBlock; ++j) codewords[first + j * blocks] = ecc[j];
+    }
+    return size.dataCodewords + size.eccCodewords;
+}
 
 bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex, DmEncoded& out) {
     const DmSize& size = s_sizes[sizeIndex];
@@ -301,9 +302,16 @@ std::vector<std::string> draw(const DmEncoded& encoded) {
 }  // namespace dm_full
 
 std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape) {
+    return BuildDataMatrix(content, DmOptions{.shape = shape});
+}
+
+std::vector<std::string> BuildDataMatrix(std::string_view content, const DmOptions& options) {
     using namespace dm_full;
     thread_local DmEncoded encoded;
-    if (!encode_mixed(content, shape, false, encoded)) return {};
+    const bool fits = options.asciiOnly ? encode(content, DmEncodation::Ascii, options.shape, false, encoded)
+                                        : encode_mixed(content, options.shape, false, encoded);
+    // The smallest size that holds the content is chosen, so past the cap no allowed size holds it.
+    if (!fits || encoded.size->rows > options.maxRows) return {};
     return draw(encoded);
 }
 

@@ -8,7 +8,8 @@
 // content stays available (`encode`, `encode_at`) for comparing with other encoders. GS1 DataMatrix:
 // FNC1 first, the group separator byte (29) written as FNC1 (in C40 and Text as Shift 2, FNC1); content
 // as for GS1-128 (printable ASCII and group separators). Not built: macros, structured append, ECI,
-// reader programming, the DMRE sizes.
+// reader programming, the DMRE sizes. DmOptions narrows the procedure: ASCII encodation throughout, a
+// largest size. The `DATAMATRIX` type is that narrowing to square sizes up to 44 x 44 (DataMatrixMatrix.h).
 //
 //   std::vector<std::string> rows = corvane::BuildDataMatrix("Corvane", corvane::DmShape::Square);
 //   // rows.size() == 14: the row count, each text as wide as the symbol; empty when nothing fits
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,17 @@ namespace corvane {
 
 enum class DmShape : std::uint8_t { Square, Rectangle };
 
+// What the builder may use; the defaults are the whole procedure for square symbols.
+struct DmOptions {
+    DmShape shape = DmShape::Square;
+    bool asciiOnly = false;  // ASCII encodation throughout instead of the mixed encodation
+    int maxRows = 144;       // the largest symbol allowed, by its rows of modules
+};
+
 [[nodiscard]] std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape);
+// The same within `options`: the empty vector when the smallest symbol that holds the content is
+// larger than options.maxRows.
+[[nodiscard]] std::vector<std::string> BuildDataMatrix(std::string_view content, const DmOptions& options);
 // GS1 DataMatrix (square); empty when the content holds a byte outside 32-126 other than 29, or
 // does not fit 144 x 144.
 [[nodiscard]] std::vector<std::string> BuildGs1DataMatrix(std::string_view content);
@@ -69,6 +81,11 @@ struct DmEncoded {
 // holds it, or at one size (an index of s_sizes); false when it does not fit.
 [[nodiscard]] bool encode_mixed(std::string_view content, DmShape shape, bool gs1, DmEncoded& out);
 [[nodiscard]] bool encode_mixed_at(std::string_view content, bool gs1, int sizeIndex, DmEncoded& out);
+
+// Error correction (5.7.2): the error-correction codewords of the data codewords at the front of
+// `codewords`, written after them in the interleaved order of the size's blocks; returns the count of
+// all codewords.
+int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords);
 
 // The symbol of encoded data codewords.
 [[nodiscard]] std::vector<std::string> draw(const DmEncoded& encoded);

@@ -1,5 +1,7 @@
 #include "barcode/datamatrix/DataMatrixMatrix.h"
 
+#include "barcode/datamatrix/DataMatrixEncodation.h"
+
 #include "barcode/RenderForDecoder.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +13,44 @@ namespace corvane {
 namespace {
 
 using namespace dm_internal;
+using dm_full::DmSize;
 
+// The type's codewords, data then error correction, as placed in the symbol.
 std::vector<int> codewords_of(std::string_view content) {
-    DmCodewords result;
-    if (!orvex_dm_codewords(content, result)) return {};
-    return std::vector<int>(result.codewords.begin(), result.codewords.begin() + result.count());
+    static dm_full::DmEncoded encoded;
+    if (!dm_full::encode(content, dm_full::DmEncodation::Ascii, DmShape::Square, false, encoded)) return {};
+    std::array<std::uint8_t, 144 + 56> codewords{};
+    std::copy_n(encoded.codewords.begin(), encoded.length, codewords.begin());
+    const int count = dm_full::add_error_correction(*encoded.size, codewords);
+    return std::vector<int>(codewords.begin(), codewords.begin() + count);
 }
 
 std::vector<int> ascii_of(std::string_view content) {
-    std::array<std::uint8_t, kMaxDataCodewords> out{};
-    const int count = orvex_dm_encode_ascii(content, out);
-    return count < 0 ? std::vector<int>{-1} : std::vector<int>(out.begin(), out.begin() + count);
+    std::array<std::uint8_t, dm_full::kMaxDataCodewords> out{};
+    dm_full::codewords::Stream stream(out, dm_full::kMaxDataCodewords);
+    dm_full::codewords::put_ascii(stream, content, false);
+    return std::vector<int>(out.begin(), out.begin() + stream.length());
 }
 
 TEST(DataMatrixMatrix, SymbolTableCells) {
-    EXPECT_EQ(s_symbols.front().size, 10);
+    auto mappingSize = [](const DmSize& size) { return size.regionsDown() * size.regionRows; };
+    EXPECT_EQ(s_symbols.front().rows, 10);
     EXPECT_EQ(s_symbols.front().dataCodewords, 3);
     EXPECT_EQ(s_symbols.front().eccCodewords, 5);
-    EXPECT_EQ(s_symbols[8].size, 26);
-    EXPECT_EQ(s_symbols[8].regionsPerSide(), 1);
-    EXPECT_EQ(s_symbols[8].mappingSize(), 24);
-    EXPECT_EQ(s_symbols[9].size, 32);
-    EXPECT_EQ(s_symbols[9].regionSize, 14);
-    EXPECT_EQ(s_symbols[9].regionsPerSide(), 2);
-    EXPECT_EQ(s_symbols[9].mappingSize(), 28);
+    EXPECT_EQ(s_symbols[8].rows, 26);
+    EXPECT_EQ(s_symbols[8].regionsDown(), 1);
+    EXPECT_EQ(mappingSize(s_symbols[8]), 24);
+    EXPECT_EQ(s_symbols[9].rows, 32);
+    EXPECT_EQ(s_symbols[9].regionRows, 14);
+    EXPECT_EQ(s_symbols[9].regionsDown(), 2);
+    EXPECT_EQ(mappingSize(s_symbols[9]), 28);
     EXPECT_EQ(s_symbols.back().dataCodewords, 144);
     EXPECT_EQ(s_symbols.back().eccCodewords, 56);
-    EXPECT_EQ(s_symbols.back().mappingSize(), 40);
+    EXPECT_EQ(mappingSize(s_symbols.back()), 40);
+    for (const DmSize& size : s_symbols) {
+        EXPECT_TRUE(size.square());
+        EXPECT_EQ(size.blocks, 1);
+    }
 }
 
 TEST(DataMatrixMatrix, AsciiEncodation) {
@@ -97,9 +110,9 @@ TEST(DataMatrixMatrix, CapacityEdges) {
 TEST(DataMatrixMatrix, FixedBottomRightPatternInSizes12To24) {
     for (const int size : {12, 16, 20, 24}) {
         for (const char letter : {'A', 'z'}) {
-            const DmSymbol* symbol = nullptr;
+            const DmSize* symbol = nullptr;
             for (const auto& row : s_symbols)
-                if (row.size == size) symbol = &row;
+                if (row.rows == size) symbol = &row;
             const auto rows = ORVEXDATAMATRIX(std::string(symbol->dataCodewords, letter));
             ASSERT_EQ(rows.size(), static_cast<std::size_t>(size));
             const int last = size - 2;  // last data row and column, inside the finder and clock
@@ -111,8 +124,8 @@ TEST(DataMatrixMatrix, FixedBottomRightPatternInSizes12To24) {
 
 TEST(DataMatrixMatrix, FourRegionSymbolsFrameEachRegion) {
     for (const auto& symbol : s_symbols) {
-        if (symbol.regionsPerSide() != 2) continue;
-        const int size = symbol.size;
+        if (symbol.regionsDown() != 2) continue;
+        const int size = symbol.rows;
         const auto rows = ORVEXDATAMATRIX(std::string(symbol.dataCodewords, 'Q'));
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(size));
         const int half = size / 2;
@@ -139,9 +152,8 @@ std::string filling_content(int capacity) {
     std::string content;
     for (std::size_t i = 0;; ++i) {
         std::string next = content + kCycle[i % kCycle.size()];
-        std::array<std::uint8_t, kMaxDataCodewords> scratch{};
-        const int count = orvex_dm_encode_ascii(next, scratch);
-        if (count < 0 || count > capacity) return content;
+        const int count = static_cast<int>(ascii_of(next).size());
+        if (count > capacity) return content;
         content = std::move(next);
     }
 }
@@ -151,9 +163,9 @@ TEST(DataMatrixMatrix, EverySizeDecodesToTheSameBytes) {
         const std::vector<std::string> contents = {std::string(symbol.dataCodewords, 'M'),
                                                    filling_content(symbol.dataCodewords)};
         for (const auto& content : contents) {
-            SCOPED_TRACE(testing::Message() << symbol.size << "x" << symbol.size << ", " << content.size() << " bytes");
+            SCOPED_TRACE(testing::Message() << symbol.rows << "x" << symbol.cols << ", " << content.size() << " bytes");
             const auto rows = ORVEXDATAMATRIX(content);
-            ASSERT_EQ(rows.size(), static_cast<std::size_t>(symbol.size));
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(symbol.rows));
             const auto image = decoder_test::RenderMatrix(rows, 2, 4);
             EXPECT_EQ(decoder_test::DecodeBytes(image, ZXing::BarcodeFormat::DataMatrix), content);
         }

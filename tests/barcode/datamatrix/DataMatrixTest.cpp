@@ -54,14 +54,23 @@ TEST(DataMatrix, TableCells) {
     }
 }
 
-// Where the old builder applies (ASCII, square, up to 44 x 44) both draw the same symbol.
+// The `DATAMATRIX` type is the full builder held to ASCII encodation and square sizes up to 44 x 44:
+// ASCII at the smallest square size draws its symbol, for contents of every length up to the type's
+// capacity and past it (digit pairs, NUL, Upper Shift bytes, text the mixed encodation would shorten).
 TEST(DataMatrix, AsciiEqualsTheDataMatrixType) {
-    for (const std::string& content : std::vector<std::string>{"07 22125", "A", "0123456789", "Corvane report 2026", std::string(144, 'a')}) {
-        SCOPED_TRACE(content);
-        DmEncoded encoded;
-        ASSERT_TRUE(encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
-        EXPECT_EQ(draw(encoded), ORVEXDATAMATRIX(content));
-    }
+    static DmEncoded encoded;
+    const std::string alphabets[] = {"0123456789", "CORVANE REPORT ", std::string("a\0\xE9" "7", 4)};
+    for (const std::string& alphabet : alphabets)
+        for (std::size_t length = 0; length <= 300; length += 7) {
+            const std::string content = cycle(alphabet, length);
+            SCOPED_TRACE(testing::Message() << length << " bytes of " << alphabet.substr(0, 4));
+            ASSERT_TRUE(encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
+            if (encoded.size->rows > 44) {
+                EXPECT_TRUE(ORVEXDATAMATRIX(content).empty());
+                continue;
+            }
+            EXPECT_EQ(draw(encoded), ORVEXDATAMATRIX(content));
+        }
 }
 
 // Every size of the table, filled to its last data codeword, decodes.
