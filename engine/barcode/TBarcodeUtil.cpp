@@ -87,7 +87,7 @@ Value LinearHash(std::string_view tipo, LinearSymbol symbol) {
   HashPtr hash = Hash::Make();
   hash->Set("tipo", "barcode");
   hash->Set("barcodeTipo", tipo);
-  hash->Set("texto", std::move(symbol.texto));
+  hash->Set("texto", std::move(symbol.text));
   hash->Set("bits", std::move(symbol.bits));
   hash->Set("margenIzquierdoModulos", symbol.leftQuiet);
   hash->Set("margenDerechoModulos", symbol.rightQuiet);

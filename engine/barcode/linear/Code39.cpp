@@ -71,17 +71,17 @@ LinearSymbol BuildCode39(std::string_view content, bool withCheck) {
     sum += value;
   }
   LinearSymbol symbol;
-  symbol.texto.assign(content);
+  symbol.text.assign(content);
   // The check character is the character whose value is the sum of the data values modulo 43.
-  if (withCheck) symbol.texto += s_code39[sum % 43].character;
+  if (withCheck) symbol.text += s_code39[sum % 43].character;
 
   // Start, data (and check), stop, one narrow gap between characters.
-  const std::size_t characters = symbol.texto.size() + 2;
+  const std::size_t characters = symbol.text.size() + 2;
   symbol.bits.assign(characters * (kCharacterModules + 1) - 1, '0');
   char* out = symbol.bits.data();
   const Code39Row& star = s_code39[43];
   out += write_character(star, out) + 1;
-  for (const char c : symbol.texto) out += write_character(s_code39[value_of(c)], out) + 1;
+  for (const char c : symbol.text) out += write_character(s_code39[value_of(c)], out) + 1;
   write_character(star, out);
   symbol.leftQuiet = symbol.rightQuiet = kQuietZone;
   return symbol;

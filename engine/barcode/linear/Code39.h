@@ -6,7 +6,7 @@
 // pairs); lower-case content is refused, not upper-cased.
 //
 //   LinearSymbol symbol = corvane::BuildCode39("CODE 39", /*withCheck=*/true);
-//   // symbol.texto == "CODE 39R", symbol.bits: 10 characters of 16 modules, less the last gap
+//   // symbol.text == "CODE 39R", symbol.bits: 10 characters of 16 modules, less the last gap
 #pragma once
 
 #include <array>

@@ -65,8 +65,8 @@ void AppendAddOn(LinearSymbol& symbol, std::string_view addOn) {
   symbol.bits.reserve(symbol.bits.size() + static_cast<std::size_t>(symbol.rightQuiet) + 4 + 9 * addOn.size());
   symbol.bits.append(static_cast<std::size_t>(symbol.rightQuiet), '0');
   append_add_on_bits(symbol.bits, addOn);
-  symbol.texto += kAddOnSeparator;
-  symbol.texto += addOn;
+  symbol.text += kAddOnSeparator;
+  symbol.text += addOn;
   symbol.rightQuiet = kAddOnQuietZone;
 }
 
@@ -80,8 +80,8 @@ LinearSymbol BuildEanWithAddOn(std::string_view content, bool ean13) {
   if (main.size() == length && digit(main[length - 1]) != check)
     return LinearRefusal(ean13 ? barcode_refusals::kEan13CheckDigit : barcode_refusals::kEan8CheckDigit);
   LinearSymbol symbol;
-  symbol.texto = std::string(main.substr(0, length - 1)) + static_cast<char>('0' + check);
-  symbol.bits = ean13 ? Ean13Bits(symbol.texto) : Ean8Bits(symbol.texto);
+  symbol.text = std::string(main.substr(0, length - 1)) + static_cast<char>('0' + check);
+  symbol.bits = ean13 ? Ean13Bits(symbol.text) : Ean8Bits(symbol.text);
   symbol.leftQuiet = ean13 ? 11 : 7;
   symbol.rightQuiet = 7;
   AppendAddOn(symbol, addOn);

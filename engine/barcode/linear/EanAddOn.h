@@ -7,7 +7,7 @@
 // quiet zone on the right is 5 modules.
 //
 //   LinearSymbol symbol = corvane::BuildEanWithAddOn("590123412345+12", /*ean13=*/true);
-//   // symbol.texto == "5901234123457+12", 95 + 7 + 20 modules
+//   // symbol.text == "5901234123457+12", 95 + 7 + 20 modules
 #pragma once
 
 #include <array>

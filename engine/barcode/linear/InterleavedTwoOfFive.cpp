@@ -47,10 +47,10 @@ std::string itf_bits(std::string_view digits) {
   return bits;
 }
 
-LinearSymbol itf_symbol(std::string texto) {
+LinearSymbol itf_symbol(std::string text) {
   LinearSymbol symbol;
-  symbol.bits = itf_bits(texto);
-  symbol.texto = std::move(texto);
+  symbol.bits = itf_bits(text);
+  symbol.text = std::move(text);
   symbol.leftQuiet = symbol.rightQuiet = kQuietZone;
   symbol.bearerBar = kBearerBar;
   return symbol;

@@ -5,7 +5,7 @@
 // bearer bars of 5 modules above and below. ITF-14 takes 13 digits (the GS1 check digit is added) or
 // 14 (the check digit is verified). Plain ITF adds no check digit.
 //
-//   LinearSymbol itf14 = corvane::BuildItf14("1234567890123");   // texto "12345678901231"
+//   LinearSymbol itf14 = corvane::BuildItf14("1234567890123");   // text "12345678901231"
 #pragma once
 
 #include <array>

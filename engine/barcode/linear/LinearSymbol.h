@@ -9,7 +9,7 @@ namespace corvane {
 
 struct LinearSymbol {
   std::string_view error;  // empty on success; otherwise the refusal message and nothing else is set
-  std::string texto;       // the content as encoded (check characters included)
+  std::string text;        // the content as encoded (check characters included)
   std::string bits;        // module string, quiet zones excluded
   int leftQuiet = 0;       // modules
   int rightQuiet = 0;      // modules

@@ -85,10 +85,10 @@ LinearSymbol BuildUpcA(std::string_view content) {
   const int check = upc_check_digit(main.substr(0, 11));
   if (main.size() == 12 && digit(main[11]) != check) return LinearRefusal(kUpcAControl);
   LinearSymbol symbol;
-  symbol.texto = std::string(main.substr(0, 11)) + static_cast<char>('0' + check);
+  symbol.text = std::string(main.substr(0, 11)) + static_cast<char>('0' + check);
   // Drawn as the EAN-13 symbol of the same number with a leading zero.
   std::array<char, 13> ean13{'0'};
-  std::copy(symbol.texto.begin(), symbol.texto.end(), ean13.begin() + 1);
+  std::copy(symbol.text.begin(), symbol.text.end(), ean13.begin() + 1);
   symbol.bits = Ean13Bits(std::string_view(ean13.data(), ean13.size()));
   symbol.leftQuiet = symbol.rightQuiet = kUpcQuietZone;
   return with_add_on(std::move(symbol), addOn);
@@ -118,8 +118,8 @@ LinearSymbol BuildUpcE(std::string_view content) {
   const int check = upc_check_digit(upcA);
   if (!givenCheck.empty() && digit(givenCheck[0]) != check) return LinearRefusal(kUpcEControl);
   LinearSymbol symbol;
-  symbol.texto = system6 + static_cast<char>('0' + check);
-  symbol.bits = UpcEBits(symbol.texto);
+  symbol.text = system6 + static_cast<char>('0' + check);
+  symbol.bits = UpcEBits(symbol.text);
   symbol.leftQuiet = kUpcQuietZone;
   symbol.rightQuiet = kUpcERightQuietZone;
   return with_add_on(std::move(symbol), addOn);

@@ -60,7 +60,7 @@ TEST(Code39, CheckCharacterAndRefusals) {
       continue;
     }
     EXPECT_TRUE(symbol.error.empty());
-    EXPECT_EQ(symbol.texto, c.texto);
+    EXPECT_EQ(symbol.text, c.texto);
     EXPECT_EQ(symbol.bits.size(), (c.texto.size() + 2) * 16 - 1);
     EXPECT_EQ(symbol.leftQuiet, 10);
   }
@@ -73,7 +73,7 @@ TEST(Code39, Decodes) {
       const LinearSymbol symbol = BuildCode39(content, check);
       const test::LinearDecode decoded = test::RenderAndDecodeLinear(symbol.bits, ZXing::BarcodeFormat::Code39);
       ASSERT_TRUE(decoded.valid);
-      EXPECT_EQ(decoded.content, symbol.texto);
+      EXPECT_EQ(decoded.content, symbol.text);
     }
 }
 

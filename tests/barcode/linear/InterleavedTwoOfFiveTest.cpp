@@ -37,7 +37,7 @@ TEST(InterleavedTwoOfFive, ContentsAndRefusals) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = c.itf14 ? BuildItf14(c.content) : BuildItf(c.content);
     EXPECT_EQ(symbol.error, c.error);
-    EXPECT_EQ(symbol.texto, c.texto);
+    EXPECT_EQ(symbol.text, c.texto);
     if (!c.error.empty()) continue;
     EXPECT_EQ(symbol.bits.size(), 4 + c.texto.size() / 2 * 18 + 5);
     EXPECT_EQ(symbol.bearerBar, 5);
@@ -52,7 +52,7 @@ TEST(InterleavedTwoOfFive, Decodes) {
     const LinearSymbol symbol = content.size() == 13 ? BuildItf14(content) : BuildItf(content);
     const test::LinearDecode decoded = test::RenderAndDecodeLinear(symbol.bits, ZXing::BarcodeFormat::ITF);
     ASSERT_TRUE(decoded.valid);
-    EXPECT_EQ(decoded.content, symbol.texto);
+    EXPECT_EQ(decoded.content, symbol.text);
   }
 }
 

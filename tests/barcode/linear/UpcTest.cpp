@@ -13,7 +13,7 @@ namespace {
 
 // Decodes with the add-on required when the text has one; the reader reports it after a space.
 std::optional<std::string> decode(const LinearSymbol& symbol, ZXing::BarcodeFormat format) {
-  const bool addOn = symbol.texto.find('+') != std::string::npos;
+  const bool addOn = symbol.text.find('+') != std::string::npos;
   const decoder_test::LumImage image = decoder_test::RenderLinear(symbol.bits, 12, 3, 30);
   const ZXing::Result result = ZXing::ReadBarcode(
       image.view(), ZXing::DecodeHints().setFormats(format).setTryRotate(false).setEanAddOnSymbol(
@@ -96,7 +96,7 @@ TEST(Upc, ContentsAndRefusals) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = c.upcE ? BuildUpcE(c.content) : BuildUpcA(c.content);
     EXPECT_EQ(symbol.error, c.error);
-    EXPECT_EQ(symbol.texto, c.texto);
+    EXPECT_EQ(symbol.text, c.texto);
   }
 }
 
@@ -119,7 +119,7 @@ TEST(Upc, EanWithAddOn) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = BuildEanWithAddOn(c.content, c.ean13);
     EXPECT_EQ(symbol.error, c.error);
-    EXPECT_EQ(symbol.texto, c.texto);
+    EXPECT_EQ(symbol.text, c.texto);
     if (c.error.empty()) {
       EXPECT_EQ(symbol.rightQuiet, kAddOnQuietZone);
     }
@@ -141,9 +141,9 @@ TEST(Upc, Decodes) {
       {BuildEanWithAddOn("5901234+12345", false), ZXing::BarcodeFormat::EAN8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.symbol.texto);
+    SCOPED_TRACE(c.symbol.text);
     ASSERT_TRUE(c.symbol.error.empty());
-    EXPECT_EQ(decode(c.symbol, c.format), expected_reading(c.symbol.texto));
+    EXPECT_EQ(decode(c.symbol, c.format), expected_reading(c.symbol.text));
   }
 }
 
