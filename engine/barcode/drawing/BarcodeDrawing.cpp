@@ -1,4 +1,4 @@
-#include "BarcodeDrawing.h"
+#include "barcode/drawing/BarcodeDrawing.h"
 
 #include <png.h>
 
@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "BitmapFont.h"
-#include "Utf8.h"
+#include "barcode/drawing/BitmapFont.h"
 
-namespace corvane_tool {
+namespace corvane {
 namespace {
-
-using corvane::Value;
 
 // A terminal shows a linear symbol this many lines tall: scanners need height, the screen has little.
 constexpr int kTerminalLinearLines = 6;
@@ -33,13 +30,50 @@ bool IsModuleRow(const std::string& row) {
   return !row.empty() && row.find_first_not_of("01") == std::string::npos;
 }
 
-// The text under a linear symbol: control bytes (the GS separators of GS1 content) are not printed.
+// The length of the well-formed UTF-8 sequence a non-empty text starts with (1 to 4), or minus the length
+// of the maximal ill-formed subpart it starts with (-1 to -3). Overlong forms, surrogates and code points
+// above U+10FFFF are ill-formed.
+int Utf8SequenceLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  int length = 0;
+  unsigned char low = 0x80;  // range of the second byte, narrowed for some lead bytes
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= text.size()) return -i;
+    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return -i;
+  }
+  return length;
+}
+
+// The text under a linear symbol: control bytes (the GS separators of GS1 content) are not printed, and
+// each maximal ill-formed UTF-8 subpart becomes U+FFFD, as Unicode recommends, so that SVG stays valid.
 std::string PrintableSymbolText(const std::string& text) {
   std::string printable;
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 32 && c != 127) printable.push_back(c);
   }
-  return SanitizeUtf8(printable);
+  std::string out;
+  for (std::size_t i = 0; i < printable.size();) {
+    const int length = Utf8SequenceLength(std::string_view(printable).substr(i));
+    out.append(length < 0 ? std::string_view("\xEF\xBF\xBD") : std::string_view(printable).substr(i, std::size_t(length)));
+    i += std::size_t(length < 0 ? -length : length);
+  }
+  return out;
 }
 
 std::string XmlEscaped(const std::string& text) {
@@ -172,12 +206,12 @@ std::optional<BarcodeSymbol> SymbolFromHash(const Value& hash, std::string& prob
     return std::nullopt;
   }
   if (const Value* error = hash.HashRef()->Find("error")) {
-    problem = corvane::ValorAString(*error);
+    problem = ValorAString(*error);
     return std::nullopt;
   }
   BarcodeSymbol symbol;
-  if (const Value* text = hash.HashRef()->Find("texto")) symbol.text = corvane::ValorAString(*text);
-  if (const Value* type = hash.HashRef()->Find("barcodeTipo")) symbol.type = corvane::ValorAString(*type);
+  if (const Value* text = hash.HashRef()->Find("texto")) symbol.text = ValorAString(*text);
+  if (const Value* type = hash.HashRef()->Find("barcodeTipo")) symbol.type = ValorAString(*type);
   const Value* show = hash.HashRef()->Find("mostrarTexto");
   symbol.showText = show != nullptr && show->IsLogical() && show->Logical();
   if (const Value* bits = hash.HashRef()->Find("bits"); bits != nullptr && bits->IsText()) {
@@ -188,7 +222,7 @@ std::optional<BarcodeSymbol> SymbolFromHash(const Value& hash, std::string& prob
     symbol.quietVertical = kLinearVerticalQuiet;
     symbol.bearer = std::max(0, IntegerEntry(hash, "barraPortadoraModulos"));
   } else if (const Value* matrix = hash.HashRef()->Find("matriz"); matrix != nullptr && matrix->IsArray()) {
-    for (const Value& row : *matrix->ArrayRef()) symbol.rows.push_back(corvane::ValorAString(row));
+    for (const Value& row : *matrix->ArrayRef()) symbol.rows.push_back(ValorAString(row));
     symbol.quietLeft = symbol.quietRight = symbol.quietVertical = IntegerEntry(hash, "margenModulos");
   }
   bool wellFormed = !symbol.rows.empty() && symbol.quietLeft >= 0 && symbol.quietRight >= 0;
@@ -398,4 +432,4 @@ std::string SymbolTerminal(const BarcodeSymbol& symbol, bool showText) {
   return out;
 }
 
-}  // namespace corvane_tool
+}  // namespace corvane

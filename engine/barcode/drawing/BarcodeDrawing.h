@@ -6,6 +6,9 @@
 // drawn with its bearer bars: dark bands that thick directly above and below the bars, across the whole width,
 // quiet zones included.
 //
+// The tool, the typed API (corvane::Symbol) and the Python package all draw through this file, and the typed
+// API reads the hash through SymbolFromHash, so every surface draws the same symbol.
+//
 //   std::optional<BarcodeSymbol> symbol = SymbolFromHash(TBarcodeUtil::New()->Crear(text, "QR"), problem);
 //   std::string svg = SymbolSvg(*symbol, 4);
 #pragma once
@@ -17,7 +20,7 @@
 
 #include "value/Value.h"
 
-namespace corvane_tool {
+namespace corvane {
 
 // A symbol ready to draw: rows of '0' and '1', and the quiet zone around them in modules.
 struct BarcodeSymbol {
@@ -53,7 +56,7 @@ struct DrawStyle {
 
 // The symbol of a description hash. A refusal (a hash with `error`) or a malformed hash gives nothing and
 // sets `problem` to the hash's error text or to what is wrong with it.
-[[nodiscard]] std::optional<BarcodeSymbol> SymbolFromHash(const corvane::Value& hash, std::string& problem);
+[[nodiscard]] std::optional<BarcodeSymbol> SymbolFromHash(const Value& hash, std::string& problem);
 
 // Width and height of the drawing in modules, quiet zones and the text band included.
 [[nodiscard]] int SymbolWidthModules(const BarcodeSymbol& symbol);
@@ -85,4 +88,4 @@ struct GreyImage {
 // of a linear symbol follows on its own line.
 [[nodiscard]] std::string SymbolTerminal(const BarcodeSymbol& symbol, bool showText = true);
 
-}  // namespace corvane_tool
+}  // namespace corvane

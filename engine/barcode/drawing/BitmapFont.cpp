@@ -1,6 +1,6 @@
-#include "BitmapFont.h"
+#include "barcode/drawing/BitmapFont.h"
 
-namespace corvane_tool {
+namespace corvane {
 namespace {
 
 using Rows = std::array<std::string_view, kGlyphHeight>;
@@ -69,4 +69,4 @@ const Rows* Glyph(char c) {
   return nullptr;
 }
 
-}  // namespace corvane_tool
+}  // namespace corvane

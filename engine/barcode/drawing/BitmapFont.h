@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace corvane_tool {
+namespace corvane {
 
 inline constexpr int kGlyphWidth = 5;
 inline constexpr int kGlyphHeight = 7;
@@ -13,4 +13,4 @@ inline constexpr int kGlyphHeight = 7;
 // The glyph's rows, '#' for ink; nullptr for a character the font lacks.
 [[nodiscard]] const std::array<std::string_view, kGlyphHeight>* Glyph(char c);
 
-}  // namespace corvane_tool
+}  // namespace corvane
