@@ -362,7 +362,7 @@ const std::string& DataMatrixMixedContent() {
 
 int DataMatrixMixedSizeIndex() {
   dm_full::DmEncoded encoded;
-  return dm_full::encode_mixed(DataMatrixMixedContent(), DmShape::Square, false, encoded)
+  return dm_full::EncodeMixed(DataMatrixMixedContent(), DmShape::Square, false, encoded)
              ? static_cast<int>(encoded.size - dm_full::s_sizes.data())
              : -1;
 }

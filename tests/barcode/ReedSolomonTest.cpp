@@ -67,7 +67,7 @@ void expect_matches_naive(const GaloisField256& field, unsigned primitive, int f
             for (auto& codeword : data) codeword = static_cast<std::uint8_t>(random() & 0xFF);
             if (trial == 0) std::fill(data.begin(), data.end(), std::uint8_t{0xFF});
             Poly ecc(shape.eccCodewords);
-            encoder.encode(data, ecc);
+            encoder.Encode(data, ecc);
             EXPECT_EQ(ecc, naive_ecc(data, shape.eccCodewords, firstRoot, primitive));
         }
     }
@@ -96,7 +96,7 @@ TEST(ReedSolomon, FieldTablesMatchBitwiseMultiplication) {
         const GaloisField256 field(primitive);
         for (int a = 0; a < 256; a += 7)
             for (int b = 0; b < 256; ++b)
-                ASSERT_EQ(field.multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
+                ASSERT_EQ(field.Multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
                           naive_multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), primitive))
                     << "field " << primitive << ": " << a << " * " << b;
     }

@@ -35,36 +35,36 @@ constexpr int kSquareSizes = kSquareSizeCount;
 // Ends a C40, Text or X12 run whose whole triplets are written: the bytes in `rest` go in ASCII after
 // an unlatch, which is implied (5.2.5.2) when they take exactly the one codeword left in the symbol;
 // with nothing left over, an unlatch comes only when the symbol has at least two codewords to spare.
-void finish_triplets(Stream& out, std::string_view rest) {
-    const int restLength = ascii_length(rest);
+void FinishTriplets(Stream& out, std::string_view rest) {
+    const int restLength = AsciiLength(rest);
     if (restLength == 0) {
-        if (out.room() >= 1) out.put(kUnlatch);
-    } else if (!(restLength == 1 && out.room() == 1)) {
-        out.put(kUnlatch);
+        if (out.Room() >= 1) out.Put(kUnlatch);
+    } else if (!(restLength == 1 && out.Room() == 1)) {
+        out.Put(kUnlatch);
     }
-    put_ascii(out, rest, false);
+    PutAscii(out, rest, false);
 }
 
 // C40 or Text encodation (5.2.5, 5.2.6): values in triplets, two codewords each.
-bool put_c40_text(Stream& out, std::string_view content, bool text) {
-    out.put(text ? kLatchText : kLatchC40);
+bool PutC40Text(Stream& out, std::string_view content, bool text) {
+    out.Put(text ? kLatchText : kLatchC40);
     // The bytes whose values end on a triplet boundary, or two short of one (completed with Shift 1),
     // go in C40; the bytes after them, if any, in ASCII.
     std::size_t kept = content.size();
     int total = 0;
     std::array<std::uint8_t, 4> values{};
-    for (const char c : content) total += c40_text_values(static_cast<unsigned char>(c), text, false, values);
-    while (total % 3 == 1) total -= c40_text_values(static_cast<unsigned char>(content[--kept]), text, false, values);
+    for (const char c : content) total += C40TextValues(static_cast<unsigned char>(c), text, false, values);
+    while (total % 3 == 1) total -= C40TextValues(static_cast<unsigned char>(content[--kept]), text, false, values);
     std::array<std::uint8_t, 3> triplet{};
     int filled = 0;
     auto emit = [&] {
         const int value = 1600 * triplet[0] + 40 * triplet[1] + triplet[2] + 1;
-        out.put(value / 256);
-        out.put(value % 256);
+        out.Put(value / 256);
+        out.Put(value % 256);
         filled = 0;
     };
     for (std::size_t i = 0; i < kept; ++i) {
-        const int count = c40_text_values(static_cast<unsigned char>(content[i]), text, false, values);
+        const int count = C40TextValues(static_cast<unsigned char>(content[i]), text, false, values);
         for (int v = 0; v < count; ++v) {
             triplet[filled++] = values[v];
             if (filled == 3) emit();
@@ -74,68 +74,68 @@ bool put_c40_text(Stream& out, std::string_view content, bool text) {
         triplet[2] = 0;  // Shift 1 completes the last triplet
         emit();
     }
-    finish_triplets(out, content.substr(kept));
+    FinishTriplets(out, content.substr(kept));
     return true;
 }
 
 // X12 encodation (5.2.7): as C40 without shifts; one or two bytes left over go in ASCII.
-bool put_x12(Stream& out, std::string_view content) {
+bool PutX12(Stream& out, std::string_view content) {
     for (const char c : content)
-        if (x12_value(static_cast<unsigned char>(c)) < 0) return false;
-    out.put(kLatchX12);
+        if (X12Value(static_cast<unsigned char>(c)) < 0) return false;
+    out.Put(kLatchX12);
     const std::size_t kept = content.size() - content.size() % 3;
     for (std::size_t i = 0; i < kept; i += 3) {
-        const int value = 1600 * x12_value(static_cast<unsigned char>(content[i])) +
-                          40 * x12_value(static_cast<unsigned char>(content[i + 1])) +
-                          x12_value(static_cast<unsigned char>(content[i + 2])) + 1;
-        out.put(value / 256);
-        out.put(value % 256);
+        const int value = 1600 * X12Value(static_cast<unsigned char>(content[i])) +
+                          40 * X12Value(static_cast<unsigned char>(content[i + 1])) +
+                          X12Value(static_cast<unsigned char>(content[i + 2])) + 1;
+        out.Put(value / 256);
+        out.Put(value % 256);
     }
-    finish_triplets(out, content.substr(kept));
+    FinishTriplets(out, content.substr(kept));
     return true;
 }
 
 // EDIFACT encodation (5.2.8): bytes 32 to 94 as 6-bit values, four to three codewords. Bytes after the
 // last whole group go in ASCII, after an unlatch value unless at most two symbol codewords remain,
 // where the unlatch is implied.
-bool put_edifact(Stream& out, std::string_view content) {
+bool PutEdifact(Stream& out, std::string_view content) {
     for (const char c : content)
         if (c < 32 || c > 94) return false;
-    out.put(kLatchEdifact);
+    out.Put(kLatchEdifact);
     const std::size_t kept = content.size() - content.size() % 4;
     for (std::size_t i = 0; i < kept; i += 4) {
         const unsigned v0 = content[i] & 63u, v1 = content[i + 1] & 63u, v2 = content[i + 2] & 63u, v3 = content[i + 3] & 63u;
-        out.put(static_cast<int>((v0 << 2) | (v1 >> 4)));
-        out.put(static_cast<int>(((v1 & 15u) << 4) | (v2 >> 2)));
-        out.put(static_cast<int>(((v2 & 3u) << 6) | v3));
+        out.Put(static_cast<int>((v0 << 2) | (v1 >> 4)));
+        out.Put(static_cast<int>(((v1 & 15u) << 4) | (v2 >> 2)));
+        out.Put(static_cast<int>(((v2 & 3u) << 6) | v3));
     }
     const std::string_view rest = content.substr(kept);
-    if (out.room() > 2) out.put(kEdifactUnlatch << 2);  // the unlatch value alone, its last 2 bits 0
-    put_ascii(out, rest, false);
+    if (out.Room() > 2) out.Put(kEdifactUnlatch << 2);  // the unlatch value alone, its last 2 bits 0
+    PutAscii(out, rest, false);
     return true;
 }
 
 // Base 256 encodation (5.2.9): a length field and the bytes, each randomised by the 255-state
 // algorithm with its own codeword position.
-bool put_base256(Stream& out, std::string_view content) {
+bool PutBase256(Stream& out, std::string_view content) {
     if (content.size() > static_cast<std::size_t>(kMaxBase256Run)) return false;
-    put_base256_run(out, content);
+    PutBase256Run(out, content);
     return true;
 }
 
-bool put_encodation(Stream& out, std::string_view content, DmEncodation encodation, bool gs1) {
+bool PutEncodation(Stream& out, std::string_view content, DmEncodation encodation, bool gs1) {
     if (gs1) {
-        out.put(kFnc1);
-        put_ascii(out, content, true);
+        out.Put(kFnc1);
+        PutAscii(out, content, true);
         return true;
     }
     switch (encodation) {
-        case DmEncodation::Ascii: put_ascii(out, content, false); return true;
-        case DmEncodation::C40: return put_c40_text(out, content, false);
-        case DmEncodation::Text: return put_c40_text(out, content, true);
-        case DmEncodation::X12: return put_x12(out, content);
-        case DmEncodation::Edifact: return put_edifact(out, content);
-        case DmEncodation::Base256: return put_base256(out, content);
+        case DmEncodation::Ascii: PutAscii(out, content, false); return true;
+        case DmEncodation::C40: return PutC40Text(out, content, false);
+        case DmEncodation::Text: return PutC40Text(out, content, true);
+        case DmEncodation::X12: return PutX12(out, content);
+        case DmEncodation::Edifact: return PutEdifact(out, content);
+        case DmEncodation::Base256: return PutBase256(out, content);
     }
     return false;
 }
@@ -152,13 +152,13 @@ public:
         for (int r = 0; r < nrow; ++r) std::fill_n(cells_[r].begin(), ncol, std::int8_t{-1});
     }
 
-    void run() {
+    void Run() {
         int row = 4, col = 0, index = 0;
         do {
-            if (row == nrow_ && col == 0) corner(index++, kCorner1);
-            if (row == nrow_ - 2 && col == 0 && ncol_ % 4 != 0) corner(index++, kCorner2);
-            if (row == nrow_ - 2 && col == 0 && ncol_ % 8 == 4) corner(index++, kCorner3);
-            if (row == nrow_ + 4 && col == 2 && ncol_ % 8 == 0) corner(index++, kCorner4);
+            if (row == nrow_ && col == 0) Corner(index++, kCorner1);
+            if (row == nrow_ - 2 && col == 0 && ncol_ % 4 != 0) Corner(index++, kCorner2);
+            if (row == nrow_ - 2 && col == 0 && ncol_ % 8 == 4) Corner(index++, kCorner3);
+            if (row == nrow_ + 4 && col == 2 && ncol_ % 8 == 0) Corner(index++, kCorner4);
             do {
                 if (row < nrow_ && col >= 0 && cells_[row][col] < 0) orvex_dm_utah(row, col, index++);
                 row -= 2;
@@ -180,7 +180,7 @@ public:
         }
     }
 
-    [[nodiscard]] bool dark(int row, int col) const { return cells_[row][col] == 1; }
+    [[nodiscard]] bool Dark(int row, int col) const { return cells_[row][col] == 1; }
 
 private:
     // Corner shapes as (row, col) with negative numbers counted from nrow / ncol.
@@ -190,7 +190,7 @@ private:
     static constexpr Shape kCorner3 = {{{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}};
     static constexpr Shape kCorner4 = {{{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}}};
 
-    void module(int row, int col, int index, int bit) {
+    void Module(int row, int col, int index, int bit) {
         if (row < 0) {
             row += nrow_;
             col += 4 - ((nrow_ + 4) % 8);
@@ -205,13 +205,13 @@ private:
     // The utah shape: the usual 8 modules of a codeword, anchored at its bottom-right module.
     void orvex_dm_utah(int row, int col, int index) {
         constexpr int kShape[8][2] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}};
-        for (int bit = 0; bit < 8; ++bit) module(row + kShape[bit][0], col + kShape[bit][1], index, bit + 1);
+        for (int bit = 0; bit < 8; ++bit) Module(row + kShape[bit][0], col + kShape[bit][1], index, bit + 1);
     }
-    void corner(int index, const Shape& shape) {
+    void Corner(int index, const Shape& shape) {
         for (int bit = 0; bit < 8; ++bit) {
             const int r = shape[bit][0] < 0 ? nrow_ + shape[bit][0] : shape[bit][0];
             const int c = shape[bit][1] < 0 ? ncol_ + shape[bit][1] : shape[bit][1];
-            module(r, c, index, bit + 1);
+            Module(r, c, index, bit + 1);
         }
     }
 
@@ -222,7 +222,7 @@ private:
 
 // Whether module (r, c) of one region's frame is dark: left column and bottom row solid, top row and
 // right column alternating (the clock track), the solid lines winning where they meet.
-bool frame_dark(int r, int c, int lastRow, int lastCol) {
+bool FrameDark(int r, int c, int lastRow, int lastCol) {
     if (c == 0 || r == lastRow) return true;
     if (r == 0) return c % 2 == 0;
     if (c == lastCol) return r % 2 == 1;
@@ -234,7 +234,7 @@ bool frame_dark(int r, int c, int lastRow, int lastCol) {
 // Interleaved blocks (5.7.2): the codeword at position p of the whole sequence belongs to block
 // p mod B, data and error correction alike. Every size but 144 x 144 has a data count divisible by B;
 // there the data ends in block 7, so the error correction starts with block 8.
-int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords) {
+int AddErrorCorrection(const DmSize& size, std::span<std::uint8_t> codewords) {
     const int blocks = size.blocks;
     const int eccPerBlock = size.eccCodewords / blocks;
     const ReedSolomonEncoder encoder(kDataMatrixField, eccPerBlock, 1);
@@ -243,47 +243,47 @@ int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords) 
     for (int b = 0; b < blocks; ++b) {
         int length = 0;
         for (int i = b; i < size.dataCodewords; i += blocks) blockData[length++] = codewords[i];
-        encoder.encode(std::span(blockData).first(length), std::span(ecc).first(eccPerBlock));
+        encoder.Encode(std::span(blockData).first(length), std::span(ecc).first(eccPerBlock));
         const int first = size.dataCodewords + ((b - size.dataCodewords) % blocks + blocks) % blocks;
         for (int j = 0; j < eccPerBlock; ++j) codewords[first + j * blocks] = ecc[j];
     }
     return size.dataCodewords + size.eccCodewords;
 }
 
-bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex, DmEncoded& out) {
+bool EncodeAt(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex, DmEncoded& out) {
     const DmSize& size = s_sizes[sizeIndex];
     Stream stream(out.codewords, size.dataCodewords);
-    if (!put_encodation(stream, content, encodation, gs1) || !stream.fits()) return false;
-    stream.pad();
+    if (!PutEncodation(stream, content, encodation, gs1) || !stream.Fits()) return false;
+    stream.Pad();
     out.size = &size;
     out.length = size.dataCodewords;
     return true;
 }
 
-bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1, DmEncoded& out) {
+bool Encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1, DmEncoded& out) {
     // One pass with all the room of the largest symbol gives the length; the end-of-data rules save
     // at most one codeword when a symbol has little room left, so no size with a capacity below that
     // length less one can hold the data, and the search starts at the first size that might.
     Stream measure(out.codewords, kMaxDataCodewords);
-    if (!put_encodation(measure, content, encodation, gs1)) return false;
-    const int atLeast = measure.length() - 1;
+    if (!PutEncodation(measure, content, encodation, gs1)) return false;
+    const int atLeast = measure.Length() - 1;
     const int first = shape == DmShape::Square ? 0 : kSquareSizes;
     const int last = shape == DmShape::Square ? kSquareSizes : static_cast<int>(s_sizes.size());
     for (int s = first; s < last; ++s)
-        if (s_sizes[s].dataCodewords >= atLeast && encode_at(content, encodation, gs1, s, out)) return true;
+        if (s_sizes[s].dataCodewords >= atLeast && EncodeAt(content, encodation, gs1, s, out)) return true;
     return false;
 }
 
-std::vector<std::string> draw(const DmEncoded& encoded) {
+std::vector<std::string> Draw(const DmEncoded& encoded) {
     const DmSize& size = *encoded.size;
     std::array<std::uint8_t, 1558 + 620> codewords;
     std::copy_n(encoded.codewords.begin(), size.dataCodewords, codewords.begin());
-    const int total = add_error_correction(size, codewords);
+    const int total = AddErrorCorrection(size, codewords);
 
-    const int nrow = size.regionsDown() * size.regionRows, ncol = size.regionsAcross() * size.regionCols;
+    const int nrow = size.RegionsDown() * size.regionRows, ncol = size.RegionsAcross() * size.regionCols;
     thread_local Placement placement(1, 1, {});  // 17 KB, reused by every symbol of the thread
     placement = Placement(nrow, ncol, std::span(codewords).first(total));
-    placement.run();
+    placement.Run();
 
     const int frameRows = size.regionRows + 2, frameCols = size.regionCols + 2;
     std::vector<std::string> rows(size.rows, std::string(size.cols, '0'));
@@ -291,9 +291,9 @@ std::vector<std::string> draw(const DmEncoded& encoded) {
         for (int col = 0; col < size.cols; ++col) {
             const int r = row % frameRows, c = col % frameCols;
             const bool inData = r >= 1 && r <= size.regionRows && c >= 1 && c <= size.regionCols;
-            const bool dark = inData ? placement.dark(row / frameRows * size.regionRows + r - 1,
+            const bool dark = inData ? placement.Dark(row / frameRows * size.regionRows + r - 1,
                                                       col / frameCols * size.regionCols + c - 1)
-                                     : frame_dark(r, c, frameRows - 1, frameCols - 1);
+                                     : FrameDark(r, c, frameRows - 1, frameCols - 1);
             if (dark) rows[row][col] = '1';
         }
     return rows;
@@ -308,11 +308,11 @@ std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape
 std::vector<std::string> BuildDataMatrix(std::string_view content, const DmOptions& options) {
     using namespace dm_full;
     thread_local DmEncoded encoded;
-    const bool fits = options.asciiOnly ? encode(content, DmEncodation::Ascii, options.shape, false, encoded)
-                                        : encode_mixed(content, options.shape, false, encoded);
+    const bool fits = options.asciiOnly ? Encode(content, DmEncodation::Ascii, options.shape, false, encoded)
+                                        : EncodeMixed(content, options.shape, false, encoded);
     // The smallest size that holds the content is chosen, so past the cap no allowed size holds it.
     if (!fits || encoded.size->rows > options.maxRows) return {};
-    return draw(encoded);
+    return Draw(encoded);
 }
 
 std::vector<std::string> BuildGs1DataMatrix(std::string_view content) {
@@ -320,8 +320,8 @@ std::vector<std::string> BuildGs1DataMatrix(std::string_view content) {
     for (const char c : content)
         if ((c < 32 || c > 126) && c != codewords::kGroupSeparator) return {};
     thread_local DmEncoded encoded;
-    if (!encode_mixed(content, DmShape::Square, true, encoded)) return {};
-    return draw(encoded);
+    if (!EncodeMixed(content, DmShape::Square, true, encoded)) return {};
+    return Draw(encoded);
 }
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 // EDIFACT and Base 256 encodation with the standard's end-of-data rules. The symbols switch encodation
 // inside the content wherever that saves codewords: the fewest data codewords over every sequence of
 // schemes (DataMatrixEncodation.h), in the smallest size that holds them. One encodation for the whole
-// content stays available (`encode`, `encode_at`) for comparing with other encoders. GS1 DataMatrix:
+// content stays available (`Encode`, `EncodeAt`) for comparing with other encoders. GS1 DataMatrix:
 // FNC1 first, the group separator byte (29) written as FNC1 (in C40 and Text as Shift 2, FNC1); content
 // as for GS1-128 (printable ASCII and group separators). Not built: macros, structured append, ECI,
 // reader programming, the DMRE sizes. DmOptions narrows the procedure: ASCII encodation throughout, a
@@ -49,9 +49,9 @@ struct DmSize {
     int regionRows, regionCols;  // data modules of one data region
     int dataCodewords, eccCodewords;
     int blocks;                  // interleaved Reed-Solomon blocks
-    [[nodiscard]] constexpr int regionsDown() const { return rows / (regionRows + 2); }
-    [[nodiscard]] constexpr int regionsAcross() const { return cols / (regionCols + 2); }
-    [[nodiscard]] constexpr bool square() const { return rows == cols; }
+    [[nodiscard]] constexpr int RegionsDown() const { return rows / (regionRows + 2); }
+    [[nodiscard]] constexpr int RegionsAcross() const { return cols / (regionCols + 2); }
+    [[nodiscard]] constexpr bool Square() const { return rows == cols; }
 };
 extern const std::array<DmSize, 30> s_sizes;  // 24 square, then 6 rectangular, each in increasing size
 inline constexpr int kSquareSizeCount = 24;
@@ -67,28 +67,28 @@ struct DmEncoded {
     int length = 0;
     std::array<std::uint8_t, kMaxDataCodewords> codewords{};
 };
-[[nodiscard]] bool encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1,
+[[nodiscard]] bool Encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1,
                           DmEncoded& out);
 
 // The same for one size (an index of s_sizes): false when the content does not fit it.
-[[nodiscard]] bool encode_at(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
+[[nodiscard]] bool EncodeAt(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
                              DmEncoded& out);
 
 // Mixed encodation: the fewest data codewords that hold `content` (padding aside), switching scheme
 // wherever that saves codewords; -1 when no symbol holds it. GS1 opens with FNC1.
-[[nodiscard]] int mixed_length(std::string_view content, bool gs1);
+[[nodiscard]] int MixedLength(std::string_view content, bool gs1);
 // The data codewords (padding included) of the mixed encodation in the smallest size of `shape` that
 // holds it, or at one size (an index of s_sizes); false when it does not fit.
-[[nodiscard]] bool encode_mixed(std::string_view content, DmShape shape, bool gs1, DmEncoded& out);
-[[nodiscard]] bool encode_mixed_at(std::string_view content, bool gs1, int sizeIndex, DmEncoded& out);
+[[nodiscard]] bool EncodeMixed(std::string_view content, DmShape shape, bool gs1, DmEncoded& out);
+[[nodiscard]] bool EncodeMixedAt(std::string_view content, bool gs1, int sizeIndex, DmEncoded& out);
 
 // Error correction (5.7.2): the error-correction codewords of the data codewords at the front of
 // `codewords`, written after them in the interleaved order of the size's blocks; returns the count of
 // all codewords.
-int add_error_correction(const DmSize& size, std::span<std::uint8_t> codewords);
+int AddErrorCorrection(const DmSize& size, std::span<std::uint8_t> codewords);
 
 // The symbol of encoded data codewords.
-[[nodiscard]] std::vector<std::string> draw(const DmEncoded& encoded);
+[[nodiscard]] std::vector<std::string> Draw(const DmEncoded& encoded);
 
 }  // namespace dm_full
 }  // namespace corvane

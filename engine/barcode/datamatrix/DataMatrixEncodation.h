@@ -33,33 +33,33 @@ constexpr std::uint8_t kGroupSeparator = 29;
 // length field.
 constexpr int kMaxBase256Run = 1555;
 
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_edifact(unsigned char c) { return c >= 32 && c <= 94; }
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsEdifact(unsigned char c) { return c >= 32 && c <= 94; }
 
 // Appends codewords up to a fixed capacity; writing past it marks the stream as not fitting.
 class Stream {
 public:
     Stream(std::span<std::uint8_t> buffer, int capacity) : buffer_(buffer), capacity_(capacity) {}
-    void put(int codeword) {
+    void Put(int codeword) {
         if (length_ < capacity_) buffer_[length_] = static_cast<std::uint8_t>(codeword);
         ++length_;
     }
-    [[nodiscard]] int length() const { return length_; }
-    [[nodiscard]] int room() const { return capacity_ - length_; }
-    [[nodiscard]] bool fits() const { return length_ <= capacity_; }
+    [[nodiscard]] int Length() const { return length_; }
+    [[nodiscard]] int Room() const { return capacity_ - length_; }
+    [[nodiscard]] bool Fits() const { return length_ <= capacity_; }
     // Pad codewords up to the capacity (5.2.3): 129, then 129 randomised by the 253-state algorithm.
-    void pad() {
+    void Pad() {
         for (bool first = true; length_ < capacity_; first = false) {
             const int position = length_ + 1;
             int value = kPad + (149 * position) % 253 + 1;
             if (value > 254) value -= 254;
-            put(first ? kPad : value);
+            Put(first ? kPad : value);
         }
     }
     // A Base 256 codeword, randomised by the 255-state algorithm with its own position (5.2.9).
-    void put_base256(int value) {
+    void PutBase256(int value) {
         const int randomised = value + (149 * (length_ + 1)) % 255 + 1;
-        put(randomised <= 255 ? randomised : randomised - 256);
+        Put(randomised <= 255 ? randomised : randomised - 256);
     }
 
 private:
@@ -69,19 +69,19 @@ private:
 };
 
 // ASCII encodation (5.2.4): digit pairs, Upper Shift for bytes above 127, FNC1 for GS1 separators.
-void put_ascii(Stream& out, std::string_view text, bool gs1);
+void PutAscii(Stream& out, std::string_view text, bool gs1);
 // A Base 256 run (5.2.9): latch, a length field of one codeword up to 249 bytes or two above, and the
 // bytes, all randomised; `bytes` holds at most kMaxBase256Run.
-void put_base256_run(Stream& out, std::string_view bytes);
+void PutBase256Run(Stream& out, std::string_view bytes);
 // The ASCII codewords of `text`.
-[[nodiscard]] int ascii_length(std::string_view text);
+[[nodiscard]] int AsciiLength(std::string_view text);
 
 // C40 and Text values of one byte (5.2.5, Tables C.1 and C.2): basic set or shift and value; bytes
 // above 127 take Shift 2 and Upper Shift first; in GS1 the group separator is Shift 2, FNC1. Returns
 // the count of values written (1 to 4).
-int c40_text_values(unsigned char c, bool text, bool gs1, std::array<std::uint8_t, 4>& values);
+int C40TextValues(unsigned char c, bool text, bool gs1, std::array<std::uint8_t, 4>& values);
 
 // X12 value of a byte (5.2.7), or -1 outside its 40 characters.
-[[nodiscard]] int x12_value(unsigned char c);
+[[nodiscard]] int X12Value(unsigned char c);
 
 }  // namespace corvane::dm_full::codewords

@@ -24,7 +24,7 @@ const std::array<Code39Row, 44> s_code39 = {{
 namespace {
 
 // Table row of each byte, or -1; built once at compile time.
-constexpr std::array<std::int8_t, 256> make_index() {
+constexpr std::array<std::int8_t, 256> MakeIndex() {
   std::array<std::int8_t, 256> index{};
   for (auto& entry : index) entry = -1;
   constexpr std::string_view kCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
@@ -32,11 +32,11 @@ constexpr std::array<std::int8_t, 256> make_index() {
     index[static_cast<unsigned char>(kCharacters[i])] = static_cast<std::int8_t>(i);
   return index;
 }
-constexpr std::array<std::int8_t, 256> s_index = make_index();
+constexpr std::array<std::int8_t, 256> s_index = MakeIndex();
 
 }  // namespace
 
-int value_of(char character) {
+int ValueOf(char character) {
   const int row = s_index[static_cast<unsigned char>(character)];
   return row < 0 ? -1 : s_code39[row].value;
 }
@@ -50,7 +50,7 @@ constexpr int kCharacterModules = 6 + 3 * kWide;  // six narrow and three wide e
 constexpr int kQuietZone = 10;
 
 // Writes one character's modules (the string already reads all light) and returns the count.
-int write_character(const code39_internal::Code39Row& row, char* modules) {
+int WriteCharacter(const code39_internal::Code39Row& row, char* modules) {
   int at = 0;
   for (std::size_t e = 0; e < row.elements.size(); ++e) {
     const int width = row.elements[e] == '1' ? kWide : 1;
@@ -66,7 +66,7 @@ LinearSymbol BuildCode39(std::string_view content, bool withCheck) {
   using namespace code39_internal;
   int sum = 0;
   for (const char c : content) {
-    const int value = value_of(c);
+    const int value = ValueOf(c);
     if (value < 0) return LinearRefusal(kCode39Invalido);
     sum += value;
   }
@@ -80,9 +80,9 @@ LinearSymbol BuildCode39(std::string_view content, bool withCheck) {
   symbol.bits.assign(characters * (kCharacterModules + 1) - 1, '0');
   char* out = symbol.bits.data();
   const Code39Row& star = s_code39[43];
-  out += write_character(star, out) + 1;
-  for (const char c : symbol.text) out += write_character(s_code39[value_of(c)], out) + 1;
-  write_character(star, out);
+  out += WriteCharacter(star, out) + 1;
+  for (const char c : symbol.text) out += WriteCharacter(s_code39[ValueOf(c)], out) + 1;
+  WriteCharacter(star, out);
   symbol.leftQuiet = symbol.rightQuiet = kQuietZone;
   return symbol;
 }

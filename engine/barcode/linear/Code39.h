@@ -32,7 +32,7 @@ struct Code39Row {
 extern const std::array<Code39Row, 44> s_code39;  // the 43 data characters, then "*"
 
 // The value of a data character, or -1 for a character outside the set ("*" included).
-[[nodiscard]] int value_of(char character);
+[[nodiscard]] int ValueOf(char character);
 
 }  // namespace code39_internal
 }  // namespace corvane

@@ -23,11 +23,11 @@ namespace {
 constexpr std::string_view kAddOnStart = "1011";
 constexpr std::string_view kAddOnDelineator = "01";
 
-bool all_digits(std::string_view text) {
+bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int digit(char c) { return c - '0'; }
+int Digit(char c) { return c - '0'; }
 
 }  // namespace
 
@@ -36,25 +36,25 @@ bool SplitAddOn(std::string_view content, std::string_view& main, std::string_vi
   main = content.substr(0, separator);
   addOn = separator == std::string_view::npos ? std::string_view() : content.substr(separator + 1);
   if (separator == std::string_view::npos) return true;
-  return (addOn.size() == 2 || addOn.size() == 5) && all_digits(addOn);
+  return (addOn.size() == 2 || addOn.size() == 5) && AllDigits(addOn);
 }
 
 namespace {
 
 // Appends the add-on's modules to `bits`.
-void append_add_on_bits(std::string& bits, std::string_view digits) {
+void AppendAddOnBits(std::string& bits, std::string_view digits) {
   std::string_view parity;
   if (digits.size() == 2) {
-    parity = addon_internal::s_two_digit_parity[(digit(digits[0]) * 10 + digit(digits[1])) % 4];
+    parity = addon_internal::s_two_digit_parity[(Digit(digits[0]) * 10 + Digit(digits[1])) % 4];
   } else {
     // Check value: 3 x (digits 1, 3, 5) + 9 x (digits 2, 4), modulo 10; it is not drawn.
-    const int check = (3 * (digit(digits[0]) + digit(digits[2]) + digit(digits[4])) + 9 * (digit(digits[1]) + digit(digits[3]))) % 10;
+    const int check = (3 * (Digit(digits[0]) + Digit(digits[2]) + Digit(digits[4])) + 9 * (Digit(digits[1]) + Digit(digits[3]))) % 10;
     parity = addon_internal::s_five_digit_parity[check];
   }
   bits += kAddOnStart;
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0) bits += kAddOnDelineator;
-    const EanNumberSetRow& row = kEanNumberSets[digit(digits[i])];
+    const EanNumberSetRow& row = kEanNumberSets[Digit(digits[i])];
     bits += parity[i] == 'A' ? row.setA : row.setB;
   }
 }
@@ -64,7 +64,7 @@ void append_add_on_bits(std::string& bits, std::string_view digits) {
 void AppendAddOn(LinearSymbol& symbol, std::string_view addOn) {
   symbol.bits.reserve(symbol.bits.size() + static_cast<std::size_t>(symbol.rightQuiet) + 4 + 9 * addOn.size());
   symbol.bits.append(static_cast<std::size_t>(symbol.rightQuiet), '0');
-  append_add_on_bits(symbol.bits, addOn);
+  AppendAddOnBits(symbol.bits, addOn);
   symbol.text += kAddOnSeparator;
   symbol.text += addOn;
   symbol.rightQuiet = kAddOnQuietZone;
@@ -74,10 +74,10 @@ LinearSymbol BuildEanWithAddOn(std::string_view content, bool ean13) {
   std::string_view main, addOn;
   if (!SplitAddOn(content, main, addOn) || addOn.empty()) return LinearRefusal(kAddOnLongitud);
   const std::size_t length = ean13 ? 13 : 8;
-  if (!all_digits(main) || (main.size() != length - 1 && main.size() != length))
+  if (!AllDigits(main) || (main.size() != length - 1 && main.size() != length))
     return LinearRefusal(ean13 ? barcode_refusals::kEan13Length : barcode_refusals::kEan8Length);
   const int check = ean13 ? Ean13CheckDigit(main) : Ean8CheckDigit(main);
-  if (main.size() == length && digit(main[length - 1]) != check)
+  if (main.size() == length && Digit(main[length - 1]) != check)
     return LinearRefusal(ean13 ? barcode_refusals::kEan13CheckDigit : barcode_refusals::kEan8CheckDigit);
   LinearSymbol symbol;
   symbol.text = std::string(main.substr(0, length - 1)) + static_cast<char>('0' + check);

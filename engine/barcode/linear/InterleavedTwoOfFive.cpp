@@ -25,12 +25,12 @@ constexpr int kBearerBar = 5;
 constexpr std::string_view kStart = "1010";  // narrow bar, space, bar, space
 constexpr std::string_view kStop = "11101";  // wide bar, narrow space, narrow bar
 
-bool all_digits(std::string_view text) {
+bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Bars of an even number of digits, start and stop included.
-std::string itf_bits(std::string_view digits) {
+std::string ItfBits(std::string_view digits) {
   std::string bits(kStart.size() + digits.size() / 2 * kPairModules + kStop.size(), '0');
   char* out = bits.data();
   out = std::copy(kStart.begin(), kStart.end(), out);
@@ -47,9 +47,9 @@ std::string itf_bits(std::string_view digits) {
   return bits;
 }
 
-LinearSymbol itf_symbol(std::string text) {
+LinearSymbol ItfSymbol(std::string text) {
   LinearSymbol symbol;
-  symbol.bits = itf_bits(text);
+  symbol.bits = ItfBits(text);
   symbol.text = std::move(text);
   symbol.leftQuiet = symbol.rightQuiet = kQuietZone;
   symbol.bearerBar = kBearerBar;
@@ -59,16 +59,16 @@ LinearSymbol itf_symbol(std::string text) {
 }  // namespace
 
 LinearSymbol BuildItf(std::string_view content) {
-  if (!all_digits(content)) return LinearRefusal(kItfDigitos);
+  if (!AllDigits(content)) return LinearRefusal(kItfDigitos);
   // The digits pair up; an odd count is completed with a leading zero, which does not change the number.
-  return itf_symbol(content.size() % 2 == 0 ? std::string(content) : "0" + std::string(content));
+  return ItfSymbol(content.size() % 2 == 0 ? std::string(content) : "0" + std::string(content));
 }
 
 LinearSymbol BuildItf14(std::string_view content) {
-  if (!all_digits(content) || (content.size() != 13 && content.size() != 14)) return LinearRefusal(kItf14Longitud);
+  if (!AllDigits(content) || (content.size() != 13 && content.size() != 14)) return LinearRefusal(kItf14Longitud);
   const int check = Gs1CheckDigit(content.substr(0, 13));
   if (content.size() == 14 && content[13] - '0' != check) return LinearRefusal(kItf14Control);
-  return itf_symbol(std::string(content.substr(0, 13)) + static_cast<char>('0' + check));
+  return ItfSymbol(std::string(content.substr(0, 13)) + static_cast<char>('0' + check));
 }
 
 }  // namespace corvane

@@ -25,16 +25,16 @@ constexpr int kUpcQuietZone = 9;
 constexpr int kUpcERightQuietZone = 7;
 constexpr std::string_view kUpcEEndGuard = "010101";
 
-bool all_digits(std::string_view text) {
+bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int digit(char c) { return c - '0'; }
+int Digit(char c) { return c - '0'; }
 
 // The UPC-A check digit of number system and ten digits: the GS1 modulo-10 check digit.
-int upc_check_digit(std::string_view upcA11) { return Gs1CheckDigit(upcA11); }
+int UpcCheckDigit(std::string_view upcA11) { return Gs1CheckDigit(upcA11); }
 
-LinearSymbol with_add_on(LinearSymbol symbol, std::string_view addOn) {
+LinearSymbol WithAddOn(LinearSymbol symbol, std::string_view addOn) {
   if (!addOn.empty()) AppendAddOn(symbol, addOn);
   return symbol;
 }
@@ -67,11 +67,11 @@ std::string UpcAToUpcE(std::string_view a) {
 }
 
 std::string UpcEBits(std::string_view digits8) {
-  std::string_view parity = upc_internal::s_upce_parity[digit(digits8[7])];
+  std::string_view parity = upc_internal::s_upce_parity[Digit(digits8[7])];
   const bool swap = digits8[0] == '1';
   std::string bits = "101";
   for (int i = 0; i < 6; ++i) {
-    const EanNumberSetRow& row = kEanNumberSets[digit(digits8[1 + i])];
+    const EanNumberSetRow& row = kEanNumberSets[Digit(digits8[1 + i])];
     bits += (parity[i] == 'A') != swap ? row.setA : row.setB;
   }
   bits += kUpcEEndGuard;
@@ -81,9 +81,9 @@ std::string UpcEBits(std::string_view digits8) {
 LinearSymbol BuildUpcA(std::string_view content) {
   std::string_view main, addOn;
   if (!SplitAddOn(content, main, addOn)) return LinearRefusal(kAddOnLongitud);
-  if (!all_digits(main) || (main.size() != 11 && main.size() != 12)) return LinearRefusal(kUpcALongitud);
-  const int check = upc_check_digit(main.substr(0, 11));
-  if (main.size() == 12 && digit(main[11]) != check) return LinearRefusal(kUpcAControl);
+  if (!AllDigits(main) || (main.size() != 11 && main.size() != 12)) return LinearRefusal(kUpcALongitud);
+  const int check = UpcCheckDigit(main.substr(0, 11));
+  if (main.size() == 12 && Digit(main[11]) != check) return LinearRefusal(kUpcAControl);
   LinearSymbol symbol;
   symbol.text = std::string(main.substr(0, 11)) + static_cast<char>('0' + check);
   // Drawn as the EAN-13 symbol of the same number with a leading zero.
@@ -91,13 +91,13 @@ LinearSymbol BuildUpcA(std::string_view content) {
   std::copy(symbol.text.begin(), symbol.text.end(), ean13.begin() + 1);
   symbol.bits = Ean13Bits(std::string_view(ean13.data(), ean13.size()));
   symbol.leftQuiet = symbol.rightQuiet = kUpcQuietZone;
-  return with_add_on(std::move(symbol), addOn);
+  return WithAddOn(std::move(symbol), addOn);
 }
 
 LinearSymbol BuildUpcE(std::string_view content) {
   std::string_view main, addOn;
   if (!SplitAddOn(content, main, addOn)) return LinearRefusal(kAddOnLongitud);
-  if (!all_digits(main)) return LinearRefusal(kUpcELongitud);
+  if (!AllDigits(main)) return LinearRefusal(kUpcELongitud);
   std::string system6;  // number system and the six digits
   std::string_view givenCheck;
   switch (main.size()) {
@@ -115,14 +115,14 @@ LinearSymbol BuildUpcE(std::string_view content) {
   if (system6[0] != '0' && system6[0] != '1') return LinearRefusal(kUpcESistema);
   const std::string upcA = UpcEToUpcA(system6);
   if (UpcAToUpcE(upcA) != system6) return LinearRefusal(kUpcEForma);
-  const int check = upc_check_digit(upcA);
-  if (!givenCheck.empty() && digit(givenCheck[0]) != check) return LinearRefusal(kUpcEControl);
+  const int check = UpcCheckDigit(upcA);
+  if (!givenCheck.empty() && Digit(givenCheck[0]) != check) return LinearRefusal(kUpcEControl);
   LinearSymbol symbol;
   symbol.text = system6 + static_cast<char>('0' + check);
   symbol.bits = UpcEBits(symbol.text);
   symbol.leftQuiet = kUpcQuietZone;
   symbol.rightQuiet = kUpcERightQuietZone;
-  return with_add_on(std::move(symbol), addOn);
+  return WithAddOn(std::move(symbol), addOn);
 }
 
 }  // namespace corvane

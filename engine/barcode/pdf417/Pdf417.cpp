@@ -104,7 +104,7 @@ constexpr Mode ModeOf(int state) {
 struct Best {
     int cost = kInfinite;
     int state = -1;
-    void consider(int c, int s) {
+    void Consider(int c, int s) {
         if (c < cost) cost = c, state = s;
     }
 };
@@ -139,11 +139,11 @@ struct Costs {
     std::array<int, kNumericStates> numeric;
     int numericTurn = 0;
 
-    [[nodiscard]] int numericIndex(int r) const { return (r - numericTurn + kNumericStates) % kNumericStates; }
-    [[nodiscard]] int of(int state) const {
+    [[nodiscard]] int NumericIndex(int r) const { return (r - numericTurn + kNumericStates) % kNumericStates; }
+    [[nodiscard]] int Of(int state) const {
         if (state < kByte0) return text[state];
         if (state < kNumeric0) return bytes[state - kByte0];
-        return numeric[numericIndex(state - kNumeric0)];
+        return numeric[NumericIndex(state - kNumeric0)];
     }
 };
 
@@ -152,8 +152,8 @@ struct Costs {
 void Step(unsigned char c, Costs& cost, Origins& from) {
     // The cheapest way to stand in each mode before this byte, a latch included when switching.
     Best text, bytes, numeric;
-    for (int s = 0; s < kTextStates; ++s) text.consider(RoundUpEven(cost.text[s]), s);
-    for (int k = 0; k < kByteStates; ++k) bytes.consider(cost.bytes[k], kByte0 + k);
+    for (int s = 0; s < kTextStates; ++s) text.Consider(RoundUpEven(cost.text[s]), s);
+    for (int k = 0; k < kByteStates; ++k) bytes.Consider(cost.bytes[k], kByte0 + k);
     {
         // The least numeric cost, then the lowest state that has it: state 0 is at index `zero`, so the
         // states run from there to the end and on from the start.
@@ -170,7 +170,7 @@ void Step(unsigned char c, Costs& cost, Origins& from) {
                 std::memcpy(&word, &flags[8 * static_cast<std::size_t>(w)], sizeof word);
                 at |= ((word * 0x0102040810204080ULL) >> 56) << (8 * w);
             }
-            const int zero = cost.numericIndex(0);
+            const int zero = cost.NumericIndex(0);
             const std::uint64_t fromZero = at >> zero;
             const int state = fromZero != 0 ? std::countr_zero(fromZero)
                                             : kNumericStates - zero + std::countr_zero(at);
@@ -182,9 +182,9 @@ void Step(unsigned char c, Costs& cost, Origins& from) {
     const int hopeless = std::min({text.cost, bytes.cost, numeric.cost}) + 8 * kHalf;
     for (int& v : cost.text) v = v >= hopeless ? kInfinite : v;
     Best enterText = bytes, enterByte = text, enterNumeric = text;
-    enterText.consider(numeric.cost, numeric.state);
-    enterByte.consider(numeric.cost, numeric.state);
-    enterNumeric.consider(bytes.cost, bytes.state);
+    enterText.Consider(numeric.cost, numeric.state);
+    enterByte.Consider(numeric.cost, numeric.state);
+    enterNumeric.Consider(bytes.cost, bytes.state);
 
     // Text: every sub-mode that holds the byte, after a latch, or a shift that keeps the sub-mode.
     std::array<int, kTextStates> nextText;
@@ -232,7 +232,7 @@ void Step(unsigned char c, Costs& cost, Origins& from) {
     if (c >= '0' && c <= '9') {
         int* slots = cost.numeric.data();
         const int* steps = &kNumericSteps[static_cast<std::size_t>(cost.numericTurn)];
-        const int zeroIndex = cost.numericIndex(0);
+        const int zeroIndex = cost.NumericIndex(0);
         int first = slots[zeroIndex];
         from.firstDigit = kNumeric0;
         if (enterNumeric.cost + kLatchCost < first) {
@@ -336,7 +336,7 @@ void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::ve
         i = runEnd;
     }
     Best end;
-    for (int s = 0; s < kStates; ++s) end.consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost.of(s)) : cost.of(s), s);
+    for (int s = 0; s < kStates; ++s) end.Consider(ModeOf(s) == Mode::Text ? RoundUpEven(cost.Of(s)) : cost.Of(s), s);
     int state = end.state;
     std::uint8_t* const states = path.data();
     const Origins* const cameFrom = origins.data();
@@ -360,12 +360,12 @@ void ChoosePath(std::string_view content, std::vector<Origins>& origins, std::ve
 class CodewordWriter {
 public:
     explicit CodewordWriter(std::span<std::uint16_t> out) : out_(out) {}
-    void put(int value) {
+    void Put(int value) {
         if (count_ < out_.size()) out_[count_] = static_cast<std::uint16_t>(value);
         ++count_;
     }
-    [[nodiscard]] bool overflowed() const { return count_ > out_.size(); }
-    [[nodiscard]] int count() const { return static_cast<int>(count_); }
+    [[nodiscard]] bool Overflowed() const { return count_ > out_.size(); }
+    [[nodiscard]] int Count() const { return static_cast<int>(count_); }
 
 private:
     std::span<std::uint16_t> out_;
@@ -380,7 +380,7 @@ void WriteText(std::string_view content, const std::vector<std::uint8_t>& path, 
         if (pending < 0) {
             pending = v;
         } else {
-            out.put(30 * pending + v);
+            out.Put(30 * pending + v);
             pending = -1;
         }
     };
@@ -404,21 +404,21 @@ void WriteText(std::string_view content, const std::vector<std::uint8_t>& path, 
 
 // Byte compaction: each 6 bytes as 5 base-900 digits of their 48-bit value, the rest one codeword each.
 void WriteBytes(std::string_view bytes, CodewordWriter& out) {
-    out.put(bytes.size() % 6 == 0 ? kLatchByteSix : kLatchByte);
+    out.Put(bytes.size() % 6 == 0 ? kLatchByteSix : kLatchByte);
     std::size_t i = 0;
     for (; i + 6 <= bytes.size(); i += 6) {
         std::uint64_t v = 0;
         for (std::size_t k = 0; k < 6; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[i + k]);
         std::array<int, 5> digits;
         for (int k = 4; k >= 0; --k) digits[k] = static_cast<int>(v % 900), v /= 900;
-        for (const int d : digits) out.put(d);
+        for (const int d : digits) out.Put(d);
     }
-    for (; i < bytes.size(); ++i) out.put(static_cast<unsigned char>(bytes[i]));
+    for (; i < bytes.size(); ++i) out.Put(static_cast<unsigned char>(bytes[i]));
 }
 
 // Numeric compaction: each group of at most 44 digits, with a leading 1, as a base-900 number.
 void WriteDigits(std::string_view digits, CodewordWriter& out) {
-    out.put(kLatchNumeric);
+    out.Put(kLatchNumeric);
     constexpr std::uint64_t kLimb = 1'000'000'000;  // the group in base 10^9, most significant limb first
     for (std::size_t start = 0; start < digits.size(); start += 44) {
         const std::size_t length = std::min<std::size_t>(44, digits.size() - start);
@@ -448,7 +448,7 @@ void WriteDigits(std::string_view digits, CodewordWriter& out) {
             base900[produced++] = static_cast<int>(remainder);
             while (first < count && limbs[static_cast<std::size_t>(first)] == 0) ++first;
         }
-        while (produced > 0) out.put(base900[--produced]);
+        while (produced > 0) out.Put(base900[--produced]);
     }
 }
 
@@ -508,8 +508,8 @@ int EncodeData(std::string_view content, std::span<std::uint16_t> out, bool coll
     const bool ascii = std::none_of(content.begin(), content.end(),
                                     [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
     if (!ascii && NeedsUtf8Eci(content)) {
-        writer.put(kEci);
-        writer.put(kEciUtf8);
+        writer.Put(kEci);
+        writer.Put(kEciUtf8);
     }
     thread_local std::vector<Origins> origins;
     thread_local std::vector<std::uint8_t> path;
@@ -522,27 +522,27 @@ int EncodeData(std::string_view content, std::span<std::uint16_t> out, bool coll
         while (end < content.size() && ModeOf(path[end]) == mode) ++end;
         switch (mode) {
             case Mode::Text:
-                if (i > 0) writer.put(kLatchText);
+                if (i > 0) writer.Put(kLatchText);
                 WriteText(content, path, i, end, writer);
                 break;
             case Mode::Byte: WriteBytes(content.substr(i, end - i), writer); break;
             case Mode::Numeric: WriteDigits(content.substr(i, end - i), writer); break;
         }
-        if (writer.overflowed()) return -1;
+        if (writer.Overflowed()) return -1;
         i = end;
     }
-    return writer.overflowed() ? -1 : writer.count();
+    return writer.Overflowed() ? -1 : writer.Count();
 }
 
 }  // namespace
 
-int encode_data(std::string_view content, std::span<std::uint16_t> out) { return EncodeData(content, out, true); }
+int EncodeData(std::string_view content, std::span<std::uint16_t> out) { return EncodeData(content, out, true); }
 
-int encode_data_stepwise(std::string_view content, std::span<std::uint16_t> out) {
+int EncodeDataStepwise(std::string_view content, std::span<std::uint16_t> out) {
     return EncodeData(content, out, false);
 }
 
-int recommended_level(int dataCodewords) {
+int RecommendedLevel(int dataCodewords) {
     if (dataCodewords <= 40) return 2;
     if (dataCodewords <= 160) return 3;
     if (dataCodewords <= 320) return 4;
@@ -553,12 +553,12 @@ int recommended_level(int dataCodewords) {
 
 namespace pdf417 {
 
-Pdf417Symbol assemble_symbol(std::span<const std::uint16_t> data, const Pdf417Options& options) {
+Pdf417Symbol AssembleSymbol(std::span<const std::uint16_t> data, const Pdf417Options& options) {
     assert(options.columns >= 0 && options.columns <= kMaxColumns && options.level >= -1 && options.level <= 8);
     Pdf417Symbol symbol;
     // Codeword 0 is the symbol length descriptor, written once the padding is known.
     const int dataCount = static_cast<int>(data.size()) + 1;
-    const int level = options.level >= 0 ? options.level : recommended_level(dataCount);
+    const int level = options.level >= 0 ? options.level : RecommendedLevel(dataCount);
     const int eccCount = 2 << level;
     const int total = dataCount + eccCount;
     if (total > kMaxCodewords) {
@@ -585,7 +585,7 @@ Pdf417Symbol assemble_symbol(std::span<const std::uint16_t> data, const Pdf417Op
     std::fill(codewords.begin() + dataCount, codewords.begin() + descriptor, kPad);
     codewords[0] = static_cast<std::uint16_t>(descriptor);
     const ReedSolomon929 rs(eccCount);
-    rs.encode(std::span<const std::uint16_t>(codewords.data(), static_cast<std::size_t>(descriptor)),
+    rs.Encode(std::span<const std::uint16_t>(codewords.data(), static_cast<std::size_t>(descriptor)),
               std::span(codewords).subspan(static_cast<std::size_t>(descriptor), static_cast<std::size_t>(eccCount)));
 
     symbol.columns = columns;
@@ -622,13 +622,13 @@ Pdf417Symbol BuildPdf417(std::string_view content, const Pdf417Options& options)
     using namespace pdf417;
     assert(options.columns >= 0 && options.columns <= kMaxColumns && options.level >= -1 && options.level <= 8);
     std::array<std::uint16_t, kMaxCodewords> data;
-    const int encoded = encode_data(content, data);
+    const int encoded = EncodeData(content, data);
     if (encoded < 0) {
         Pdf417Symbol symbol;
         symbol.status = Pdf417Status::TooLong;
         return symbol;
     }
-    return assemble_symbol(std::span<const std::uint16_t>(data.data(), static_cast<std::size_t>(encoded)), options);
+    return AssembleSymbol(std::span<const std::uint16_t>(data.data(), static_cast<std::size_t>(encoded)), options);
 }
 
 }  // namespace corvane

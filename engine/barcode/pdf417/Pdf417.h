@@ -64,11 +64,11 @@ inline constexpr std::size_t kMaxContentBytes = 2712;
 // one hexadecimal digit per width, first bar in the highest digit (the pattern the standard writes
 // 31111136 is 0x31111136).
 extern const std::array<std::array<std::uint32_t, 3>, 929> s_symbol_characters;
-// The same patterns by cluster (0, 3, 6 at index 0, 1, 2), as 17 modules each (see modules_of).
+// The same patterns by cluster (0, 3, 6 at index 0, 1, 2), as 17 modules each (see ModulesOf).
 extern const std::array<std::array<std::uint32_t, 929>, 3> s_cluster_modules;
 
 // The 17 modules of a width pattern, first module in bit 16.
-[[nodiscard]] constexpr std::uint32_t modules_of(std::uint32_t widths) {
+[[nodiscard]] constexpr std::uint32_t ModulesOf(std::uint32_t widths) {
     std::uint32_t bits = 0;
     for (int element = 0; element < 8; ++element) {
         const int width = static_cast<int>((widths >> (28 - 4 * element)) & 0xF);
@@ -80,20 +80,20 @@ extern const std::array<std::array<std::uint32_t, 929>, 3> s_cluster_modules;
 
 // The data codewords of `content` (the symbol length descriptor and padding excluded) written into
 // `out`; the count, or -1 when they do not fit `out`.
-[[nodiscard]] int encode_data(std::string_view content, std::span<std::uint16_t> out);
-// The same, with the choice of compaction stepped through every byte (encode_data crosses long digit runs
+[[nodiscard]] int EncodeData(std::string_view content, std::span<std::uint16_t> out);
+// The same, with the choice of compaction stepped through every byte (EncodeData crosses long digit runs
 // a period at a time); tests compare the two.
-[[nodiscard]] int encode_data_stepwise(std::string_view content, std::span<std::uint16_t> out);
+[[nodiscard]] int EncodeDataStepwise(std::string_view content, std::span<std::uint16_t> out);
 
 // The symbol for data codewords already compacted (`data`: the codewords after the symbol length
 // descriptor, padding excluded): descriptor, padding, error correction, row indicators and rows, as
 // BuildPdf417 draws them after its compaction. Requires every data codeword below 929 and the options
 // as for BuildPdf417.
-[[nodiscard]] Pdf417Symbol assemble_symbol(std::span<const std::uint16_t> data, const Pdf417Options& options);
+[[nodiscard]] Pdf417Symbol AssembleSymbol(std::span<const std::uint16_t> data, const Pdf417Options& options);
 
 // The recommended minimum error-correction level for a count of data codewords (length descriptor
 // included).
-[[nodiscard]] int recommended_level(int dataCodewords);
+[[nodiscard]] int RecommendedLevel(int dataCodewords);
 
 }  // namespace pdf417
 }  // namespace corvane

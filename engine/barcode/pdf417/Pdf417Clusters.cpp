@@ -943,7 +943,7 @@ constexpr std::array<std::array<std::uint32_t, 3>, 929> kSymbolCharacters{{
 constexpr std::array<std::array<std::uint32_t, 929>, 3> MakeClusterModules() {
     std::array<std::array<std::uint32_t, 929>, 3> modules{};
     for (int value = 0; value < 929; ++value)
-        for (int cluster = 0; cluster < 3; ++cluster) modules[cluster][value] = modules_of(kSymbolCharacters[value][cluster]);
+        for (int cluster = 0; cluster < 3; ++cluster) modules[cluster][value] = ModulesOf(kSymbolCharacters[value][cluster]);
     return modules;
 }
 

@@ -26,7 +26,7 @@ ReedSolomon929::ReedSolomon929(int degree) : degree_(degree) {
     for (int j = 0; j < degree; ++j) generator_[j] = static_cast<std::uint16_t>(coefficient[j]);
 }
 
-void ReedSolomon929::encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const {
+void ReedSolomon929::Encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const {
     assert(static_cast<int>(ecc.size()) == degree_);
     assert(data.size() <= 928);
     // Shift register holding the remainder so far, by power of x: remainder[j] is the x^j coefficient. Each

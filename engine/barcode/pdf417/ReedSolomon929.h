@@ -8,7 +8,7 @@
 // error-correction codewords are the remainder of d(x) x^k divided by g(x), negated modulo 929.
 //
 //   const ReedSolomon929 rs(64);        // 2^(level + 1) codewords; level 5 here
-//   rs.encode(data, ecc);               // ecc.size() == 64
+//   rs.Encode(data, ecc);               // ecc.size() == 64
 //
 // Building an encoder and encoding allocate nothing.
 #pragma once
@@ -28,14 +28,14 @@ public:
     // Requires 1 <= degree <= kMaxDegree.
     explicit ReedSolomon929(int degree);
 
-    // Writes the degree() error-correction codewords of `data` (first data codeword = highest
-    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == degree() and every
+    // Writes the Degree() error-correction codewords of `data` (first data codeword = highest
+    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree() and every
     // data codeword below 929.
-    void encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const;
+    void Encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const;
 
-    [[nodiscard]] int degree() const { return degree_; }
-    // Coefficient of x^power of the generator, for power in [0, degree()); the x^degree() coefficient is 1.
-    [[nodiscard]] int generator(int power) const { return generator_[power]; }
+    [[nodiscard]] int Degree() const { return degree_; }
+    // Coefficient of x^power of the generator, for power in [0, Degree()); the x^Degree() coefficient is 1.
+    [[nodiscard]] int Generator(int power) const { return generator_[power]; }
 
 private:
     int degree_;

@@ -119,7 +119,7 @@ constexpr unsigned kUtf8Designator = 26;
 constexpr int kEciBits = 4 + 8;  // indicator and a one-byte designator (0 to 127)
 constexpr unsigned kVersionGenerator = 0x1F25;
 
-constexpr int symbol_size(int version) { return 17 + 4 * version; }
+constexpr int SymbolSize(int version) { return 17 + 4 * version; }
 
 // Mode indicators and character count widths (Tables 2 and 3): versions 1-9, 10-26 and 27-40.
 constexpr unsigned kModeIndicator[3] = {0b0001, 0b0010, 0b0100};
@@ -127,22 +127,22 @@ constexpr int kCountBits[3][3] = {{10, 9, 8}, {12, 11, 16}, {14, 13, 16}};
 constexpr int kClassFirstVersion[3] = {1, 10, 27};
 constexpr int kClassLastVersion[3] = {9, 26, 40};
 
-constexpr int version_class(int version) { return version <= 9 ? 0 : version <= 26 ? 1 : 2; }
+constexpr int VersionClass(int version) { return version <= 9 ? 0 : version <= 26 ? 1 : 2; }
 
 // Format information error-correction level bits (Table 12): L 01, M 00, Q 11, H 10.
 constexpr unsigned kLevelBits[4] = {0b01, 0b00, 0b11, 0b10};
 
 // Alphanumeric values (Table 5) of bytes 0..127; -1 for a byte outside the 45-character set.
-constexpr std::array<std::int8_t, 128> make_alphanumeric_table() {
+constexpr std::array<std::int8_t, 128> MakeAlphanumericTable() {
     std::array<std::int8_t, 128> table{};
     for (auto& value : table) value = -1;
     constexpr std::string_view kCharset = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
     for (std::size_t i = 0; i < kCharset.size(); ++i) table[static_cast<unsigned char>(kCharset[i])] = static_cast<std::int8_t>(i);
     return table;
 }
-constexpr std::array<std::int8_t, 128> s_alphanumeric = make_alphanumeric_table();
+constexpr std::array<std::int8_t, 128> s_alphanumeric = MakeAlphanumericTable();
 
-constexpr int alphanumeric_value(unsigned char byte) { return byte < 128 ? s_alphanumeric[byte] : -1; }
+constexpr int AlphanumericValue(unsigned char byte) { return byte < 128 ? s_alphanumeric[byte] : -1; }
 
 // Optimal segmentation (fewest bits) for the count widths of one version class, by dynamic
 // programming over the content: cost[m] is the least cost of the prefix with its last byte in mode
@@ -153,15 +153,15 @@ constexpr int alphanumeric_value(unsigned char byte) { return byte < 128 ? s_alp
 constexpr int kSixths[3] = {20, 33, 48};
 constexpr int kUnreachable = 1 << 30;
 
-constexpr int round_up_to_bit(int sixths) { return (sixths + 5) / 6 * 6; }
+constexpr int RoundUpToBit(int sixths) { return (sixths + 5) / 6 * 6; }
 
-bool encodable(int mode, unsigned char byte) {
+bool Encodable(int mode, unsigned char byte) {
     if (mode == 0) return byte >= '0' && byte <= '9';
-    if (mode == 1) return alphanumeric_value(byte) >= 0;
+    if (mode == 1) return AlphanumericValue(byte) >= 0;
     return true;
 }
 
-int segment_bits(std::string_view content, int versionClass, std::span<QrMode> modes) {
+int SegmentBits(std::string_view content, int versionClass, std::span<QrMode> modes) {
     const int n = static_cast<int>(content.size());
     if (n == 0) return 0;
     // previous[i][m]: the mode of byte i - 1 on the best route that puts byte i in mode m.
@@ -173,7 +173,7 @@ int segment_bits(std::string_view content, int versionClass, std::span<QrMode> m
         for (int m = 0; m < 3; ++m) {
             next[m] = kUnreachable;
             previous[i][m] = static_cast<std::uint8_t>(m);
-            if (!encodable(m, byte)) continue;
+            if (!Encodable(m, byte)) continue;
             const int header = 6 * (4 + kCountBits[versionClass][m]);
             if (i == 0) {
                 next[m] = header + kSixths[m];
@@ -182,7 +182,7 @@ int segment_bits(std::string_view content, int versionClass, std::span<QrMode> m
             if (cost[m] < kUnreachable) next[m] = cost[m] + kSixths[m];
             for (int from = 0; from < 3; ++from) {
                 if (from == m || cost[from] >= kUnreachable) continue;
-                const int switched = round_up_to_bit(cost[from]) + header + kSixths[m];
+                const int switched = RoundUpToBit(cost[from]) + header + kSixths[m];
                 if (switched < next[m]) {
                     next[m] = switched;
                     previous[i][m] = static_cast<std::uint8_t>(from);
@@ -193,8 +193,8 @@ int segment_bits(std::string_view content, int versionClass, std::span<QrMode> m
     }
     int mode = 0;
     for (int m = 1; m < 3; ++m)
-        if (round_up_to_bit(cost[m]) < round_up_to_bit(cost[mode])) mode = m;
-    const int bits = round_up_to_bit(cost[mode]) / 6;
+        if (RoundUpToBit(cost[m]) < RoundUpToBit(cost[mode])) mode = m;
+    const int bits = RoundUpToBit(cost[mode]) / 6;
     for (int i = n - 1; i >= 0; --i) {
         modes[i] = static_cast<QrMode>(mode);
         mode = previous[i][mode];
@@ -206,7 +206,7 @@ int segment_bits(std::string_view content, int versionClass, std::span<QrMode> m
 class BitWriter {
 public:
     explicit BitWriter(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
-    void put(unsigned value, int bitCount) {
+    void Put(unsigned value, int bitCount) {
         accumulator_ = (accumulator_ << bitCount) | value;
         pending_ += bitCount;
         while (pending_ >= 8) {
@@ -215,11 +215,11 @@ public:
         }
     }
     // Zero bits up to the next codeword boundary.
-    void flush() {
-        if (pending_ > 0) put(0, 8 - pending_);
+    void Flush() {
+        if (pending_ > 0) Put(0, 8 - pending_);
     }
-    [[nodiscard]] int length() const { return 8 * bytes_ + pending_; }
-    [[nodiscard]] int bytes() const { return bytes_; }
+    [[nodiscard]] int Length() const { return 8 * bytes_ + pending_; }
+    [[nodiscard]] int Bytes() const { return bytes_; }
 
 private:
     std::span<std::uint8_t> buffer_;
@@ -228,68 +228,68 @@ private:
     int bytes_ = 0;
 };
 
-void put_segment(BitWriter& writer, std::string_view text, QrMode mode, int versionClass) {
+void PutSegment(BitWriter& writer, std::string_view text, QrMode mode, int versionClass) {
     const int m = static_cast<int>(mode);
-    writer.put(kModeIndicator[m], 4);
-    writer.put(static_cast<unsigned>(text.size()), kCountBits[versionClass][m]);
+    writer.Put(kModeIndicator[m], 4);
+    writer.Put(static_cast<unsigned>(text.size()), kCountBits[versionClass][m]);
     std::size_t i = 0;
     switch (mode) {
         case QrMode::Numeric:
             // Groups of three digits in 10 bits; a last group of two in 7, of one in 4.
             for (; i + 3 <= text.size(); i += 3)
-                writer.put(static_cast<unsigned>((text[i] - '0') * 100 + (text[i + 1] - '0') * 10 + (text[i + 2] - '0')), 10);
-            if (text.size() - i == 2) writer.put(static_cast<unsigned>((text[i] - '0') * 10 + (text[i + 1] - '0')), 7);
-            if (text.size() - i == 1) writer.put(static_cast<unsigned>(text[i] - '0'), 4);
+                writer.Put(static_cast<unsigned>((text[i] - '0') * 100 + (text[i + 1] - '0') * 10 + (text[i + 2] - '0')), 10);
+            if (text.size() - i == 2) writer.Put(static_cast<unsigned>((text[i] - '0') * 10 + (text[i + 1] - '0')), 7);
+            if (text.size() - i == 1) writer.Put(static_cast<unsigned>(text[i] - '0'), 4);
             break;
         case QrMode::Alphanumeric:
             // Pairs as 45 x first + second in 11 bits; a last single character in 6.
             for (; i + 2 <= text.size(); i += 2)
-                writer.put(static_cast<unsigned>(45 * alphanumeric_value(static_cast<unsigned char>(text[i])) +
-                                                 alphanumeric_value(static_cast<unsigned char>(text[i + 1]))), 11);
-            if (i < text.size()) writer.put(static_cast<unsigned>(alphanumeric_value(static_cast<unsigned char>(text[i]))), 6);
+                writer.Put(static_cast<unsigned>(45 * AlphanumericValue(static_cast<unsigned char>(text[i])) +
+                                                 AlphanumericValue(static_cast<unsigned char>(text[i + 1]))), 11);
+            if (i < text.size()) writer.Put(static_cast<unsigned>(AlphanumericValue(static_cast<unsigned char>(text[i]))), 6);
             break;
         case QrMode::Byte:
-            for (const char byte : text) writer.put(static_cast<unsigned char>(byte), 8);
+            for (const char byte : text) writer.Put(static_cast<unsigned char>(byte), 8);
             break;
     }
 }
 
 // Data encoding (clause 7.4): ECI header, segments, terminator, padding to the data capacity.
-void build_data_codewords(std::string_view content, const QrPlan& plan, std::span<std::uint8_t> data) {
-    const int versionClass = version_class(plan.version);
+void BuildDataCodewords(std::string_view content, const QrPlan& plan, std::span<std::uint8_t> data) {
+    const int versionClass = VersionClass(plan.version);
     BitWriter writer(data);
     if (plan.utf8Eci) {
-        writer.put(kEciIndicator, 4);
-        writer.put(kUtf8Designator, 8);
+        writer.Put(kEciIndicator, 4);
+        writer.Put(kUtf8Designator, 8);
     }
-    if (plan.singleByteSegment) put_segment(writer, content, QrMode::Byte, versionClass);
+    if (plan.singleByteSegment) PutSegment(writer, content, QrMode::Byte, versionClass);
     for (std::size_t begin = 0; begin < content.size() && !plan.singleByteSegment;) {
         std::size_t end = begin + 1;
         while (end < content.size() && plan.modes[end] == plan.modes[begin]) ++end;
-        put_segment(writer, content.substr(begin, end - begin), plan.modes[begin], versionClass);
+        PutSegment(writer, content.substr(begin, end - begin), plan.modes[begin], versionClass);
         begin = end;
     }
     const int capacityBits = 8 * static_cast<int>(data.size());
-    writer.put(0, std::min(4, capacityBits - writer.length()));
-    writer.flush();
-    for (int index = writer.bytes(), pad = 0; index < static_cast<int>(data.size()); ++index, ++pad)
+    writer.Put(0, std::min(4, capacityBits - writer.Length()));
+    writer.Flush();
+    for (int index = writer.Bytes(), pad = 0; index < static_cast<int>(data.size()); ++index, ++pad)
         data[index] = pad % 2 == 0 ? 236 : 17;
 }
 
 // Error correction and interleaving (clauses 7.5 and 7.6).
-int build_final_codewords(const QrLevelBlocks& blocks, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+int BuildFinalCodewords(const QrLevelBlocks& blocks, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
     const int eccCount = blocks.first.totalCodewords - blocks.first.dataCodewords;  // equal in both groups
     const ReedSolomonEncoder encoder(kQrField, eccCount, 0);
     std::array<std::array<std::uint8_t, kMaxBlockEcc>, kMaxBlocks> ecc;
     const int firstBlocks = blocks.first.blocks;
     const int blockCount = firstBlocks + blocks.second.blocks;
-    auto block_start = [&](int b) {
+    auto BlockStart = [&](int b) {
         return b < firstBlocks ? b * blocks.first.dataCodewords
                                : firstBlocks * blocks.first.dataCodewords + (b - firstBlocks) * blocks.second.dataCodewords;
     };
-    auto block_length = [&](int b) { return b < firstBlocks ? blocks.first.dataCodewords : blocks.second.dataCodewords; };
+    auto BlockLength = [&](int b) { return b < firstBlocks ? blocks.first.dataCodewords : blocks.second.dataCodewords; };
     for (int b = 0; b < blockCount; ++b)
-        encoder.encode(data.subspan(block_start(b), block_length(b)), std::span(ecc[b]).first(eccCount));
+        encoder.Encode(data.subspan(BlockStart(b), BlockLength(b)), std::span(ecc[b]).first(eccCount));
 
     // The i-th data codeword of every block that has one, then the error correction likewise; only
     // the longer blocks of the second group have a last data codeword.
@@ -297,28 +297,28 @@ int build_final_codewords(const QrLevelBlocks& blocks, std::span<const std::uint
     const int longest = blocks.second.blocks > 0 ? blocks.second.dataCodewords : blocks.first.dataCodewords;
     for (int i = 0; i < longest; ++i)
         for (int b = 0; b < blockCount; ++b)
-            if (i < block_length(b)) out[length++] = data[block_start(b) + i];
+            if (i < BlockLength(b)) out[length++] = data[BlockStart(b) + i];
     for (int i = 0; i < eccCount; ++i)
         for (int b = 0; b < blockCount; ++b) out[length++] = ecc[b][i];
     return length;
 }
 
-void set_function(QrSymbol& grid, int row, int col, bool dark) {
+void SetFunction(QrSymbol& grid, int row, int col, bool dark) {
     grid.modules[row][col] = dark ? 1 : 0;
     grid.function[row][col] = 1;
 }
 
-void draw_finder_pattern(QrSymbol& grid, int centreRow, int centreCol) {
+void DrawFinderPattern(QrSymbol& grid, int centreRow, int centreCol) {
     for (int dr = -4; dr <= 4; ++dr)
         for (int dc = -4; dc <= 4; ++dc) {
             const int row = centreRow + dr, col = centreCol + dc;
             if (row < 0 || row >= grid.size || col < 0 || col >= grid.size) continue;
             const int distance = std::max(std::abs(dr), std::abs(dc));
-            set_function(grid, row, col, distance != 2 && distance != 4);  // ring 4 is the separator
+            SetFunction(grid, row, col, distance != 2 && distance != 4);  // ring 4 is the separator
         }
 }
 
-void draw_alignment_patterns(QrSymbol& grid) {
+void DrawAlignmentPatterns(QrSymbol& grid) {
     const QrAlignmentRow& row = s_qr_alignment[grid.version];
     const int last = row.count - 1;
     for (int i = 0; i < row.count; ++i)
@@ -327,36 +327,36 @@ void draw_alignment_patterns(QrSymbol& grid) {
             if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
             for (int dr = -2; dr <= 2; ++dr)
                 for (int dc = -2; dc <= 2; ++dc)
-                    set_function(grid, row.positions[i] + dr, row.positions[j] + dc,
+                    SetFunction(grid, row.positions[i] + dr, row.positions[j] + dc,
                                  std::max(std::abs(dr), std::abs(dc)) != 1);
         }
 }
 
-void draw_function_patterns(QrSymbol& grid, unsigned levelBits) {
+void DrawFunctionPatterns(QrSymbol& grid, unsigned levelBits) {
     for (int i = 0; i < grid.size; ++i) {
-        set_function(grid, 6, i, i % 2 == 0);
-        set_function(grid, i, 6, i % 2 == 0);
+        SetFunction(grid, 6, i, i % 2 == 0);
+        SetFunction(grid, i, 6, i % 2 == 0);
     }
-    draw_finder_pattern(grid, 3, 3);
-    draw_finder_pattern(grid, 3, grid.size - 4);
-    draw_finder_pattern(grid, grid.size - 4, 3);
-    draw_alignment_patterns(grid);
+    DrawFinderPattern(grid, 3, 3);
+    DrawFinderPattern(grid, 3, grid.size - 4);
+    DrawFinderPattern(grid, grid.size - 4, 3);
+    DrawAlignmentPatterns(grid);
     // The format information (and the dark module), written for mask 0 to reserve its modules; masking
     // writes it again for the mask it applies.
-    qr_masking::write_format_information(grid.modules, grid.function, grid.size, levelBits, 0);
+    qr_masking::WriteFormatInformation(grid.modules, grid.function, grid.size, levelBits, 0);
     if (grid.version >= 7) {
         const auto version = static_cast<unsigned>(grid.version);
-        const unsigned bits = (version << 12) | qr_masking::bch_remainder(version, 12, kVersionGenerator);
+        const unsigned bits = (version << 12) | qr_masking::BchRemainder(version, 12, kVersionGenerator);
         for (int i = 0; i < 18; ++i) {
             const bool dark = (bits >> i) & 1u;
-            set_function(grid, i / 3, grid.size - 11 + i % 3, dark);
-            set_function(grid, grid.size - 11 + i % 3, i / 3, dark);
+            SetFunction(grid, i / 3, grid.size - 11 + i % 3, dark);
+            SetFunction(grid, grid.size - 11 + i % 3, i / 3, dark);
         }
     }
 }
 
 // Codeword bits into the non-function modules, two-column zigzag from the bottom right (7.7.3).
-void place_codewords(QrSymbol& grid, std::span<const std::uint8_t> codewords) {
+void PlaceCodewords(QrSymbol& grid, std::span<const std::uint8_t> codewords) {
     const int totalBits = 8 * static_cast<int>(codewords.size());
     int bit = 0;
     bool upward = true;
@@ -377,16 +377,16 @@ void place_codewords(QrSymbol& grid, std::span<const std::uint8_t> codewords) {
 
 }  // namespace
 
-int data_codewords(int version, QrLevel level) {
+int DataCodewords(int version, QrLevel level) {
     const QrLevelBlocks& blocks = s_qr_versions[version].levels[static_cast<int>(level)];
     return blocks.first.blocks * blocks.first.dataCodewords + blocks.second.blocks * blocks.second.dataCodewords;
 }
 
-bool plan_symbol(std::string_view content, QrLevel level, QrPlan& plan) {
-    return plan_symbol(content, QrOptions{.level = level}, plan);
+bool PlanSymbol(std::string_view content, QrLevel level, QrPlan& plan) {
+    return PlanSymbol(content, QrOptions{.level = level}, plan);
 }
 
-bool plan_symbol(std::string_view content, const QrOptions& options, QrPlan& plan) {
+bool PlanSymbol(std::string_view content, const QrOptions& options, QrPlan& plan) {
     if (content.size() > static_cast<std::size_t>(kMaxContentChars)) return false;
     plan.utf8Eci = options.utf8Eci && NeedsUtf8Eci(content);
     plan.singleByteSegment = options.singleByteSegment;
@@ -396,11 +396,11 @@ bool plan_symbol(std::string_view content, const QrOptions& options, QrPlan& pla
     for (int versionClass = 0; versionClass < 3; ++versionClass) {
         const int segments = options.singleByteSegment
                                  ? 4 + kCountBits[versionClass][2] + 8 * static_cast<int>(content.size())
-                                 : segment_bits(content, versionClass, plan.modes);
+                                 : SegmentBits(content, versionClass, plan.modes);
         const int bits = segments + (plan.utf8Eci ? kEciBits : 0);
         const int lastVersion = std::min(kClassLastVersion[versionClass], options.maxVersion);
         for (int version = kClassFirstVersion[versionClass]; version <= lastVersion; ++version)
-            if (8 * data_codewords(version, options.level) >= bits) {
+            if (8 * DataCodewords(version, options.level) >= bits) {
                 plan.version = version;
                 plan.bitLength = bits;
                 return true;
@@ -409,29 +409,29 @@ bool plan_symbol(std::string_view content, const QrOptions& options, QrPlan& pla
     return false;
 }
 
-void build_unmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& grid) {
+void BuildUnmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& grid) {
     std::array<std::uint8_t, kMaxDataCodewords> data;
-    const auto dataSpan = std::span(data).first(data_codewords(plan.version, level));
-    build_data_codewords(content, plan, dataSpan);
+    const auto dataSpan = std::span(data).first(DataCodewords(plan.version, level));
+    BuildDataCodewords(content, plan, dataSpan);
     std::array<std::uint8_t, kMaxTotalCodewords> codewords;
     const int codewordCount =
-        build_final_codewords(s_qr_versions[plan.version].levels[static_cast<int>(level)], dataSpan, codewords);
+        BuildFinalCodewords(s_qr_versions[plan.version].levels[static_cast<int>(level)], dataSpan, codewords);
 
     grid.version = plan.version;
-    grid.size = symbol_size(plan.version);
+    grid.size = SymbolSize(plan.version);
     for (int i = 0; i < grid.size; ++i) {
         std::fill_n(grid.modules[i].begin(), grid.size, std::uint8_t{0});
         std::fill_n(grid.function[i].begin(), grid.size, std::uint8_t{0});
     }
-    draw_function_patterns(grid, kLevelBits[static_cast<int>(level)]);
-    place_codewords(grid, std::span(codewords).first(codewordCount));
+    DrawFunctionPatterns(grid, kLevelBits[static_cast<int>(level)]);
+    PlaceCodewords(grid, std::span(codewords).first(codewordCount));
 }
 
-std::vector<std::string> build_symbol(std::string_view content, QrLevel level, const QrPlan& plan, int mask,
+std::vector<std::string> BuildSymbol(std::string_view content, QrLevel level, const QrPlan& plan, int mask,
                                       int* maskUsed) {
     thread_local QrSymbol grid;  // 62 KB: kept off the stack, reused by every call of the thread
-    build_unmasked(content, level, plan, grid);
-    return qr_masking::finish_symbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
+    BuildUnmasked(content, level, plan, grid);
+    return qr_masking::FinishSymbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
 }
 
 }  // namespace qr_full
@@ -442,8 +442,8 @@ std::vector<std::string> BuildQrCode(std::string_view content, QrLevel level) {
 
 std::vector<std::string> BuildQrCode(std::string_view content, const QrOptions& options) {
     thread_local qr_full::QrPlan plan;  // 7 KB of per-byte modes, reused
-    if (!qr_full::plan_symbol(content, options, plan)) return {};
-    return qr_full::build_symbol(content, options.level, plan, -1);
+    if (!qr_full::PlanSymbol(content, options, plan)) return {};
+    return qr_full::BuildSymbol(content, options.level, plan, -1);
 }
 
 }  // namespace corvane

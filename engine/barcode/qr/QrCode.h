@@ -76,7 +76,7 @@ struct QrAlignmentRow {
 };
 extern const std::array<QrAlignmentRow, kMaxVersion + 1> s_qr_alignment;  // row 0 unused
 
-[[nodiscard]] int data_codewords(int version, QrLevel level);
+[[nodiscard]] int DataCodewords(int version, QrLevel level);
 
 enum class QrMode : std::uint8_t { Numeric, Alphanumeric, Byte };
 
@@ -91,9 +91,9 @@ struct QrPlan {
 };
 
 // Fills `plan` for the smallest version at `level`; false when nothing fits version 40.
-[[nodiscard]] bool plan_symbol(std::string_view content, QrLevel level, QrPlan& plan);
+[[nodiscard]] bool PlanSymbol(std::string_view content, QrLevel level, QrPlan& plan);
 // The same within `options`; false when nothing up to options.maxVersion fits.
-[[nodiscard]] bool plan_symbol(std::string_view content, const QrOptions& options, QrPlan& plan);
+[[nodiscard]] bool PlanSymbol(std::string_view content, const QrOptions& options, QrPlan& plan);
 
 // Module grid sized for the largest version; only the top-left size x size corner is used.
 using QrGrid = std::array<std::array<std::uint8_t, kMaxSize>, kMaxSize>;
@@ -107,11 +107,11 @@ struct QrSymbol {
 };
 
 // Everything but the mask: function patterns, format information written for mask 0, codewords placed.
-void build_unmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& symbol);
+void BuildUnmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& symbol);
 
 // The symbol of a plan with data mask `mask` (0..7), or the lowest-penalty mask when `mask` is -1.
 // Writes the mask used into `maskUsed` when it is not null.
-[[nodiscard]] std::vector<std::string> build_symbol(std::string_view content, QrLevel level, const QrPlan& plan,
+[[nodiscard]] std::vector<std::string> BuildSymbol(std::string_view content, QrLevel level, const QrPlan& plan,
                                                     int mask, int* maskUsed = nullptr);
 
 }  // namespace qr_full

@@ -18,11 +18,11 @@ const std::array<qr_full::QrLevelBlocks, kMaxVersion + 1> s_qr_l = [] {
 }();
 
 void orvex_qr_mask(qr_full::QrGrid& modules, const qr_full::QrGrid& function, int size, int mask) {
-    qr_masking::mask_modules(modules, function, size, mask);
+    qr_masking::MaskModules(modules, function, size, mask);
 }
 
 void orvex_qr_format(qr_full::QrGrid& modules, qr_full::QrGrid& function, int size, int mask) {
-    qr_masking::write_format_information(modules, function, size, kLevelLBits, mask);
+    qr_masking::WriteFormatInformation(modules, function, size, kLevelLBits, mask);
 }
 
 }  // namespace qr_internal

@@ -32,7 +32,7 @@ inline constexpr QrOptions kQrTypeOptions{
 // table (s_qr_versions).
 extern const std::array<qr_full::QrLevelBlocks, kMaxVersion + 1> s_qr_l;
 
-// The masking and format steps at level L, on a symbol from qr_full::build_unmasked.
+// The masking and format steps at level L, on a symbol from qr_full::BuildUnmasked.
 // Inverts each non-function module whose (row, column) satisfies the condition of `mask` (0..7).
 void orvex_qr_mask(qr_full::QrGrid& modules, const qr_full::QrGrid& function, int size, int mask);
 // Writes both copies of the level-L format information for `mask` and the dark module.

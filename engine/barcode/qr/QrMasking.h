@@ -18,7 +18,7 @@
 namespace corvane::qr_masking {
 
 // Remainder of value * x^shift divided by `generator` (degree `shift`), carry-less (GF(2) polynomials).
-constexpr unsigned bch_remainder(unsigned value, int shift, unsigned generator) {
+constexpr unsigned BchRemainder(unsigned value, int shift, unsigned generator) {
     unsigned remainder = value << shift;
     for (int bit = 31; bit >= shift; --bit)
         if (remainder & (1u << bit)) remainder ^= generator << (bit - shift);
@@ -27,14 +27,14 @@ constexpr unsigned bch_remainder(unsigned value, int shift, unsigned generator) 
 
 // The 15 format information bits for a level's two indicator bits and a mask, bit 0 the least
 // significant: BCH(15,5) with generator 0x537, then XOR 0x5412 so no word is all light.
-constexpr unsigned format_bits(unsigned levelBits, int mask) {
+constexpr unsigned FormatBits(unsigned levelBits, int mask) {
     const unsigned data = (levelBits << 3) | static_cast<unsigned>(mask);
-    return ((data << 10) | bch_remainder(data, 10, 0x537)) ^ 0x5412;
+    return ((data << 10) | BchRemainder(data, 10, 0x537)) ^ 0x5412;
 }
 
 // Calls place(row, col, bit) for every format information module, both copies.
 template <typename Place>
-void for_each_format_module(int size, Place&& place) {
+void ForEachFormatModule(int size, Place&& place) {
     // First copy, around the top-left finder pattern (skipping the timing pattern at row/column 6).
     for (int i = 0; i <= 5; ++i) place(i, 8, i);
     place(7, 8, 6);
@@ -49,9 +49,9 @@ void for_each_format_module(int size, Place&& place) {
 // Writes both copies of the format information for a level's indicator bits and `mask`, and the dark
 // module, into a module grid, flagging them all as function modules.
 template <typename Grid>
-void write_format_information(Grid& modules, Grid& function, int size, unsigned levelBits, int mask) {
-    const unsigned bits = format_bits(levelBits, mask);
-    for_each_format_module(size, [&](int row, int col, int bit) {
+void WriteFormatInformation(Grid& modules, Grid& function, int size, unsigned levelBits, int mask) {
+    const unsigned bits = FormatBits(levelBits, mask);
+    ForEachFormatModule(size, [&](int row, int col, int bit) {
         modules[row][col] = static_cast<std::uint8_t>((bits >> bit) & 1u);
         function[row][col] = 1;
     });
@@ -61,7 +61,7 @@ void write_format_information(Grid& modules, Grid& function, int size, unsigned 
 }
 
 // The mask conditions of Table 10, with i the row and j the column.
-constexpr bool mask_condition(int mask, int i, int j) {
+constexpr bool MaskCondition(int mask, int i, int j) {
     switch (mask) {
         case 0: return (i + j) % 2 == 0;
         case 1: return i % 2 == 0;
@@ -76,10 +76,10 @@ constexpr bool mask_condition(int mask, int i, int j) {
 
 // Inverts each module the function grid leaves to data whose position satisfies `mask`.
 template <typename Grid>
-void mask_modules(Grid& modules, const Grid& function, int size, int mask) {
+void MaskModules(Grid& modules, const Grid& function, int size, int mask) {
     for (int i = 0; i < size; ++i)
         for (int j = 0; j < size; ++j)
-            if (!function[i][j] && mask_condition(mask, i, j)) modules[i][j] ^= 1;
+            if (!function[i][j] && MaskCondition(mask, i, j)) modules[i][j] ^= 1;
 }
 
 constexpr int kMaxWords = 3;
@@ -117,13 +117,13 @@ Line<W> operator~(const Line<W>& a) {
 }
 // Module k + shift moves to bit k; 1 <= shift <= 63.
 template <int W>
-Line<W> shr(const Line<W>& a, int shift) {
+Line<W> Shr(const Line<W>& a, int shift) {
     Line<W> r;
     for (int i = 0; i < W; ++i) r[i] = (a[i] >> shift) | (i + 1 < W ? a[i + 1] << (64 - shift) : 0);
     return r;
 }
 template <int W>
-Line<W> low_bits(int count) {
+Line<W> LowBits(int count) {
     Line<W> r;
     for (int i = 0; i < W; ++i) {
         const int bits = std::clamp(count - 64 * i, 0, 64);
@@ -133,16 +133,16 @@ Line<W> low_bits(int count) {
 }
 // Written out: the baseline x86-64 target has no population-count instruction, and std::popcount
 // then becomes a library call, several per line and mask.
-constexpr int count_word(std::uint64_t word) {
+constexpr int CountWord(std::uint64_t word) {
     word -= (word >> 1) & 0x5555555555555555u;
     word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
     word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     return static_cast<int>((word * 0x0101010101010101u) >> 56);
 }
 template <int W>
-int count_ones(const Line<W>& a) {
+int CountOnes(const Line<W>& a) {
     int count = 0;
-    for (int i = 0; i < W; ++i) count += count_word(a[i]);
+    for (int i = 0; i < W; ++i) count += CountWord(a[i]);
     return count;
 }
 
@@ -161,28 +161,28 @@ struct MaskPatterns {
     std::uint64_t columns[8][kMaskPeriod][kMaxWords]{};  // column j mod 12, bit i
 };
 
-constexpr MaskPatterns make_mask_patterns() {
+constexpr MaskPatterns MakeMaskPatterns() {
     MaskPatterns patterns;
     for (int mask = 0; mask < 8; ++mask)
         for (int k = 0; k < kMaskPeriod; ++k)
             for (int along = 0; along < 64 * kMaxWords; ++along) {
-                if (mask_condition(mask, k, along)) patterns.rows[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
-                if (mask_condition(mask, along, k)) patterns.columns[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
+                if (MaskCondition(mask, k, along)) patterns.rows[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
+                if (MaskCondition(mask, along, k)) patterns.columns[mask][k][along / 64] |= std::uint64_t{1} << (along % 64);
             }
     return patterns;
 }
 
-inline constexpr MaskPatterns s_mask_patterns = make_mask_patterns();
+inline constexpr MaskPatterns s_mask_patterns = MakeMaskPatterns();
 
 template <int W>
-Line<W> mask_line(const std::uint64_t (&pattern)[kMaxWords]) {
+Line<W> MaskLine(const std::uint64_t (&pattern)[kMaxWords]) {
     Line<W> r;
     for (int i = 0; i < W; ++i) r[i] = pattern[i];
     return r;
 }
 
 template <int W>
-void put_module(BitMatrix<W>& matrix, int row, int col, bool dark) {
+void PutModule(BitMatrix<W>& matrix, int row, int col, bool dark) {
     std::uint64_t& rowWord = matrix.rows[row][col / 64];
     std::uint64_t& colWord = matrix.columns[col][row / 64];
     const std::uint64_t rowBit = std::uint64_t{1} << (col % 64), colBit = std::uint64_t{1} << (row % 64);
@@ -197,42 +197,42 @@ void put_module(BitMatrix<W>& matrix, int row, int col, bool dark) {
 // windows differ in their first module, so no start counts twice, and only windows lying wholly
 // inside the symbol count.
 template <int W>
-int line_penalty(const Line<W>& line, const Line<W>& sameMask, const Line<W>& windowMask) {
-    const Line<W> same = ~(line ^ shr(line, 1)) & sameMask;
-    const Line<W> sameThree = same & shr(same, 1) & shr(same, 2);
-    const Line<W> four = sameThree & shr(same, 3);
-    int penalty = count_ones(four) + 2 * count_ones(four & ~shr(four, 1));
-    const Line<W> core = line & ~shr(line, 1) & shr(line, 2) & shr(line, 3) & shr(line, 4) & ~shr(line, 5) & shr(line, 6);
+int LinePenalty(const Line<W>& line, const Line<W>& sameMask, const Line<W>& windowMask) {
+    const Line<W> same = ~(line ^ Shr(line, 1)) & sameMask;
+    const Line<W> sameThree = same & Shr(same, 1) & Shr(same, 2);
+    const Line<W> four = sameThree & Shr(same, 3);
+    int penalty = CountOnes(four) + 2 * CountOnes(four & ~Shr(four, 1));
+    const Line<W> core = line & ~Shr(line, 1) & Shr(line, 2) & Shr(line, 3) & Shr(line, 4) & ~Shr(line, 5) & Shr(line, 6);
     const Line<W> lightFour = ~line & sameThree;
-    const Line<W> windows = ((core & shr(lightFour, 7)) | (lightFour & shr(core, 4))) & windowMask;
+    const Line<W> windows = ((core & Shr(lightFour, 7)) | (lightFour & Shr(core, 4))) & windowMask;
     for (int i = 0; i < W; ++i)
-        if (windows[i] != 0) penalty += 40 * count_word(windows[i]);  // rare: off the common path
+        if (windows[i] != 0) penalty += 40 * CountWord(windows[i]);  // rare: off the common path
     return penalty;
 }
 
 template <int W>
-int penalty_of(const BitMatrix<W>& matrix, int size) {
-    const Line<W> sameMask = low_bits<W>(size - 1);
-    const Line<W> windowMask = low_bits<W>(size - 10);
+int PenaltyOf(const BitMatrix<W>& matrix, int size) {
+    const Line<W> sameMask = LowBits<W>(size - 1);
+    const Line<W> windowMask = LowBits<W>(size - 10);
     int penalty = 0;
     for (int k = 0; k < size; ++k)
-        penalty += line_penalty(matrix.rows[k], sameMask, windowMask) + line_penalty(matrix.columns[k], sameMask, windowMask);
+        penalty += LinePenalty(matrix.rows[k], sameMask, windowMask) + LinePenalty(matrix.columns[k], sameMask, windowMask);
     // Feature 2: 2 x 2 blocks of one colour, 3 each, overlapping ones counted separately.
     for (int i = 0; i + 1 < size; ++i) {
         const Line<W>& top = matrix.rows[i];
         const Line<W>& bottom = matrix.rows[i + 1];
-        penalty += 3 * count_ones(~(top ^ shr(top, 1)) & ~(bottom ^ shr(bottom, 1)) & ~(top ^ bottom) & sameMask);
+        penalty += 3 * CountOnes(~(top ^ Shr(top, 1)) & ~(bottom ^ Shr(bottom, 1)) & ~(top ^ bottom) & sameMask);
     }
     // Feature 4: 10 per full 5 % of dark modules away from half.
     int dark = 0;
-    for (int i = 0; i < size; ++i) dark += count_ones(matrix.rows[i]);
+    for (int i = 0; i < size; ++i) dark += CountOnes(matrix.rows[i]);
     const int total = size * size;
     return penalty + 10 * (std::abs(20 * dark - 10 * total) / total);
 }
 
 // The modules of a grid (any cell != 0 set) as rows and columns.
 template <int W, typename Grid>
-void pack(const Grid& grid, int size, BitMatrix<W>& out) {
+void Pack(const Grid& grid, int size, BitMatrix<W>& out) {
     for (int k = 0; k < size; ++k)
         for (int i = 0; i < W; ++i) out.rows[k][i] = out.columns[k][i] = 0;
     for (int i = 0; i < size; ++i)
@@ -246,30 +246,30 @@ void pack(const Grid& grid, int size, BitMatrix<W>& out) {
 // The unmasked symbol with `mask` applied to its data modules and that mask's format information
 // written. Bits past the symbol's size stay clear, since `dataModules` has none there.
 template <int W>
-void apply_mask(const BitMatrix<W>& unmasked, const BitMatrix<W>& dataModules, int size, unsigned levelBits, int mask,
+void ApplyMask(const BitMatrix<W>& unmasked, const BitMatrix<W>& dataModules, int size, unsigned levelBits, int mask,
                 BitMatrix<W>& out) {
     for (int k = 0; k < size; ++k) {
-        out.rows[k] = unmasked.rows[k] ^ (mask_line<W>(s_mask_patterns.rows[mask][k % kMaskPeriod]) & dataModules.rows[k]);
-        out.columns[k] = unmasked.columns[k] ^ (mask_line<W>(s_mask_patterns.columns[mask][k % kMaskPeriod]) & dataModules.columns[k]);
+        out.rows[k] = unmasked.rows[k] ^ (MaskLine<W>(s_mask_patterns.rows[mask][k % kMaskPeriod]) & dataModules.rows[k]);
+        out.columns[k] = unmasked.columns[k] ^ (MaskLine<W>(s_mask_patterns.columns[mask][k % kMaskPeriod]) & dataModules.columns[k]);
     }
-    const unsigned bits = format_bits(levelBits, mask);
-    for_each_format_module(size, [&](int row, int col, int bit) { put_module(out, row, col, (bits >> bit) & 1u); });
+    const unsigned bits = FormatBits(levelBits, mask);
+    ForEachFormatModule(size, [&](int row, int col, int bit) { PutModule(out, row, col, (bits >> bit) & 1u); });
 }
 
 // Masks `symbol` (size, modules and function grids, format area reserved) with `mask`, or with the
 // lowest-penalty mask when it is -1 (ties to the lower number), writes the format information for
 // `levelBits`, and answers its rows of '0' and '1'.
 template <int W, typename Symbol>
-std::vector<std::string> finish_lines(const Symbol& symbol, unsigned levelBits, int mask, int* maskUsed) {
+std::vector<std::string> FinishLines(const Symbol& symbol, unsigned levelBits, int mask, int* maskUsed) {
     struct Work {
         BitMatrix<W> unmasked, dataModules, candidate;
     };
     static_assert(sizeof(Work) < 64 * 1024, "working storage stays on the stack");
     Work work;
     const int size = symbol.size;
-    pack<W>(symbol.modules, size, work.unmasked);
-    pack<W>(symbol.function, size, work.dataModules);
-    const Line<W> inside = low_bits<W>(size);
+    Pack<W>(symbol.modules, size, work.unmasked);
+    Pack<W>(symbol.function, size, work.dataModules);
+    const Line<W> inside = LowBits<W>(size);
     for (int k = 0; k < size; ++k) {
         work.dataModules.rows[k] = ~work.dataModules.rows[k] & inside;
         work.dataModules.columns[k] = ~work.dataModules.columns[k] & inside;
@@ -278,8 +278,8 @@ std::vector<std::string> finish_lines(const Symbol& symbol, unsigned levelBits, 
     if (mask < 0) {
         int bestPenalty = -1;
         for (int m = 0; m < 8; ++m) {
-            apply_mask(work.unmasked, work.dataModules, size, levelBits, m, work.candidate);
-            const int penalty = penalty_of(work.candidate, size);
+            ApplyMask(work.unmasked, work.dataModules, size, levelBits, m, work.candidate);
+            const int penalty = PenaltyOf(work.candidate, size);
             if (bestPenalty < 0 || penalty < bestPenalty) {
                 bestPenalty = penalty;
                 bestMask = m;
@@ -287,7 +287,7 @@ std::vector<std::string> finish_lines(const Symbol& symbol, unsigned levelBits, 
         }
     }
     if (maskUsed != nullptr) *maskUsed = bestMask;
-    apply_mask(work.unmasked, work.dataModules, size, levelBits, bestMask, work.candidate);
+    ApplyMask(work.unmasked, work.dataModules, size, levelBits, bestMask, work.candidate);
     std::vector<std::string> rows(size, std::string(size, '0'));
     for (int i = 0; i < size; ++i)
         for (int j = 0; j < size; ++j)
@@ -296,23 +296,23 @@ std::vector<std::string> finish_lines(const Symbol& symbol, unsigned levelBits, 
 }
 
 template <typename Symbol>
-std::vector<std::string> finish_symbol(const Symbol& symbol, unsigned levelBits, int mask = -1, int* maskUsed = nullptr) {
-    if (symbol.size <= 64) return finish_lines<1>(symbol, levelBits, mask, maskUsed);
-    if (symbol.size <= 128) return finish_lines<2>(symbol, levelBits, mask, maskUsed);
-    return finish_lines<3>(symbol, levelBits, mask, maskUsed);
+std::vector<std::string> FinishSymbol(const Symbol& symbol, unsigned levelBits, int mask = -1, int* maskUsed = nullptr) {
+    if (symbol.size <= 64) return FinishLines<1>(symbol, levelBits, mask, maskUsed);
+    if (symbol.size <= 128) return FinishLines<2>(symbol, levelBits, mask, maskUsed);
+    return FinishLines<3>(symbol, levelBits, mask, maskUsed);
 }
 
 // The penalty score of a finished grid of modules.
 template <typename Grid>
-int penalty_of_grid(const Grid& modules, int size) {
+int PenaltyOfGrid(const Grid& modules, int size) {
     if (size <= 64) {
         BitMatrix<1> packed;
-        pack<1>(modules, size, packed);
-        return penalty_of(packed, size);
+        Pack<1>(modules, size, packed);
+        return PenaltyOf(packed, size);
     }
     BitMatrix<3> packed;
-    pack<3>(modules, size, packed);
-    return penalty_of(packed, size);
+    Pack<3>(modules, size, packed);
+    return PenaltyOf(packed, size);
 }
 
 }  // namespace corvane::qr_masking

@@ -18,37 +18,37 @@ using dm_full::DmSize;
 // The type's codewords, data then error correction, as placed in the symbol.
 std::vector<int> codewords_of(std::string_view content) {
     static dm_full::DmEncoded encoded;
-    if (!dm_full::encode(content, dm_full::DmEncodation::Ascii, DmShape::Square, false, encoded)) return {};
+    if (!dm_full::Encode(content, dm_full::DmEncodation::Ascii, DmShape::Square, false, encoded)) return {};
     std::array<std::uint8_t, 144 + 56> codewords{};
     std::copy_n(encoded.codewords.begin(), encoded.length, codewords.begin());
-    const int count = dm_full::add_error_correction(*encoded.size, codewords);
+    const int count = dm_full::AddErrorCorrection(*encoded.size, codewords);
     return std::vector<int>(codewords.begin(), codewords.begin() + count);
 }
 
 std::vector<int> ascii_of(std::string_view content) {
     std::array<std::uint8_t, dm_full::kMaxDataCodewords> out{};
     dm_full::codewords::Stream stream(out, dm_full::kMaxDataCodewords);
-    dm_full::codewords::put_ascii(stream, content, false);
-    return std::vector<int>(out.begin(), out.begin() + stream.length());
+    dm_full::codewords::PutAscii(stream, content, false);
+    return std::vector<int>(out.begin(), out.begin() + stream.Length());
 }
 
 TEST(DataMatrixMatrix, SymbolTableCells) {
-    auto mappingSize = [](const DmSize& size) { return size.regionsDown() * size.regionRows; };
+    auto mappingSize = [](const DmSize& size) { return size.RegionsDown() * size.regionRows; };
     EXPECT_EQ(s_symbols.front().rows, 10);
     EXPECT_EQ(s_symbols.front().dataCodewords, 3);
     EXPECT_EQ(s_symbols.front().eccCodewords, 5);
     EXPECT_EQ(s_symbols[8].rows, 26);
-    EXPECT_EQ(s_symbols[8].regionsDown(), 1);
+    EXPECT_EQ(s_symbols[8].RegionsDown(), 1);
     EXPECT_EQ(mappingSize(s_symbols[8]), 24);
     EXPECT_EQ(s_symbols[9].rows, 32);
     EXPECT_EQ(s_symbols[9].regionRows, 14);
-    EXPECT_EQ(s_symbols[9].regionsDown(), 2);
+    EXPECT_EQ(s_symbols[9].RegionsDown(), 2);
     EXPECT_EQ(mappingSize(s_symbols[9]), 28);
     EXPECT_EQ(s_symbols.back().dataCodewords, 144);
     EXPECT_EQ(s_symbols.back().eccCodewords, 56);
     EXPECT_EQ(mappingSize(s_symbols.back()), 40);
     for (const DmSize& size : s_symbols) {
-        EXPECT_TRUE(size.square());
+        EXPECT_TRUE(size.Square());
         EXPECT_EQ(size.blocks, 1);
     }
 }
@@ -124,7 +124,7 @@ TEST(DataMatrixMatrix, FixedBottomRightPatternInSizes12To24) {
 
 TEST(DataMatrixMatrix, FourRegionSymbolsFrameEachRegion) {
     for (const auto& symbol : s_symbols) {
-        if (symbol.regionsDown() != 2) continue;
+        if (symbol.RegionsDown() != 2) continue;
         const int size = symbol.rows;
         const auto rows = ORVEXDATAMATRIX(std::string(symbol.dataCodewords, 'Q'));
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(size));

@@ -41,14 +41,14 @@ TEST(DataMatrix, TableCells) {
     EXPECT_EQ(s_sizes[23].rows, 144);
     EXPECT_EQ(s_sizes[23].dataCodewords, 1558);
     EXPECT_EQ(s_sizes[23].eccCodewords, 620);
-    EXPECT_EQ(s_sizes[23].regionsDown(), 6);
+    EXPECT_EQ(s_sizes[23].RegionsDown(), 6);
     EXPECT_EQ(s_sizes[24].cols, 18);            // 8 x 18
     EXPECT_EQ(s_sizes[29].dataCodewords, 49);   // 16 x 48
-    EXPECT_EQ(s_sizes[29].regionsAcross(), 2);
+    EXPECT_EQ(s_sizes[29].RegionsAcross(), 2);
     for (const DmSize& size : s_sizes) {
         EXPECT_EQ(size.eccCodewords % size.blocks, 0) << size.rows << "x" << size.cols;
         // Data and error correction fill the mapping matrix, but for the 4 modules that some sizes leave.
-        const int modules = size.regionsDown() * size.regionRows * size.regionsAcross() * size.regionCols;
+        const int modules = size.RegionsDown() * size.regionRows * size.RegionsAcross() * size.regionCols;
         EXPECT_LE(modules - 8 * (size.dataCodewords + size.eccCodewords), 4) << size.rows << "x" << size.cols;
         EXPECT_GE(modules - 8 * (size.dataCodewords + size.eccCodewords), 0) << size.rows << "x" << size.cols;
     }
@@ -64,12 +64,12 @@ TEST(DataMatrix, AsciiEqualsTheDataMatrixType) {
         for (std::size_t length = 0; length <= 300; length += 7) {
             const std::string content = cycle(alphabet, length);
             SCOPED_TRACE(testing::Message() << length << " bytes of " << alphabet.substr(0, 4));
-            ASSERT_TRUE(encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
+            ASSERT_TRUE(Encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
             if (encoded.size->rows > 44) {
                 EXPECT_TRUE(ORVEXDATAMATRIX(content).empty());
                 continue;
             }
-            EXPECT_EQ(draw(encoded), ORVEXDATAMATRIX(content));
+            EXPECT_EQ(Draw(encoded), ORVEXDATAMATRIX(content));
         }
 }
 
@@ -80,8 +80,8 @@ TEST(DataMatrix, EverySizeDecodes) {
         SCOPED_TRACE(testing::Message() << size.rows << 'x' << size.cols);
         const std::string content = cycle("0123456789", 2 * static_cast<std::size_t>(size.dataCodewords));
         DmEncoded encoded;
-        ASSERT_TRUE(encode_at(content, DmEncodation::Ascii, false, s, encoded));
-        EXPECT_EQ(decode(draw(encoded)), content);
+        ASSERT_TRUE(EncodeAt(content, DmEncodation::Ascii, false, s, encoded));
+        EXPECT_EQ(decode(Draw(encoded)), content);
     }
 }
 
@@ -96,10 +96,10 @@ TEST(DataMatrix, EveryEncodationDecodes) {
         for (const DmShape shape : {DmShape::Square, DmShape::Rectangle})
             for (int e = 0; e < 6; ++e) {
                 DmEncoded encoded;
-                if (!encode(content, kEncodations[e], shape, false, encoded)) continue;
+                if (!Encode(content, kEncodations[e], shape, false, encoded)) continue;
                 SCOPED_TRACE(testing::Message() << '"' << content << "\" " << kNames[e] << ' ' << encoded.size->rows << 'x'
                                                 << encoded.size->cols);
-                const std::vector<std::string> rows = draw(encoded);
+                const std::vector<std::string> rows = Draw(encoded);
                 ASSERT_EQ(rows.size(), static_cast<std::size_t>(encoded.size->rows));
                 ASSERT_EQ(rows[0].size(), static_cast<std::size_t>(encoded.size->cols));
                 EXPECT_EQ(decode(rows), content);
@@ -148,10 +148,10 @@ TEST(DataMatrix, SizeSearchEqualsTryingEverySize) {
         for (int e = 0; e < 6; ++e)
             for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
                 DmEncoded searched, tried;
-                const bool found = encode(content, kEncodations[e], shape, false, searched);
+                const bool found = Encode(content, kEncodations[e], shape, false, searched);
                 int expected = -1;
                 for (int s = shape == DmShape::Square ? 0 : 24; s < (shape == DmShape::Square ? 24 : 30) && expected < 0; ++s)
-                    if (encode_at(content, kEncodations[e], false, s, tried)) expected = s;
+                    if (EncodeAt(content, kEncodations[e], false, s, tried)) expected = s;
                 ASSERT_EQ(found, expected >= 0) << content << ' ' << kNames[e];
                 if (found) {
                     ASSERT_EQ(searched.size - s_sizes.data(), expected) << content << ' ' << kNames[e];
@@ -163,7 +163,7 @@ TEST(DataMatrix, SizeSearchEqualsTryingEverySize) {
 TEST(DataMatrix, Gs1StartsWithFnc1) {
     const std::string content = "0109501101530003\x1d" "10LOT7";
     DmEncoded encoded;
-    ASSERT_TRUE(encode(content, DmEncodation::Ascii, DmShape::Square, true, encoded));
+    ASSERT_TRUE(Encode(content, DmEncodation::Ascii, DmShape::Square, true, encoded));
     EXPECT_EQ(encoded.codewords[0], 232);
     const std::vector<std::string> rows = BuildGs1DataMatrix(content);
     const ZXing::Result result = ZXing::ReadBarcode(decoder_test::RenderMatrix(rows, 2, 4).view(),
@@ -195,13 +195,13 @@ TEST(DataMatrixMixed, MixedContentsDecode) {
     for (const std::string& content : contents)
         for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
             DmEncoded encoded;
-            if (!encode_mixed(content, shape, false, encoded)) {
+            if (!EncodeMixed(content, shape, false, encoded)) {
                 EXPECT_EQ(shape, DmShape::Rectangle) << content;  // every content above fits a square symbol
                 continue;
             }
             SCOPED_TRACE(testing::Message() << '"' << content.substr(0, 24) << "\" " << encoded.size->rows << 'x'
                                             << encoded.size->cols);
-            EXPECT_EQ(decode(draw(encoded)), content);
+            EXPECT_EQ(decode(Draw(encoded)), content);
         }
 }
 
@@ -218,15 +218,15 @@ TEST(DataMatrixMixed, SwitchingBeatsEverySingleEncodation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content.substr(0, 24));
-        EXPECT_EQ(mixed_length(c.content, false), c.length);
+        EXPECT_EQ(MixedLength(c.content, false), c.length);
         DmEncoded mixed, single;
-        ASSERT_TRUE(encode_mixed(c.content, DmShape::Square, false, mixed));
+        ASSERT_TRUE(EncodeMixed(c.content, DmShape::Square, false, mixed));
         EXPECT_GE(mixed.size->dataCodewords, c.length);
         for (int e = 0; e < 6; ++e)
-            if (encode(c.content, kEncodations[e], DmShape::Square, false, single)) {
+            if (Encode(c.content, kEncodations[e], DmShape::Square, false, single)) {
                 EXPECT_LE(size_index(mixed), size_index(single)) << kNames[e];
             }
-        EXPECT_EQ(decode(draw(mixed)), c.content);
+        EXPECT_EQ(decode(Draw(mixed)), c.content);
     }
     // The symbols themselves: 22 x 22 where the best single encodation needs 24 x 24, 96 x 96 for 120 x 120.
     EXPECT_EQ(BuildDataMatrix(cycle("ABCDEFGHI", 18) + cycle("abcdefghi", 18), DmShape::Square).size(), 22u);
@@ -249,27 +249,27 @@ TEST(DataMatrixMixed, NeverWorseThanOneEncodation) {
             for (int k = 1 + static_cast<int>(next() % 20); k > 0 && content.size() < length; --k)
                 content += alphabet[next() % alphabet.size()];
         }
-        const int length_mixed = mixed_length(content, false);
+        const int length_mixed = MixedLength(content, false);
         for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
             DmEncoded mixed, single;
-            const bool found = encode_mixed(content, shape, false, mixed);
+            const bool found = EncodeMixed(content, shape, false, mixed);
             for (int e = 0; e < 6; ++e) {
-                if (!encode(content, kEncodations[e], shape, false, single)) continue;
+                if (!Encode(content, kEncodations[e], shape, false, single)) continue;
                 ASSERT_TRUE(found) << content << ' ' << kNames[e];
                 ASSERT_LE(size_index(mixed), size_index(single)) << content << ' ' << kNames[e];
             }
             if (!found) continue;
             ASSERT_LE(length_mixed, mixed.size->dataCodewords) << content;
             if (round % 15 == 0) {
-                ASSERT_EQ(decode(draw(mixed)), content) << content;
+                ASSERT_EQ(decode(Draw(mixed)), content) << content;
             }
         }
         // Each size a single encodation fits (its whole content, end rules included) the mixed one fits.
         for (int s = 0; s < static_cast<int>(s_sizes.size()); s += 3)
             for (int e = 0; e < 6; ++e) {
                 DmEncoded single, mixed;
-                if (encode_at(content, kEncodations[e], false, s, single)) {
-                    ASSERT_TRUE(encode_mixed_at(content, false, s, mixed)) << content << ' ' << kNames[e] << ' ' << s;
+                if (EncodeAt(content, kEncodations[e], false, s, single)) {
+                    ASSERT_TRUE(EncodeMixedAt(content, false, s, mixed)) << content << ' ' << kNames[e] << ' ' << s;
                 }
             }
     }
@@ -296,20 +296,20 @@ TEST(DataMatrixMixed, EndOfDataAtEverySizeBoundary) {
             std::size_t fits = 0, over = pattern.size();
             while (over - fits > 1) {
                 const std::size_t middle = (fits + over) / 2;
-                const int needed = mixed_length(std::string_view(pattern).substr(0, middle), false);
+                const int needed = MixedLength(std::string_view(pattern).substr(0, middle), false);
                 (needed >= 0 && needed <= capacity ? fits : over) = middle;
             }
             for (std::size_t length = fits >= 3 ? fits - 3 : 0; length <= fits + 1; ++length) {
                 const std::string content = pattern.substr(0, length);
-                const int needed = mixed_length(content, false);
+                const int needed = MixedLength(content, false);
                 const bool holds = needed >= 0 && needed <= capacity;
                 DmEncoded encoded;
                 SCOPED_TRACE(testing::Message() << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << length << " bytes, "
                                                 << needed << " codewords");
-                ASSERT_EQ(encode_mixed_at(content, false, s, encoded), holds);
+                ASSERT_EQ(EncodeMixedAt(content, false, s, encoded), holds);
                 if (!holds || length == 0) continue;
                 if (length + 1 >= fits) {  // the fullest ones read back
-                    EXPECT_EQ(decode(draw(encoded)), content);
+                    EXPECT_EQ(decode(Draw(encoded)), content);
                 }
             }
         }
@@ -326,16 +326,16 @@ TEST(DataMatrixMixed, Gs1SwitchesAndKeepsFnc1) {
     for (const std::string& content : contents) {
         SCOPED_TRACE(content);
         DmEncoded encoded;
-        ASSERT_TRUE(encode_mixed(content, DmShape::Square, true, encoded));
+        ASSERT_TRUE(EncodeMixed(content, DmShape::Square, true, encoded));
         EXPECT_EQ(encoded.codewords[0], 232);
         const ZXing::Result result =
-            ZXing::ReadBarcode(decoder_test::RenderMatrix(draw(encoded), 2, 4).view(),
+            ZXing::ReadBarcode(decoder_test::RenderMatrix(Draw(encoded), 2, 4).view(),
                                ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::DataMatrix));
         ASSERT_TRUE(result.isValid());
         EXPECT_EQ(result.symbologyIdentifier(), "]d2");
         const ZXing::ByteArray& bytes = result.bytes();
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
-        EXPECT_EQ(draw(encoded), BuildGs1DataMatrix(content));
+        EXPECT_EQ(Draw(encoded), BuildGs1DataMatrix(content));
     }
 }
 
@@ -385,11 +385,11 @@ TEST(DataMatrix, EqualsIndependentEncoder) {
     for (const auto& c : cases) {
         for (const DmShape shape : {DmShape::Square, DmShape::Rectangle}) {
             DmEncoded encoded;
-            if (!encode(c.content, c.encodation, shape, false, encoded)) continue;
+            if (!Encode(c.content, c.encodation, shape, false, encoded)) continue;
             const int sizeIndex = static_cast<int>(encoded.size - s_sizes.data());
             SCOPED_TRACE(testing::Message() << c.content.substr(0, 16) << ' ' << kNames[static_cast<int>(c.encodation)] << ' '
                                             << encoded.size->rows << 'x' << encoded.size->cols);
-            EXPECT_EQ(draw(encoded), reference_symbol(c.content, c.encodation, sizeIndex));
+            EXPECT_EQ(Draw(encoded), reference_symbol(c.content, c.encodation, sizeIndex));
         }
     }
 }
@@ -428,11 +428,11 @@ TEST(DataMatrixMixed, SecondDecoderReadsTheSame) {
         for (const std::string& pattern : patterns)
             for (std::size_t length = 1; length <= pattern.size(); ++length) {
                 const std::string content = pattern.substr(0, length);
-                const int needed = mixed_length(content, false);
+                const int needed = MixedLength(content, false);
                 if (needed > capacity) break;
                 DmEncoded encoded;
-                if (needed < capacity - 1 || !encode_mixed_at(content, false, s, encoded)) continue;
-                EXPECT_EQ(dmtx_decode(draw(encoded)), content) << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << content;
+                if (needed < capacity - 1 || !EncodeMixedAt(content, false, s, encoded)) continue;
+                EXPECT_EQ(dmtx_decode(Draw(encoded)), content) << s_sizes[s].rows << 'x' << s_sizes[s].cols << ' ' << content;
                 ++read;
             }
     }
@@ -447,9 +447,9 @@ TEST(DataMatrixMixed, SecondDecoderReadsTheSame) {
 TEST(DataMatrix, LargestSizeEqualsIndependentEncoder) {
     const std::string content = cycle("0123456789", 3000);
     DmEncoded encoded;
-    ASSERT_TRUE(encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
+    ASSERT_TRUE(Encode(content, DmEncodation::Ascii, DmShape::Square, false, encoded));
     ASSERT_EQ(encoded.size->rows, 144);
-    const std::vector<std::string> rows = draw(encoded);
+    const std::vector<std::string> rows = Draw(encoded);
     EXPECT_EQ(rows, zint_reference::Matrix(BARCODE_DATAMATRIX, content, 24, DM_SQUARE));
     EXPECT_EQ(decode(rows), content);
 }

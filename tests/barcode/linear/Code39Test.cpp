@@ -31,9 +31,9 @@ TEST(Code39, TableCells) {
   EXPECT_EQ(s_code39[38].character, ' ');
   EXPECT_EQ(s_code39[43].character, '*');
   EXPECT_EQ(s_code39[43].elements, "010010100");
-  EXPECT_EQ(code39_internal::value_of('%'), 42);
-  EXPECT_EQ(code39_internal::value_of('*'), -1);
-  EXPECT_EQ(code39_internal::value_of('a'), -1);
+  EXPECT_EQ(code39_internal::ValueOf('%'), 42);
+  EXPECT_EQ(code39_internal::ValueOf('*'), -1);
+  EXPECT_EQ(code39_internal::ValueOf('a'), -1);
   // Every character has exactly three wide elements out of nine.
   for (const auto& row : s_code39) EXPECT_EQ(std::count(row.elements.begin(), row.elements.end(), '1'), 3) << row.character;
 }

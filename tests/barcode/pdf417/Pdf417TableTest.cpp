@@ -110,7 +110,7 @@ TEST(Pdf417Table, EveryDataValueInEveryClusterReadsBack) {
         }
         std::vector<std::uint16_t> data = {924};
         data.insert(data.end(), groups.begin(), groups.end());
-        const Pdf417Symbol symbol = assemble_symbol(data, {kColumns, 0});
+        const Pdf417Symbol symbol = AssembleSymbol(data, {kColumns, 0});
         ASSERT_EQ(symbol.status, Pdf417Status::Ok);
         ASSERT_EQ(symbol.symbolRows, 30);
         EXPECT_EQ(ReadBytes(symbol), BytesOfGroups(groups)) << "symbol " << symbols;
@@ -164,7 +164,7 @@ TEST(Pdf417Table, FunctionCodewordsReadBack) {
             for (int copy = 0; copy < 3; ++copy) data.insert(data.end(), c.unit.begin(), c.unit.end());
             data.insert(data.end(), c.tail.begin(), c.tail.end());
             // One column: each row holds one codeword, so the symbol has no padding.
-            const Pdf417Symbol symbol = assemble_symbol(data, {1, 0});
+            const Pdf417Symbol symbol = AssembleSymbol(data, {1, 0});
             ASSERT_EQ(symbol.status, Pdf417Status::Ok);
             ASSERT_EQ(symbol.symbolRows, static_cast<int>(data.size()) + 3);
             const ZXing::Result result = Read(symbol);
@@ -183,7 +183,7 @@ std::array<std::uint16_t, 2> LevelZeroEcc(const std::vector<std::uint16_t>& data
     std::vector<std::uint16_t> protectedWords = {static_cast<std::uint16_t>(data.size() + 1)};  // length descriptor
     protectedWords.insert(protectedWords.end(), data.begin(), data.end());
     std::array<std::uint16_t, 2> words{};
-    ReedSolomon929(2).encode(protectedWords, words);
+    ReedSolomon929(2).Encode(protectedWords, words);
     return words;
 }
 
@@ -251,7 +251,7 @@ TEST(Pdf417Table, MacroControlBlockReadsBackInEveryCluster) {
         data.insert(data.end(), static_cast<std::size_t>(fillers), 7);
         data.push_back(922);
         ASSERT_TRUE(SolveEccTo(data, free, free + 2, 928));
-        const Pdf417Symbol symbol = assemble_symbol(data, {2, 0});
+        const Pdf417Symbol symbol = AssembleSymbol(data, {2, 0});
         ASSERT_EQ(symbol.status, Pdf417Status::Ok);
         ASSERT_EQ(symbol.symbolRows * 2, static_cast<int>(data.size()) + 3);
         const ZXing::Result result = Read(symbol);
@@ -280,7 +280,7 @@ TEST(Pdf417Table, ReservedValuesAsErrorCorrectionReadBack) {
             std::vector<std::uint16_t> data = {924, 100, 0, 0, 200, 300};
             data.resize(static_cast<std::size_t>(2 * rows - 3), 900);
             ASSERT_TRUE(SolveEccTo(data, 2, 1, value));
-            const Pdf417Symbol symbol = assemble_symbol(data, {2, 0});
+            const Pdf417Symbol symbol = AssembleSymbol(data, {2, 0});
             ASSERT_EQ(symbol.symbolRows, rows);
             EXPECT_EQ(ReadBytes(symbol), BytesOfGroups({data.begin() + 1, data.begin() + 6}));
         }

@@ -18,7 +18,7 @@ using namespace pdf417;
 
 std::vector<int> codewords_of(std::string_view content) {
     std::vector<std::uint16_t> buffer(kMaxCodewords);
-    const int count = encode_data(content, buffer);
+    const int count = EncodeData(content, buffer);
     return count < 0 ? std::vector<int>{-1} : std::vector<int>(buffer.begin(), buffer.begin() + count);
 }
 
@@ -48,7 +48,7 @@ TEST(Pdf417, SymbolCharacterTable) {
     EXPECT_EQ(s_symbol_characters[0][0], 0x31111136u);
     EXPECT_EQ(s_symbol_characters[0][1], 0x51111125u);
     EXPECT_EQ(s_symbol_characters[0][2], 0x21111155u);
-    EXPECT_EQ(modules_of(0x31111136u), 0b11101010111000000u);
+    EXPECT_EQ(ModulesOf(0x31111136u), 0b11101010111000000u);
     // Every pattern: four bars and four spaces of 1 to 6 modules, 17 in all, in the cluster that
     // (b1 - b2 + b3 - b4 + 9) mod 9 names, and no pattern twice.
     std::set<std::uint32_t> seen;
@@ -61,7 +61,7 @@ TEST(Pdf417, SymbolCharacterTable) {
             EXPECT_EQ(sum, 17) << value << "/" << cluster;
             EXPECT_EQ((w[0] - w[2] + w[4] - w[6] + 9) % 9, 3 * cluster) << value << "/" << cluster;
             EXPECT_TRUE(seen.insert(widths).second) << value << "/" << cluster;
-            EXPECT_EQ(s_cluster_modules[cluster][value], modules_of(widths));
+            EXPECT_EQ(s_cluster_modules[cluster][value], ModulesOf(widths));
         }
     }
 }
@@ -69,18 +69,18 @@ TEST(Pdf417, SymbolCharacterTable) {
 TEST(Pdf417, ReedSolomonGenerator) {
     // (x - 3)(x - 9) = x^2 - 12x + 27, modulo 929.
     const ReedSolomon929 level0(2);
-    EXPECT_EQ(level0.generator(0), 27);
-    EXPECT_EQ(level0.generator(1), 917);
+    EXPECT_EQ(level0.Generator(0), 27);
+    EXPECT_EQ(level0.Generator(1), 917);
     // The level 1 coefficients as the standard lists them, lowest power first.
     const ReedSolomon929 level1(4);
-    EXPECT_EQ(level1.generator(0), 522);
-    EXPECT_EQ(level1.generator(1), 568);
-    EXPECT_EQ(level1.generator(2), 723);
-    EXPECT_EQ(level1.generator(3), 809);
+    EXPECT_EQ(level1.Generator(0), 522);
+    EXPECT_EQ(level1.Generator(1), 568);
+    EXPECT_EQ(level1.Generator(2), 723);
+    EXPECT_EQ(level1.Generator(3), 809);
     // Data followed by its error correction is a multiple of the generator: it vanishes at 3^1..3^k.
     std::vector<std::uint16_t> word = {10, 901, 428, 555, 351, 425, 429, 130, 131, 132};
     std::vector<std::uint16_t> ecc(16);
-    ReedSolomon929(16).encode(word, ecc);
+    ReedSolomon929(16).Encode(word, ecc);
     word.insert(word.end(), ecc.begin(), ecc.end());
     std::uint64_t root = 1;
     for (int i = 1; i <= 16; ++i) {
@@ -137,7 +137,7 @@ TEST(Pdf417, LongDigitRunsCompactAsStepwise) {
     // punctuation and bytes, at the start, in the middle and at the end.
     auto stepwise = [](std::string_view content) {
         std::vector<std::uint16_t> buffer(kMaxCodewords);
-        const int count = encode_data_stepwise(content, buffer);
+        const int count = EncodeDataStepwise(content, buffer);
         return count < 0 ? std::vector<int>{-1} : std::vector<int>(buffer.begin(), buffer.begin() + count);
     };
     std::mt19937 rng(902);

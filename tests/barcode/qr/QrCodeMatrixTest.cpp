@@ -19,15 +19,15 @@ using qr_full::QrSymbol;
 // The version the `QR` type gives a content of `byteCount` bytes, 0 when none holds it.
 int version_for(std::size_t byteCount) {
     static qr_full::QrPlan plan;
-    return qr_full::plan_symbol(std::string(byteCount, 'x'), kQrTypeOptions, plan) ? plan.version : 0;
+    return qr_full::PlanSymbol(std::string(byteCount, 'x'), kQrTypeOptions, plan) ? plan.version : 0;
 }
 
 // The `QR` type's symbol of `content` before masking (format information written for mask 0).
 void unmasked(std::string_view content, QrSymbol& symbol) {
     static qr_full::QrPlan plan;
-    ASSERT_TRUE(qr_full::plan_symbol(content, kQrTypeOptions, plan));
+    ASSERT_TRUE(qr_full::PlanSymbol(content, kQrTypeOptions, plan));
     symbol = {};
-    qr_full::build_unmasked(content, QrLevel::L, plan, symbol);
+    qr_full::BuildUnmasked(content, QrLevel::L, plan, symbol);
 }
 
 // The mask number written in the first copy of the format information of a finished symbol.
@@ -62,7 +62,7 @@ TEST(QrCodeMatrix, BlockTableCells) {
     EXPECT_EQ(s_qr_l[10].second.dataCodewords, 69);
     const int dataCodewords[] = {0, 19, 34, 55, 80, 108, 136, 156, 194, 232, 274};
     for (int version = 1; version <= kMaxVersion; ++version)
-        EXPECT_EQ(qr_full::data_codewords(version, QrLevel::L), dataCodewords[version]) << "version " << version;
+        EXPECT_EQ(qr_full::DataCodewords(version, QrLevel::L), dataCodewords[version]) << "version " << version;
 }
 
 TEST(QrCodeMatrix, VersionGrowsAtCapacityEdges) {
@@ -101,7 +101,7 @@ TEST(QrCodeMatrix, PenaltyTieGoesToLowerMask) {
         trial = symbol;
         orvex_qr_mask(trial.modules, trial.function, trial.size, mask);
         orvex_qr_format(trial.modules, trial.function, trial.size, mask);
-        penalties.push_back(qr_masking::penalty_of_grid(trial.modules, trial.size));
+        penalties.push_back(qr_masking::PenaltyOfGrid(trial.modules, trial.size));
     }
     EXPECT_EQ(penalties[0], 347);
     EXPECT_EQ(penalties[7], 347);

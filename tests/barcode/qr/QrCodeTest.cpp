@@ -53,7 +53,7 @@ std::string cycle(std::string_view alphabet, std::size_t length) {
 
 std::string modes_of(std::string_view content, QrLevel level, int* version = nullptr, bool* eci = nullptr) {
     QrPlan plan;
-    if (!plan_symbol(content, level, plan)) return "<does not fit>";
+    if (!PlanSymbol(content, level, plan)) return "<does not fit>";
     if (version) *version = plan.version;
     if (eci) *eci = plan.utf8Eci;
     std::string modes;
@@ -78,8 +78,8 @@ TEST(QrCode, TableCells) {
     EXPECT_EQ(v40h.first.totalCodewords, 45);
     EXPECT_EQ(v40h.second.blocks, 61);
     EXPECT_EQ(v40h.second.totalCodewords, 46);
-    EXPECT_EQ(data_codewords(40, QrLevel::L), 2956);
-    EXPECT_EQ(data_codewords(40, QrLevel::H), 1276);
+    EXPECT_EQ(DataCodewords(40, QrLevel::L), 2956);
+    EXPECT_EQ(DataCodewords(40, QrLevel::H), 1276);
     // Every row: the blocks of each level add up to the version's codeword count.
     for (int version = 1; version <= kMaxVersion; ++version)
         for (const QrLevelBlocks& blocks : s_qr_versions[version].levels)
@@ -113,7 +113,7 @@ TEST(QrCode, SegmentationIsOptimal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         QrPlan plan;
-        ASSERT_TRUE(plan_symbol(c.content, QrLevel::L, plan));
+        ASSERT_TRUE(PlanSymbol(c.content, QrLevel::L, plan));
         EXPECT_EQ(modes_of(c.content, QrLevel::L), c.modes);
         EXPECT_EQ(plan.bitLength, c.bits);
         EXPECT_FALSE(plan.utf8Eci);
@@ -200,7 +200,7 @@ TEST(QrCode, DecodesAtEveryLevel) {
 TEST(QrCode, ByteSegmentAtLevelLEqualsTheQrType) {
     auto versionFor = [](std::size_t length) {
         for (int version = 1; version <= 10; ++version)
-            if (8 * data_codewords(version, QrLevel::L) >= 4 + (version <= 9 ? 8 : 16) + 8 * static_cast<int>(length))
+            if (8 * DataCodewords(version, QrLevel::L) >= 4 + (version <= 9 ? 8 : 16) + 8 * static_cast<int>(length))
                 return version;
         return 0;
     };
@@ -219,7 +219,7 @@ TEST(QrCode, ByteSegmentAtLevelLEqualsTheQrType) {
                 EXPECT_TRUE(ORVEXQRMATRIX(content).empty());
                 continue;
             }
-            EXPECT_EQ(build_symbol(content, QrLevel::L, plan, -1), ORVEXQRMATRIX(content));
+            EXPECT_EQ(BuildSymbol(content, QrLevel::L, plan, -1), ORVEXQRMATRIX(content));
         }
 }
 
@@ -260,18 +260,18 @@ TEST(QrCode, MaskChoiceMatchesPlainPenalty) {
         const QrLevel level = kLevels[version % 4];
         SCOPED_TRACE(testing::Message() << "version " << version);
         const int countBits = version <= 9 ? 8 : 16;
-        const std::string content = cycle("Corvane QR 0042 ~ ", static_cast<std::size_t>((8 * data_codewords(version, level) - 4 - countBits) / 8) - 3);
+        const std::string content = cycle("Corvane QR 0042 ~ ", static_cast<std::size_t>((8 * DataCodewords(version, level) - 4 - countBits) / 8) - 3);
         QrPlan plan;
-        ASSERT_TRUE(plan_symbol(content, level, plan));
+        ASSERT_TRUE(PlanSymbol(content, level, plan));
         int chosen = -1;
-        const std::vector<std::string> chosenRows = build_symbol(content, level, plan, -1, &chosen);
+        const std::vector<std::string> chosenRows = BuildSymbol(content, level, plan, -1, &chosen);
         int best = -1, bestPenalty = 0;
         for (int mask = 0; mask < 8; ++mask) {
-            const int penalty = plain_penalty(build_symbol(content, level, plan, mask));
+            const int penalty = plain_penalty(BuildSymbol(content, level, plan, mask));
             if (best < 0 || penalty < bestPenalty) best = mask, bestPenalty = penalty;
         }
         EXPECT_EQ(chosen, best);
-        EXPECT_EQ(chosenRows, build_symbol(content, level, plan, best));
+        EXPECT_EQ(chosenRows, BuildSymbol(content, level, plan, best));
     }
 }
 
@@ -319,12 +319,12 @@ TEST(QrCode, EqualsIndependentEncoderAtEveryVersionAndLevel) {
             SCOPED_TRACE(testing::Message() << "version " << version << " level " << kLevelNames[static_cast<int>(level)]);
             // Bytes filling the version exactly, so that each version is built at each level.
             const int countBits = version <= 9 ? 8 : 16;
-            const std::string content = cycle("corvane report ", static_cast<std::size_t>((8 * data_codewords(version, level) - 4 - countBits) / 8));
+            const std::string content = cycle("corvane report ", static_cast<std::size_t>((8 * DataCodewords(version, level) - 4 - countBits) / 8));
             QrPlan plan;
-            ASSERT_TRUE(plan_symbol(content, level, plan));
+            ASSERT_TRUE(PlanSymbol(content, level, plan));
             ASSERT_EQ(plan.version, version);
             int mask = -1;
-            const std::vector<std::string> ours = build_symbol(content, level, plan, -1, &mask);
+            const std::vector<std::string> ours = BuildSymbol(content, level, plan, -1, &mask);
             EXPECT_EQ(format_of(ours).second, mask);
             EXPECT_EQ(ours, reference_symbol(content, level, plan, mask));
         }
@@ -340,7 +340,7 @@ TEST(QrCode, EqualsIndependentEncoderWithSegmentsEciAndEveryMask) {
     for (const std::string& content : contents)
         for (const QrLevel level : kLevels) {
             QrPlan plan;
-            ASSERT_TRUE(plan_symbol(content, level, plan));
+            ASSERT_TRUE(PlanSymbol(content, level, plan));
             // The reference reserves more room for an ECI header than it takes and may move up a
             // version; ours is then forced to that version too.
             const int referenceVersion = version_of(reference_symbol(content, level, plan, 0));
@@ -350,7 +350,7 @@ TEST(QrCode, EqualsIndependentEncoderWithSegmentsEciAndEveryMask) {
             for (int mask = 0; mask < 8; ++mask) {
                 SCOPED_TRACE(testing::Message() << content.substr(0, 16) << " level " << kLevelNames[static_cast<int>(level)]
                                                 << " mask " << mask);
-                const std::vector<std::string> ours = build_symbol(content, level, plan, mask);
+                const std::vector<std::string> ours = BuildSymbol(content, level, plan, mask);
                 EXPECT_EQ(format_of(ours).second, mask);
                 EXPECT_EQ(ours, reference_symbol(content, level, plan, mask));
             }
