@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "barcode/Code39.h"
-#include "barcode/DataMatrix.h"
-#include "barcode/DataMatrixMatrix.h"
-#include "barcode/EanAddOn.h"
-#include "barcode/InterleavedTwoOfFive.h"
-#include "barcode/LinearSymbologies.h"
-#include "barcode/Pdf417.h"
-#include "barcode/QrCode.h"
-#include "barcode/Upc.h"
-#include "barcode/QrCodeMatrix.h"
+#include "barcode/linear/Code39.h"
+#include "barcode/datamatrix/DataMatrix.h"
+#include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/linear/EanAddOn.h"
+#include "barcode/linear/InterleavedTwoOfFive.h"
+#include "barcode/linear/LinearSymbologies.h"
+#include "barcode/pdf417/Pdf417.h"
+#include "barcode/qr/QrCode.h"
+#include "barcode/linear/Upc.h"
+#include "barcode/qr/QrCodeMatrix.h"
 
 namespace corvane::bench {
 namespace {
@@ -362,7 +362,7 @@ const std::string& DataMatrixMixedContent() {
 
 int DataMatrixMixedSizeIndex() {
   dm_full::DmEncoded encoded;
-  return dm_full::encode_mixed(DataMatrixMixedContent(), DmShape::Square, false, encoded)
+  return dm_full::EncodeMixed(DataMatrixMixedContent(), DmShape::Square, false, encoded)
              ? static_cast<int>(encoded.size - dm_full::s_sizes.data())
              : -1;
 }

@@ -7,7 +7,7 @@
 // Input: S (square), R (rectangle) or G (GS1), byte 0x01, the content.
 #include "FuzzInput.h"
 #include "LinearFuzzChecks.h"
-#include "barcode/DataMatrix.h"
+#include "barcode/datamatrix/DataMatrix.h"
 
 #include <optional>
 
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const dm_full::DmSize* match = nullptr;
   for (const dm_full::DmSize& s : dm_full::s_sizes)
     if (s.rows == height && s.cols == width) match = &s;
-  Require(match != nullptr && match->square() == (kind != 'R'));
+  Require(match != nullptr && match->Square() == (kind != 'R'));
   for (const Value& row : rows) Require(row.Text().size() == static_cast<std::size_t>(width));
   // Each region's left column and bottom row are dark, its top row alternates.
   for (int r = 0; r < height; ++r) Require(rows[r].Text()[0] == '1');
@@ -163,12 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The mixed encodation never needs a larger symbol than one encodation alone.
   dm_full::DmEncoded single;
   for (int e = 0; e < 6; ++e)
-    if (dm_full::encode(content, static_cast<dm_full::DmEncodation>(e), shape, kind == 'G', single))
+    if (dm_full::Encode(content, static_cast<dm_full::DmEncodation>(e), shape, kind == 'G', single))
       Require(match->dataCodewords <= single.size->dataCodewords);
   // Its data codewords are the symbol's and read back to the content.
   dm_full::DmEncoded mixed;
-  Require(dm_full::encode_mixed(content, shape, kind == 'G', mixed) && mixed.size == match);
-  Require(dm_full::mixed_length(content, kind == 'G') <= match->dataCodewords);
+  Require(dm_full::EncodeMixed(content, shape, kind == 'G', mixed) && mixed.size == match);
+  Require(dm_full::MixedLength(content, kind == 'G') <= match->dataCodewords);
   const std::optional<std::string> read = read_codewords(mixed.codewords.data(), mixed.length, kind == 'G');
   Require(read.has_value() && *read == content);
   return 0;

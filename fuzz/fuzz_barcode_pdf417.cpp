@@ -14,7 +14,7 @@
 #include "FuzzInput.h"
 #include "LinearFuzzChecks.h"
 #include "barcode/BarcodeOptions.h"
-#include "barcode/Pdf417.h"
+#include "barcode/pdf417/Pdf417.h"
 
 namespace {
 
@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::array<std::uint16_t, pdf417::kMaxCodewords> codewords;
-  const int encoded = pdf417::encode_data(content, codewords);
+  const int encoded = pdf417::EncodeData(content, codewords);
   if (hash.Has("error")) {
     RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "error"});
     const std::string& error = hash.Find("error")->Text();
     if (content.empty() || !optionsValid) return 0;
     if (error == "Contenido PDF417 demasiado largo.") {
       const int dataCount = encoded + 1;
-      const int effective = level >= 0 ? level : pdf417::recommended_level(dataCount);
+      const int effective = level >= 0 ? level : pdf417::RecommendedLevel(dataCount);
       Require(encoded < 0 || dataCount + (2 << effective) > pdf417::kMaxCodewords || columns == 0);
     } else {
       Require(columns != 0 && error == "Contenido PDF417 demasiado largo para ese numero de columnas.");
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // The level, and the length descriptor (the first data codeword) counting data, padding and itself.
-  Require(symbolLevel == (level >= 0 ? level : pdf417::recommended_level(encoded + 1)));
+  Require(symbolLevel == (level >= 0 ? level : pdf417::RecommendedLevel(encoded + 1)));
   const int descriptor = ValueOf(std::string_view(rows[0].Text()).substr(34, 17), 0);
   Require(descriptor == symbolRows * symbolColumns - (2 << symbolLevel) && descriptor >= encoded + 1);
   return 0;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzInput.h"
-#include "barcode/QrCode.h"
+#include "barcode/qr/QrCode.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // Input: the type's first letter (A: UPC-A, E: UPC-E, 3: EAN-13 add-on, 8: EAN-8 add-on), 0x01, content.
 #include "FuzzInput.h"
 #include "LinearFuzzChecks.h"
-#include "barcode/Upc.h"
+#include "barcode/linear/Upc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

@@ -1,23 +1,30 @@
-// Symbol: the barcode builder's description hash read into typed modules.
+// Symbol: the barcode builder's description hash read into typed modules, by the reading that drawing uses.
 #include <string>
 
+#include "barcode/drawing/BarcodeDrawing.h"
 #include "corvane/corvane.hpp"
 
 namespace corvane {
 namespace {
 
-// A row of modules as the builder writes it: a text of "1" (dark) and "0" (light).
-std::vector<bool> ModuleRow(const Value& row) {
-  std::vector<bool> modules;
-  const std::string text = ValorAString(row);
-  modules.reserve(text.size());
-  for (const char c : text) modules.push_back(c == '1');
-  return modules;
-}
-
-int Modules(const Value& description, std::string_view key) {
-  const Value v = HashGet(description, key);
-  return v.IsNumber() ? static_cast<int>(v.Number()) : 0;
+// The symbol as drawing holds it; a linear symbol gets drawing's light space above and below its bars.
+BarcodeSymbol Drawable(const Symbol& symbol) {
+  BarcodeSymbol drawable;
+  drawable.linear = symbol.linear();
+  for (const std::vector<bool>& row : symbol.modules) {
+    std::string text;
+    text.reserve(row.size());
+    for (const bool dark : row) text.push_back(dark ? '1' : '0');
+    drawable.rows.push_back(std::move(text));
+  }
+  drawable.quietLeft = symbol.quietLeft;
+  drawable.quietRight = symbol.quietRight;
+  drawable.quietVertical = drawable.linear ? kLinearVerticalQuiet : symbol.quietTop;
+  drawable.bearer = symbol.bearer;
+  drawable.text = symbol.text;
+  drawable.showText = symbol.showText;
+  drawable.type = symbol.type;
+  return drawable;
 }
 
 }  // namespace
@@ -29,26 +36,31 @@ Symbol Symbol::FromDescription(const Value& description) {
     symbol.error = "no barcode description";
     return symbol;
   }
-  symbol.type = ValorAString(HashGet(description, "barcodeTipo"));
-  symbol.text = ValorAString(HashGet(description, "texto"));
-  const Value show = HashGet(description, "mostrarTexto");
-  symbol.showText = show.IsLogical() && show.Logical();
-  if (const Value error = HashGet(description, "error"); !error.IsNil()) {
-    symbol.error = ValorAString(error);
+  std::string problem;
+  const std::optional<BarcodeSymbol> read = SymbolFromHash(description, problem);
+  if (!read) {
+    symbol.error = problem;  // the builder's refusal, or what makes the hash undrawable
     return symbol;
   }
-  if (const Value bits = HashGet(description, "bits"); !bits.IsNil()) {
-    symbol.modules.push_back(ModuleRow(bits));
-    symbol.quietLeft = Modules(description, "margenIzquierdoModulos");
-    symbol.quietRight = Modules(description, "margenDerechoModulos");
-    return symbol;
+  symbol.type = read->type;
+  symbol.text = read->text;
+  symbol.showText = read->showText;
+  for (const std::string& row : read->rows) {
+    std::vector<bool>& modules = symbol.modules.emplace_back();
+    modules.reserve(row.size());
+    for (const char c : row) modules.push_back(c == '1');
   }
-  if (const Array* rows = HashGet(description, "matriz").IfArray()) {
-    for (const Value& row : *rows) symbol.modules.push_back(ModuleRow(row));
-  }
-  const int margin = Modules(description, "margenModulos");
-  symbol.quietLeft = symbol.quietRight = symbol.quietTop = symbol.quietBottom = margin;
+  symbol.quietLeft = read->quietLeft;
+  symbol.quietRight = read->quietRight;
+  // A linear symbol's bars run from edge to edge of its description: no quiet zone above or below.
+  if (!read->linear) symbol.quietTop = symbol.quietBottom = read->quietVertical;
+  symbol.bearer = read->bearer;
   return symbol;
+}
+
+std::string Symbol::svg(int scale) const {
+  if (!ok() || modules.empty() || scale < 1) return "";
+  return SymbolSvg(Drawable(*this), scale);
 }
 
 }  // namespace corvane

@@ -13,18 +13,18 @@ ReedSolomonEncoder::ReedSolomonEncoder(const GaloisField256& field, int degree, 
     std::array<std::uint8_t, kMaxDegree + 1> coefficients{};
     coefficients[0] = 1;
     for (int i = 0; i < degree; ++i) {
-        const std::uint8_t root = field.power(firstRoot + i);
+        const std::uint8_t root = field.Power(firstRoot + i);
         for (int j = i + 1; j >= 1; --j)
-            coefficients[j] = static_cast<std::uint8_t>(coefficients[j] ^ field.multiply(coefficients[j - 1], root));
+            coefficients[j] = static_cast<std::uint8_t>(coefficients[j] ^ field.Multiply(coefficients[j - 1], root));
     }
     for (int j = 0; j < degree; ++j) {
         const std::uint8_t coefficient = coefficients[j + 1];
-        generatorLog_[j] = coefficient == 0 ? 0 : static_cast<std::uint8_t>(field.logarithm(coefficient));
+        generatorLog_[j] = coefficient == 0 ? 0 : static_cast<std::uint8_t>(field.Logarithm(coefficient));
         generatorNonZero_[j] = coefficient == 0 ? 0x00 : 0xFF;
     }
 }
 
-void ReedSolomonEncoder::encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const {
+void ReedSolomonEncoder::Encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const {
     assert(static_cast<int>(ecc.size()) == degree_);
     // Linear-feedback shift register: after each data codeword, ecc holds the remainder so far.
     // Each step shifts the register by one and adds factor * g(x); a zero factor only shifts.
@@ -37,10 +37,10 @@ void ReedSolomonEncoder::encode(std::span<const std::uint8_t> data, std::span<st
             ecc[last] = 0;
             continue;
         }
-        const int factorLog = field_->logarithm(factor);
+        const int factorLog = field_->Logarithm(factor);
         for (int j = 0; j < last; ++j)
-            ecc[j] = static_cast<std::uint8_t>(ecc[j + 1] ^ (field_->power(generatorLog_[j] + factorLog) & generatorNonZero_[j]));
-        ecc[last] = static_cast<std::uint8_t>(field_->power(generatorLog_[last] + factorLog) & generatorNonZero_[last]);
+            ecc[j] = static_cast<std::uint8_t>(ecc[j + 1] ^ (field_->Power(generatorLog_[j] + factorLog) & generatorNonZero_[j]));
+        ecc[last] = static_cast<std::uint8_t>(field_->Power(generatorLog_[last] + factorLog) & generatorNonZero_[last]);
     }
 }
 

@@ -7,7 +7,7 @@
 // x^k divided by the generator g(x) = (x - alpha^first) ... (x - alpha^(first+k-1)).
 //
 //   const ReedSolomonEncoder rs(kQrField, 7, 0);
-//   rs.encode(data, ecc);   // ecc.size() == 7
+//   rs.Encode(data, ecc);   // ecc.size() == 7
 //
 // Everything is fixed-size: building an encoder and encoding allocate nothing.
 #pragma once
@@ -30,19 +30,19 @@ public:
             value <<= 1;
             if (value & 0x100) value ^= primitivePolynomial;
         }
-        // Doubling the exponent table lets multiply() add two logarithms without a reduction.
+        // Doubling the exponent table lets Multiply() add two logarithms without a reduction.
         exp_[510] = exp_[0];
         exp_[511] = exp_[1];
     }
 
-    [[nodiscard]] constexpr std::uint8_t multiply(std::uint8_t a, std::uint8_t b) const {
+    [[nodiscard]] constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) const {
         if (a == 0 || b == 0) return 0;
         return exp_[log_[a] + log_[b]];
     }
     // alpha^power for power in [0, 510].
-    [[nodiscard]] constexpr std::uint8_t power(int power) const { return exp_[power]; }
+    [[nodiscard]] constexpr std::uint8_t Power(int power) const { return exp_[power]; }
     // The power of alpha that gives `a`, in [0, 254]. Requires a != 0.
-    [[nodiscard]] constexpr int logarithm(std::uint8_t a) const { return log_[a]; }
+    [[nodiscard]] constexpr int Logarithm(std::uint8_t a) const { return log_[a]; }
 
 private:
     std::array<std::uint8_t, 512> exp_{};
@@ -61,11 +61,11 @@ public:
     // Requires 1 <= degree <= kMaxDegree and 0 <= firstRoot <= 255.
     ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot);
 
-    // Writes the degree() error-correction codewords of `data` (first codeword = highest
-    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == degree().
-    void encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const;
+    // Writes the Degree() error-correction codewords of `data` (first codeword = highest
+    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree().
+    void Encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const;
 
-    [[nodiscard]] int degree() const { return degree_; }
+    [[nodiscard]] int Degree() const { return degree_; }
 
 private:
     const GaloisField256* field_;

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "barcode/BarcodeOptions.h"
-#include "barcode/Code39.h"
-#include "barcode/DataMatrix.h"
-#include "barcode/DataMatrixMatrix.h"
-#include "barcode/EanAddOn.h"
-#include "barcode/InterleavedTwoOfFive.h"
-#include "barcode/Pdf417.h"
-#include "barcode/LinearSymbologies.h"
-#include "barcode/QrCode.h"
-#include "barcode/QrCodeMatrix.h"
+#include "barcode/linear/Code39.h"
+#include "barcode/datamatrix/DataMatrix.h"
+#include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/linear/EanAddOn.h"
+#include "barcode/linear/InterleavedTwoOfFive.h"
+#include "barcode/pdf417/Pdf417.h"
+#include "barcode/linear/LinearSymbologies.h"
+#include "barcode/qr/QrCode.h"
+#include "barcode/qr/QrCodeMatrix.h"
 #include "barcode/BarcodeRefusals.h"
-#include "barcode/Upc.h"
+#include "barcode/linear/Upc.h"
 
 namespace corvane {
 
@@ -87,7 +87,7 @@ Value LinearHash(std::string_view tipo, LinearSymbol symbol) {
   HashPtr hash = Hash::Make();
   hash->Set("tipo", "barcode");
   hash->Set("barcodeTipo", tipo);
-  hash->Set("texto", std::move(symbol.texto));
+  hash->Set("texto", std::move(symbol.text));
   hash->Set("bits", std::move(symbol.bits));
   hash->Set("margenIzquierdoModulos", symbol.leftQuiet);
   hash->Set("margenDerechoModulos", symbol.rightQuiet);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "BarcodeDrawing.h"
 #include "ResultType.h"
 #include "Values.h"
 #include "corvane/corvane.hpp"
@@ -213,14 +212,12 @@ std::vector<std::string> Rows(const Symbol& symbol) {
   return rows;
 }
 
-// The tool's SVG drawing: quiet zones kept, one dark module per dark module, the human-readable text under
-// linear symbols that ask for it.
+// The library's SVG drawing, as the tool draws: quiet zones kept, one dark module per dark module, the
+// human-readable text under linear symbols that ask for it.
 std::string Svg(const Symbol& symbol, int scale) {
   if (scale < 1 || scale > 100) throw py::value_error("scale must be 1 to 100 units per module");
-  std::string problem;
-  const auto drawable = corvane_tool::SymbolFromHash(symbol.description, problem);
-  if (!drawable) throw py::value_error(symbol.error.empty() ? problem : symbol.error);
-  return corvane_tool::SymbolSvg(*drawable, scale);
+  if (!symbol.ok()) throw py::value_error(symbol.error);
+  return symbol.svg(scale);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The third argument of Barcode: how options are read, the PDF417 options through the builder, the
 // formula function and the typed API, and every other type ignoring them.
 #include "barcode/BarcodeOptions.h"
-#include "barcode/Pdf417.h"
+#include "barcode/pdf417/Pdf417.h"
 #include "barcode/TBarcodeUtil.h"
 #include "support/value_assertions.h"
 

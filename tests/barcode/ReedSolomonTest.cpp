@@ -1,8 +1,8 @@
 // The shared Reed-Solomon encoder, checked against a deliberately naive second implementation
 // (bitwise field multiplication, generator multiplied out as polynomials, schoolbook long division)
 // for every block shape that the QR Code and Data Matrix builders use.
-#include "barcode/DataMatrixMatrix.h"
-#include "barcode/QrCodeMatrix.h"
+#include "barcode/datamatrix/DataMatrix.h"
+#include "barcode/qr/QrCode.h"
 #include "barcode/ReedSolomon.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ void expect_matches_naive(const GaloisField256& field, unsigned primitive, int f
             for (auto& codeword : data) codeword = static_cast<std::uint8_t>(random() & 0xFF);
             if (trial == 0) std::fill(data.begin(), data.end(), std::uint8_t{0xFF});
             Poly ecc(shape.eccCodewords);
-            encoder.encode(data, ecc);
+            encoder.Encode(data, ecc);
             EXPECT_EQ(ecc, naive_ecc(data, shape.eccCodewords, firstRoot, primitive));
         }
     }
@@ -75,17 +75,19 @@ void expect_matches_naive(const GaloisField256& field, unsigned primitive, int f
 
 TEST(ReedSolomon, QrBlocksMatchNaiveDivision) {
     std::vector<BlockShape> shapes;
-    for (int version = 1; version <= qr_internal::kMaxVersion; ++version) {
-        const auto& row = qr_internal::s_qr_l[version];
-        for (int g = 0; g < row.groupCount; ++g)
-            shapes.push_back({row.groups[g].dataCodewords, row.groups[g].totalCodewords - row.groups[g].dataCodewords});
-    }
+    for (int version = 1; version <= qr_full::kMaxVersion; ++version)
+        for (const qr_full::QrLevelBlocks& level : qr_full::s_qr_versions[version].levels)
+            for (const qr_full::QrBlockGroup& group : {level.first, level.second})
+                if (group.blocks > 0)
+                    shapes.push_back({group.dataCodewords, group.totalCodewords - group.dataCodewords});
     expect_matches_naive(kQrField, 285, 0, shapes);
 }
 
 TEST(ReedSolomon, DataMatrixBlocksMatchNaiveDivision) {
     std::vector<BlockShape> shapes;
-    for (const auto& symbol : dm_internal::s_symbols) shapes.push_back({symbol.dataCodewords, symbol.eccCodewords});
+    // Interleaved blocks hold every blocks-th data codeword, so the longest holds the count rounded up.
+    for (const auto& size : dm_full::s_sizes)
+        shapes.push_back({(size.dataCodewords + size.blocks - 1) / size.blocks, size.eccCodewords / size.blocks});
     expect_matches_naive(kDataMatrixField, 301, 1, shapes);
 }
 
@@ -94,7 +96,7 @@ TEST(ReedSolomon, FieldTablesMatchBitwiseMultiplication) {
         const GaloisField256 field(primitive);
         for (int a = 0; a < 256; a += 7)
             for (int b = 0; b < 256; ++b)
-                ASSERT_EQ(field.multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
+                ASSERT_EQ(field.Multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)),
                           naive_multiply(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), primitive))
                     << "field " << primitive << ": " << a << " * " << b;
     }

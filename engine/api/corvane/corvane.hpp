@@ -151,12 +151,17 @@ struct Symbol {
   std::string error;  // the builder's refusal, "" when the symbol was built
   std::vector<std::vector<bool>> modules;  // rows of dark (true) and light modules
   int quietLeft = 0, quietRight = 0, quietTop = 0, quietBottom = 0;  // modules
+  int bearer = 0;  // bearer bars above and below a linear symbol's bars (ITF, ITF-14): thickness in modules
   Value description;                        // the builder's description hash
 
   [[nodiscard]] bool ok() const { return error.empty(); }
   [[nodiscard]] bool linear() const { return modules.size() == 1; }
   [[nodiscard]] std::size_t width() const { return modules.empty() ? 0 : modules.front().size(); }
   [[nodiscard]] std::size_t height() const { return modules.size(); }
+  // An SVG document of the symbol, `scale` user units per module (at least 1): quiet zones and bearer bars
+  // kept, the human-readable text under a linear symbol that asks for it; as the `corvane` tool draws it.
+  // "" for a refusal.
+  [[nodiscard]] std::string svg(int scale = 1) const;
   // The symbol of a description hash as Barcode() answers it.
   [[nodiscard]] static Symbol FromDescription(const Value& description);
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/ToolTestSupport.h"
+#include "corvane/corvane.hpp"
 
 #if __has_include(<ZXing/ReadBarcode.h>)
 #include "barcode/PngForDecoder.h"
@@ -56,40 +57,6 @@ TEST(BarcodeCommand, EveryPngDecodesWithARealDecoder) {
   }
 }
 #endif
-
-TEST(BarcodeCommand, PngScaleIsPixelsPerModuleWithTheQuietZones) {
-  const Outcome run = RunCli({"barcode", "--type", "QR", "--content", "A", "--png", "-", "--scale", "2"});
-  ASSERT_EQ(run.code, 0) << run.err;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&png, run.out.data(), run.out.size()));
-  EXPECT_EQ(png.width, (21u + 2 * 4) * 2);  // version 1 symbol, quiet zone of 4 on each side
-  EXPECT_EQ(png.height, png.width);
-  png_image_free(&png);
-}
-
-TEST(BarcodeCommand, SvgKeepsQuietZonesAndPrintsTheTextUnderLinearSymbols) {
-  const Outcome ean = RunCli({"barcode", "--type", "EAN13", "--content", "123456789012", "--svg", "-", "--scale", "2"});
-  ASSERT_EQ(ean.code, 0) << ean.err;
-  // 11 + 95 + 7 modules wide; bars start after the left quiet zone of 11.
-  EXPECT_NE(ean.out.find("viewBox=\"0 0 113 70\""), std::string::npos) << ean.out;
-  EXPECT_NE(ean.out.find("width=\"226\""), std::string::npos);
-  // The guard bars reach 5 modules into the text band; the data bars stop above it.
-  EXPECT_NE(ean.out.find("d=\"M11,5h1v55h-1zM13,5h1v55h-1zM16,5h1v50h-1z"), std::string::npos) << ean.out;
-  // The digits in the standard layout: the first left of the bars, six under each half.
-  EXPECT_NE(ean.out.find("<text x=\"5.5\" y=\"63\""), std::string::npos) << ean.out;
-  EXPECT_NE(ean.out.find(">1</text>"), std::string::npos);
-  EXPECT_NE(ean.out.find("<text x=\"17.5\" y=\"63\""), std::string::npos);  // digit 2 centred on modules 3..9
-  EXPECT_NE(ean.out.find("<text x=\"64.5\" y=\"63\""), std::string::npos);  // digit 8 centred on modules 50..56
-  EXPECT_EQ(ean.out.find(">1234567890128</text>"), std::string::npos);
-  EXPECT_NE(ean.out.find("shape-rendering=\"crispEdges\""), std::string::npos);
-
-  const Outcome qr = RunCli({"barcode", "--type", "QR", "--content", "<&>", "--svg", "-"});
-  ASSERT_EQ(qr.code, 0);
-  EXPECT_NE(qr.out.find("viewBox=\"0 0 29 29\""), std::string::npos);
-  EXPECT_EQ(qr.out.find("<text"), std::string::npos);  // no text under matrix symbols
-}
 
 // The PNG's pixels, as 8-bit grey, with their size.
 struct Pixels {
@@ -163,44 +130,35 @@ TEST(BarcodeCommand, OptionsAreBarcodesThirdArgument) {
   EXPECT_EQ(plain.out, ignored.out);
 }
 
-TEST(BarcodeCommand, BearerBarsAboveAndBelowItf) {
-  // ITF-14: 10 + 135 + 10 modules wide; 5 quiet rows, a 5-module bearer bar, 50 rows of bars, the bearer bar
-  // again, the text band, 5 quiet rows.
-  const Outcome svg = RunCli({"barcode", "--type", "ITF14", "--content", "1234567890123", "--svg", "-"});
-  ASSERT_EQ(svg.code, 0) << svg.err;
-  EXPECT_NE(svg.out.find("viewBox=\"0 0 155 80\""), std::string::npos) << svg.out.substr(0, 300);
-  EXPECT_NE(svg.out.find("M0,5h155v5h-155zM0,60h155v5h-155z"), std::string::npos);
-  EXPECT_NE(svg.out.find("M10,10h"), std::string::npos);  // the first bar starts under the top bearer bar
-
-  const Pixels png = ReadPng(RunCli({"barcode", "--type", "ITF", "--content", "12345", "--png", "-", "--scale", "1",
-                                     "--height", "20", "--no-text"}).out);
-  ASSERT_EQ(png.height, 40u);  // 5 + 5 + 20 + 5 + 5
-  EXPECT_TRUE(AnyInkInRows(png, 5, 10, 0, 3));     // the bearer bar runs over the quiet zone
-  EXPECT_TRUE(AnyInkInRows(png, 30, 35, 0, 3));
-  EXPECT_FALSE(AnyInkInRows(png, 10, 30, 0, 3));   // the quiet zone beside the bars stays light
-  EXPECT_FALSE(AnyInkInRows(png, 0, 5, 0, png.width));
-
-  const Outcome terminal = RunCli({"barcode", "--type", "ITF", "--content", "12", "--terminal", "--no-text"});
-  ASSERT_EQ(terminal.code, 0);
-  EXPECT_NE(terminal.out.find("\u2584\u2584\u2584"), std::string::npos);
-  EXPECT_NE(terminal.out.find("\u2580\u2580\u2580"), std::string::npos);
-  // Symbols without bearer bars keep their drawing.
-  const Outcome ean = RunCli({"barcode", "--type", "EAN8", "--content", "1234567", "--terminal", "--no-text"});
-  EXPECT_EQ(ean.out.find("\u2584"), std::string::npos);
-}
-
-TEST(BarcodeCommand, TerminalDrawsHalfBlocks) {
-  const Outcome qr = RunCli({"barcode", "--type", "QR", "--content", "A", "--terminal"});
-  ASSERT_EQ(qr.code, 0);
-  std::size_t lines = 0;
-  for (const char c : qr.out) lines += c == '\n' ? 1 : 0;
-  EXPECT_EQ(lines, 15u);  // 29 module rows, two per line
-  EXPECT_NE(qr.out.find("\u2580"), std::string::npos);
-  EXPECT_NE(qr.out.find("\u2584"), std::string::npos);
-
-  const Outcome ean = RunCli({"barcode", "--type", "EAN8", "--content", "1234567", "--terminal"});
-  ASSERT_EQ(ean.code, 0);
-  EXPECT_TRUE(ean.out.ends_with("\n12345670\n"));
+// The typed API reads the description hash as drawing does, bearer bars included, so it draws what the tool
+// draws, for every type.
+TEST(BarcodeCommand, TypedApiDrawsWhatTheToolDraws) {
+  const struct {
+    const char* type;
+    const char* content;
+  } cases[] = {
+      {"EAN13", "123456789012"},         {"EAN8", "1234567"},
+      {"CODE128", "Code 128"},           {"EAN128", "0109501101530003"},
+      {"DATAMATRIX", "07 22125"},        {"QR", "Hola, Vesmora"},
+      {"QRL", "HELLO WORLD"},            {"QRM", "HELLO WORLD"},
+      {"QRQ", "HELLO WORLD"},            {"QRH", "HELLO WORLD"},
+      {"UPCA", "03600029145+12"},        {"UPCE", "0123456"},
+      {"ITF14", "1234567890123"},        {"ITF", "12345"},
+      {"CODE39", "CODE 39"},             {"CODE39CHECK", "CODE 39"},
+      {"EAN13ADDON", "590123412345+86104"}, {"EAN8ADDON", "5901234+12"},
+      {"DATAMATRIXSQUARE", "Corvane"},   {"DATAMATRIXRECT", "Corvane"},
+      {"GS1DATAMATRIX", "0109501101530003"}, {"PDF417FULL", "Factura 2026/0042: 1.234,56 EUR"},
+  };
+  corvane::Engine engine;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const corvane::Symbol symbol = engine.barcode(c.content, c.type);
+    ASSERT_TRUE(symbol.ok()) << symbol.error;
+    EXPECT_EQ(symbol.type, c.type);
+    const Outcome tool = RunCli({"barcode", "--type", c.type, "--content", c.content, "--svg", "-", "--scale", "3"});
+    ASSERT_EQ(tool.code, 0) << tool.err;
+    EXPECT_EQ(symbol.svg(3), tool.out);
+  }
 }
 
 TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {

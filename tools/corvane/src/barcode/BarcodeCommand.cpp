@@ -5,12 +5,12 @@
 #include <ostream>
 
 #include "barcode/BarcodeBatch.h"
-#include "BarcodeDrawing.h"
+#include "barcode/drawing/BarcodeDrawing.h"
 #include "explain/ErrorHints.h"
 #include "cli/ExitCodes.h"
 #include "formats/JsonInput.h"
 #include "Utf8.h"
-#include "barcode/Gs1ElementStrings.h"
+#include "barcode/gs1/Gs1ElementStrings.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
@@ -55,10 +55,10 @@ bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostrea
 
 bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& given,
                  const std::string& format, std::string& bytes, std::string& problem) {
-  DrawStyle style;
+  corvane::DrawStyle style;
   style.barModules = options.height;
   style.text = !options.noText;
-  if (!NormalizeColour(options.fg, style.ink) || !NormalizeColour(options.bg, style.paper)) {
+  if (!corvane::NormalizeColour(options.fg, style.ink) || !corvane::NormalizeColour(options.bg, style.paper)) {
     problem = "--fg and --bg take a colour as #rrggbb";
     return false;
   }
@@ -72,22 +72,22 @@ bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const s
     content = gs1.content;
   }
   const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type), SymbolOptions(options));
-  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
   if (!symbol) {
     if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) problem += " (hint: " + hint + ")";
     return false;
   }
   if (format == "svg") {
-    bytes = SymbolSvg(*symbol, options.scale, style);
+    bytes = corvane::SymbolSvg(*symbol, options.scale, style);
     return true;
   }
-  const long long pixels = (long long)SymbolWidthModules(*symbol) * SymbolHeightModules(*symbol, style) *
+  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) * corvane::SymbolHeightModules(*symbol, style) *
                            options.scale * options.scale;
   if (pixels > kMaxBarcodePixels) {
     problem = "the PNG would have " + std::to_string(pixels) + " pixels; use a smaller --scale or svg";
     return false;
   }
-  return EncodePng(SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink, style.paper);
+  return corvane::EncodePng(corvane::SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink, style.paper);
 }
 
 int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -104,10 +104,10 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
     content = file.bytes;
   }
 
-  DrawStyle style;
+  corvane::DrawStyle style;
   style.barModules = options.height;
   style.text = !options.noText;
-  if (!NormalizeColour(options.fg, style.ink) || !NormalizeColour(options.bg, style.paper)) {
+  if (!corvane::NormalizeColour(options.fg, style.ink) || !corvane::NormalizeColour(options.bg, style.paper)) {
     err << "corvane barcode: --fg and --bg take a colour as #rrggbb\n";
     return kExitUsage;
   }
@@ -123,7 +123,7 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   // Barcode(content, type, options) hands the values to a new builder unchanged.
   const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(options.type), SymbolOptions(options));
   std::string problem;
-  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
   if (!symbol) {
     err << "corvane barcode: " << SanitizeUtf8(problem) << '\n';
     if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) {
@@ -137,21 +137,21 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   }
 
   if (options.terminal) {
-    if (out << SymbolTerminal(*symbol, style.text) << std::flush) return kExitOk;
+    if (out << corvane::SymbolTerminal(*symbol, style.text) << std::flush) return kExitOk;
     err << "corvane barcode: cannot write to the standard output\n";
     return kExitUsage;
   }
   if (!options.svgFile.empty()) {
-    return WriteDrawing(options.svgFile, SymbolSvg(*symbol, options.scale, style), out, err) ? kExitOk : kExitUsage;
+    return WriteDrawing(options.svgFile, corvane::SymbolSvg(*symbol, options.scale, style), out, err) ? kExitOk : kExitUsage;
   }
-  const long long pixels = (long long)SymbolWidthModules(*symbol) * SymbolHeightModules(*symbol, style) *
+  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) * corvane::SymbolHeightModules(*symbol, style) *
                            options.scale * options.scale;
   if (pixels > kMaxBarcodePixels) {
     err << "corvane barcode: the PNG would have " << pixels << " pixels; use a smaller --scale or --svg\n";
     return kExitUsage;
   }
   std::string png;
-  if (!EncodePng(SymbolImage(*symbol, options.scale, style), png, problem, style.ink, style.paper)) {
+  if (!corvane::EncodePng(corvane::SymbolImage(*symbol, options.scale, style), png, problem, style.ink, style.paper)) {
     err << "corvane barcode: " << problem << '\n';
     return kExitRuntimeError;
   }

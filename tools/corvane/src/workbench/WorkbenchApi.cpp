@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "BarcodeDrawing.h"
+#include "barcode/drawing/BarcodeDrawing.h"
 #include "formats/CsvRecords.h"
 #include "explain/ErrorHints.h"
 #include "formats/CsvOutput.h"
@@ -158,9 +158,9 @@ const char* KindName(const Value& value) {
 std::string SymbolSvgOf(const Value& value) {
   if (!value.IsHash() || value.HashRef()->Find("barcodeTipo") == nullptr) return "";
   std::string problem;
-  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(value, problem);
+  const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(value, problem);
   if (!symbol) return "";
-  return SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
+  return corvane::SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
 }
 
 // One formula on one record, with the error it recorded.
@@ -553,11 +553,11 @@ ApiReply WorkbenchApi::Barcode(std::string_view body) {
   }
   const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type));
   std::string problem;
-  const std::optional<BarcodeSymbol> symbol = SymbolFromHash(hash, problem);
+  const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
   if (!symbol) {
     return Reply(200, "{\"error\":" + JsonString(problem) + ",\"hint\":" + JsonString(BarcodeHint(problem, content)) + "}");
   }
-  const std::string svg = SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
+  const std::string svg = corvane::SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
   return Reply(200, "{\"type\":" + JsonString(symbol->type) + ",\"text\":" + JsonString(symbol->text) +
                         ",\"svg\":" + JsonString(svg) + "}");
 }
