@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "barcode/drawing/BitmapFont.h"
+#include "value/Utf8.h"
 
 namespace corvane {
 namespace {
@@ -30,36 +31,6 @@ bool IsModuleRow(const std::string& row) {
   return !row.empty() && row.find_first_not_of("01") == std::string::npos;
 }
 
-// The length of the well-formed UTF-8 sequence a non-empty text starts with (1 to 4), or minus the length
-// of the maximal ill-formed subpart it starts with (-1 to -3). Overlong forms, surrogates and code points
-// above U+10FFFF are ill-formed.
-int Utf8SequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return 1;
-  int length = 0;
-  unsigned char low = 0x80;  // range of the second byte, narrowed for some lead bytes
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= text.size()) return -i;
-    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return -i;
-  }
-  return length;
-}
-
 // The text under a linear symbol: control bytes (the GS separators of GS1 content) are not printed, and
 // each maximal ill-formed UTF-8 subpart becomes U+FFFD, as Unicode recommends, so that SVG stays valid.
 std::string PrintableSymbolText(const std::string& text) {
@@ -67,13 +38,7 @@ std::string PrintableSymbolText(const std::string& text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 32 && c != 127) printable.push_back(c);
   }
-  std::string out;
-  for (std::size_t i = 0; i < printable.size();) {
-    const int length = Utf8SequenceLength(std::string_view(printable).substr(i));
-    out.append(length < 0 ? std::string_view("\xEF\xBF\xBD") : std::string_view(printable).substr(i, std::size_t(length)));
-    i += std::size_t(length < 0 ? -length : length);
-  }
-  return out;
+  return SanitizeUtf8(printable);
 }
 
 std::string XmlEscaped(const std::string& text) {

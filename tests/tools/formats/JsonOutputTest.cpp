@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "value/Calendar.h"
 
 namespace corvane_tool {
@@ -106,7 +106,7 @@ TEST(JsonOutput, IllFormedUtf8BecomesReplacementCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
-    EXPECT_EQ(SanitizeUtf8(c.bytes), c.sanitised);
+    EXPECT_EQ(corvane::SanitizeUtf8(c.bytes), c.sanitised);
     EXPECT_EQ(JsonString(c.bytes), "\"" + c.sanitised + "\"");
   }
   const Value hash = Value::NewHash();

@@ -10,7 +10,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
 #include "formats/RecordLines.h"
-#include "Utf8.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -74,13 +74,13 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   std::string problem;
   std::unique_ptr<RecordLines> lines = RecordLines::Open(options.batchFile, in, problem);
   if (lines == nullptr) {
-    err << "corvane barcode: cannot read " << SanitizeUtf8(name) << ": " << problem << '\n';
+    err << "corvane barcode: cannot read " << corvane::SanitizeUtf8(name) << ": " << problem << '\n';
     return kExitUsage;
   }
   std::error_code ec;
   std::filesystem::create_directories(options.outDir, ec);
   if (!std::filesystem::is_directory(options.outDir, ec)) {
-    err << "corvane barcode: cannot make the folder '" << SanitizeUtf8(options.outDir) << "'\n";
+    err << "corvane barcode: cannot make the folder '" << corvane::SanitizeUtf8(options.outDir) << "'\n";
     return kExitUsage;
   }
 
@@ -94,8 +94,8 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
       JsonParseResult fault;
       parser = CsvRecordParser::FromHeader(header.text, {}, fault);
       if (parser == nullptr) {
-        err << "corvane barcode: " << SanitizeUtf8(name) << ": line " << header.number << ": "
-            << SanitizeUtf8(fault.message) << '\n';
+        err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << header.number << ": "
+            << corvane::SanitizeUtf8(fault.message) << '\n';
         return kExitUsage;
       }
       --total;
@@ -104,7 +104,7 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
     parser = std::make_unique<JsonRecordParser>();
   }
   if (total == 0 || parser == nullptr) {
-    err << "corvane barcode: " << SanitizeUtf8(name) << " holds no symbols\n";
+    err << "corvane barcode: " << corvane::SanitizeUtf8(name) << " holds no symbols\n";
     return kExitUsage;
   }
 
@@ -115,7 +115,7 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   std::string bytes;
   const auto refuse = [&](std::size_t line, const std::string& why) {
     ++done.refused;
-    err << "corvane barcode: " << SanitizeUtf8(name) << ": line " << line << ": " << SanitizeUtf8(why) << '\n';
+    err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << line << ": " << corvane::SanitizeUtf8(why) << '\n';
   };
   RecordLines::Line line;
   for (std::size_t i = 0; i < total && lines->Next(line); ++i) {
@@ -150,7 +150,7 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   progress.Finish();
   if (summary != nullptr) *summary = done;
   if (lines->Failed()) {
-    err << "corvane barcode: cannot read " << SanitizeUtf8(name) << ": read error\n";
+    err << "corvane barcode: cannot read " << corvane::SanitizeUtf8(name) << ": read error\n";
     return kExitUsage;
   }
   if (done.refused > 0) {

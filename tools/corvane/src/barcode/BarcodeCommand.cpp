@@ -9,7 +9,7 @@
 #include "explain/ErrorHints.h"
 #include "cli/ExitCodes.h"
 #include "formats/JsonInput.h"
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "barcode/gs1/Gs1ElementStrings.h"
 #include "barcode/TBarcodeUtil.h"
 
@@ -47,7 +47,7 @@ bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostrea
   }
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (file && file.write(bytes.data(), std::streamsize(bytes.size())) && file.flush()) return true;
-  err << "corvane barcode: cannot write '" << SanitizeUtf8(path) << "'\n";
+  err << "corvane barcode: cannot write '" << corvane::SanitizeUtf8(path) << "'\n";
   return false;
 }
 
@@ -97,7 +97,7 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   if (!options.contentFile.empty()) {
     const FileReadResult file = ReadInputFile(options.contentFile, in);
     if (!file.ok) {
-      err << "corvane barcode: cannot read content file '" << SanitizeUtf8(options.contentFile) << "': " << file.message
+      err << "corvane barcode: cannot read content file '" << corvane::SanitizeUtf8(options.contentFile) << "': " << file.message
           << '\n';
       return kExitUsage;
     }
@@ -114,7 +114,7 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   if (options.gs1) {
     const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
     if (!gs1.ok) {
-      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << SanitizeUtf8(gs1.message) << '\n';
+      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << corvane::SanitizeUtf8(gs1.message) << '\n';
       return kExitUsage;
     }
     content = gs1.content;
@@ -125,9 +125,9 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   std::string problem;
   const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
   if (!symbol) {
-    err << "corvane barcode: " << SanitizeUtf8(problem) << '\n';
+    err << "corvane barcode: " << corvane::SanitizeUtf8(problem) << '\n';
     if (const std::string hint = BarcodeHint(problem, content); !hint.empty()) {
-      err << "hint: " << SanitizeUtf8(hint) << '\n';
+      err << "hint: " << corvane::SanitizeUtf8(hint) << '\n';
     }
     if (!options.gs1 && corvane::TBarcodeUtil::New()->NormalizarTipo(Value(options.type)) == "EAN128" &&
         content.starts_with("(")) {

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "cli/ExitCodes.h"
 #include "eval/EvalInputs.h"
 #include "eval/ReadableResults.h"
@@ -81,7 +81,7 @@ int RunEval(const EvalOptions& options, const std::string& filesRoot, std::istre
   try {
     confined = corvane::FilePolicy::Beneath(filesRoot);
   } catch (const std::system_error& e) {
-    err << "corvane eval: --files-root: " << SanitizeUtf8(e.what()) << '\n';
+    err << "corvane eval: --files-root: " << corvane::SanitizeUtf8(e.what()) << '\n';
     return kExitUsage;
   }
   const auto makeConfined = [&confined] { return MakeConfinedFormulaEngine(confined); };
@@ -115,7 +115,7 @@ bool GatherFormulas(const EvalOptions& given, std::istream& in, EvalOptions& opt
   TemplateFormulas formulas;
   std::string message;
   if (!LoadTemplateFile(given.templateFile, in, formulas, message)) {
-    err << "corvane eval: " << SanitizeUtf8(message) << '\n';
+    err << "corvane eval: " << corvane::SanitizeUtf8(message) << '\n';
     return false;
   }
   inputs.variables = corvane::HashMerge(inputs.variables, formulas.formulaVariables);
@@ -134,12 +134,12 @@ bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& op
   const std::string name = given.formulasFile == "-" ? std::string("formulas file (standard input)")
                                                      : "formulas file '" + given.formulasFile + "'";
   if (!file.ok) {
-    err << "corvane eval: cannot read " << SanitizeUtf8(name) << ": " << file.message << '\n';
+    err << "corvane eval: cannot read " << corvane::SanitizeUtf8(name) << ": " << file.message << '\n';
     return false;
   }
   std::vector<std::string> read = FormulaLines(file.bytes);
   if (read.empty()) {
-    err << "corvane eval: " << SanitizeUtf8(name) << " holds no formulas\n";
+    err << "corvane eval: " << corvane::SanitizeUtf8(name) << " holds no formulas\n";
     return false;
   }
   options.formulas.insert(options.formulas.end(), std::make_move_iterator(read.begin()),
@@ -166,12 +166,12 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
   if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
   JsonParseResult problem;
   const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
-  const auto notice = [&err](const std::string& text) { err << "corvane eval: " << SanitizeUtf8(text) << '\n'; };
+  const auto notice = [&err](const std::string& text) { err << "corvane eval: " << corvane::SanitizeUtf8(text) << '\n'; };
   parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem, format,
                                        {RecordsFileName(options.recordsFile), notice});
   if (parser == nullptr) {
-    err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
-        << ", column " << problem.column << ": " << SanitizeUtf8(problem.message) << '\n';
+    err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
+        << ", column " << problem.column << ": " << corvane::SanitizeUtf8(problem.message) << '\n';
     return false;
   }
   count -= 1;
@@ -197,13 +197,13 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     std::string problem;
     records = RecordLines::Open(options.recordsFile, in, problem);
     if (records == nullptr) {
-      err << "corvane eval: cannot read " << SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": " << problem
+      err << "corvane eval: cannot read " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": " << problem
           << '\n';
       return kExitUsage;
     }
     if (!MakeRecordParser(options, *records, recordParser, recordCount, err)) return kExitUsage;
     if (recordCount == 0) {
-      err << "corvane eval: " << SanitizeUtf8(RecordsFileName(options.recordsFile))
+      err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile))
           << " holds no records (it is empty or has only blank lines" << (IsCsvRecords(options) ? " or a header" : "")
           << ")\n";
       return kExitUsage;

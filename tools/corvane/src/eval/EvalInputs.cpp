@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "formats/JsonInput.h"
 
 namespace corvane_tool {
@@ -14,7 +14,7 @@ bool LoadObject(std::string_view command, std::string_view role, const std::stri
   if (path.empty()) return true;
   JsonFileResult loaded = LoadJsonObjectFile(role, path, in);
   if (!loaded.ok) {
-    err << "corvane " << command << ": " << SanitizeUtf8(loaded.message) << '\n';
+    err << "corvane " << command << ": " << corvane::SanitizeUtf8(loaded.message) << '\n';
     return false;
   }
   target = std::move(loaded.value);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
 #include "eval/ReadableResults.h"
@@ -107,7 +107,7 @@ class RecordsReport {
   // Reads and parses the next record; on failure the message waits in inputProblem_.
   bool ReadRecord(std::size_t index) {
     RecordLines::Line line;
-    const std::string name = SanitizeUtf8(std::string(recordsName_));
+    const std::string name = corvane::SanitizeUtf8(std::string(recordsName_));
     if (!lines_.Next(line)) {
       inputProblem_ = "corvane eval: " + std::string(lines_.Failed() ? "cannot read " : "") + name +
                       (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)") +
@@ -117,7 +117,7 @@ class RecordsReport {
     JsonParseResult parsed = parser_.Parse(line.text);
     if (!parsed.ok) {
       inputProblem_ = "corvane eval: " + name + ": line " + std::to_string(line.number) + ", column " +
-                      std::to_string(parsed.column) + ": " + SanitizeUtf8(parsed.message) + "\n";
+                      std::to_string(parsed.column) + ": " + corvane::SanitizeUtf8(parsed.message) + "\n";
       return false;
     }
     records_.ArrayRef()->push_back(std::move(parsed.value));
@@ -150,7 +150,7 @@ class RecordsReport {
     const RunFormula& formula = formulas_[f];
     if (options_.csv) {
       output_.push_back(',');
-      output_.append(CsvField(SanitizeUtf8(CsvValue(result))));
+      output_.append(CsvField(corvane::SanitizeUtf8(CsvValue(result))));
       return;
     }
     if (options_.json) {

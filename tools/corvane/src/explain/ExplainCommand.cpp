@@ -7,7 +7,7 @@
 #include "formats/JsonOutput.h"
 #include "formats/PrintableText.h"
 #include "formats/TemplateFile.h"
-#include "Utf8.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -150,7 +150,7 @@ int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& ou
   if (!options.varsFile.empty()) {
     JsonFileResult loaded = LoadJsonObjectFile("variables file", options.varsFile, in);
     if (!loaded.ok) {
-      err << "corvane explain: " << SanitizeUtf8(loaded.message) << '\n';
+      err << "corvane explain: " << corvane::SanitizeUtf8(loaded.message) << '\n';
       return kExitUsage;
     }
     variables = std::move(loaded.value);
@@ -164,7 +164,7 @@ int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& ou
     TemplateFormulas formulas;
     std::string message;
     if (!LoadTemplateFile(options.templateFile, in, formulas, message)) {
-      err << "corvane explain: " << SanitizeUtf8(message) << '\n';
+      err << "corvane explain: " << corvane::SanitizeUtf8(message) << '\n';
       return kExitUsage;
     }
     // The template's formula variables are variables of the sample too.

@@ -1,6 +1,6 @@
 #include "formats/CsvOutput.h"
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "formats/JsonOutput.h"
 
 namespace corvane_tool {
@@ -39,7 +39,7 @@ std::string CsvRow(const std::vector<std::string>& cells) {
   std::string row;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) row.push_back(',');
-    row += CsvField(SanitizeUtf8(cells[i]));
+    row += CsvField(corvane::SanitizeUtf8(cells[i]));
   }
   return row;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "value/Calendar.h"
 
 namespace corvane_tool {
@@ -20,9 +20,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < text.size()) {
-    const int length = Utf8SequenceLength(text.substr(i));
+    const int length = corvane::Utf8SequenceLength(text.substr(i));
     if (length < 0) {
-      out.append(kReplacementCharacter);
+      out.append(corvane::kReplacementCharacter);
       i += static_cast<std::size_t>(-length);
       continue;
     }

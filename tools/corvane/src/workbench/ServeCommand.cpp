@@ -10,7 +10,7 @@
 #include "eval/EvalInputs.h"
 #include "workbench/HostGuard.h"
 #include "formats/JsonInput.h"
-#include "Utf8.h"
+#include "value/Utf8.h"
 #include "workbench/WorkbenchApi.h"
 #include "workbench/WorkbenchServer.h"
 #include "platform/RuntimeError.h"
@@ -27,10 +27,10 @@ bool LoadRecords(const ServeOptions& options, std::istream& in, WorkbenchSetup& 
   std::vector<std::string> notices;
   const bool read = file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format,
                                                   &notices);
-  const std::string name = "records file '" + SanitizeUtf8(options.recordsFile) + "'";
-  for (const std::string& notice : notices) err << "corvane serve: " << name << ": " << SanitizeUtf8(notice) << '\n';
+  const std::string name = "records file '" + corvane::SanitizeUtf8(options.recordsFile) + "'";
+  for (const std::string& notice : notices) err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(notice) << '\n';
   if (!read) {
-    err << "corvane serve: " << name << ": " << SanitizeUtf8(problem) << '\n';
+    err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(problem) << '\n';
     return false;
   }
   return true;
@@ -43,7 +43,7 @@ bool LoadTemplate(const std::string& path, WorkbenchSetup& setup, std::ostream& 
   if (path.empty() || !std::filesystem::exists(path, ignored)) return true;
   std::string message;
   if (!LoadWorkbenchTemplate(path, setup.formulas, message)) {
-    err << "corvane serve: " << SanitizeUtf8(message) << '\n';
+    err << "corvane serve: " << corvane::SanitizeUtf8(message) << '\n';
     return false;
   }
   return true;
@@ -60,7 +60,7 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
   try {
     setup.files = corvane::FilePolicy::Beneath(std::filesystem::current_path().string());
   } catch (const std::exception& e) {
-    err << "corvane serve: cannot confine file reads to the working folder: " << SanitizeUtf8(e.what()) << '\n';
+    err << "corvane serve: cannot confine file reads to the working folder: " << corvane::SanitizeUtf8(e.what()) << '\n';
     return kExitUsage;
   }
   // A runtime error inside a formula must reach the API as an exception, which answers it in its cell.

@@ -1,6 +1,6 @@
-#include "Utf8.h"
+#include "value/Utf8.h"
 
-namespace corvane_tool {
+namespace corvane {
 
 int Utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
@@ -46,4 +46,4 @@ std::string SanitizeUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace corvane_tool
+}  // namespace corvane

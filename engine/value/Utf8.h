@@ -1,11 +1,11 @@
-// UTF-8 well-formedness, shared by the JSON reader (which refuses ill-formed text) and the writers (which
-// replace it).
+// UTF-8 well-formedness, shared by the tool's JSON reader (which refuses ill-formed text), its writers and the
+// barcode drawing (which replace it).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace corvane_tool {
+namespace corvane {
 
 // For a non-empty text: the length of the well-formed UTF-8 sequence it starts with (1 to 4), or, when it
 // starts ill-formed, minus the length of the maximal ill-formed subpart (-1 to -3), so that a caller replacing
@@ -18,4 +18,4 @@ namespace corvane_tool {
 
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-}  // namespace corvane_tool
+}  // namespace corvane
