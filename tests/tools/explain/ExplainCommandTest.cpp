@@ -55,6 +55,7 @@ TEST(Explain, PlanAndTheFirstPartPreventingOne) {
     const char* blocker;       // the part that prevents one
     int blockerColumn;
     const char* reasonPart;
+    int code = 0;  // explain's exit code: 3 when the lint finds a mistake
   };
   const Case cases[] = {
       {"IF(TOTAL > 1000, \"VIP\", \"Normal\")", "if", "", 0, ""},
@@ -62,13 +63,16 @@ TEST(Explain, PlanAndTheFirstPartPreventingOne) {
       {"PageBy(A - B)", "engine_function", "", 0, ""},
       {"TOTAL-234.56", "", "TOTAL-234.56", 1, "subtraction"},
       {"IF(A.X==1, A.Y*2, 0)", "", "A.Y*2", 12, "subtraction, multiplication and division"},
-      {"IF(A, B)", "", "IF(A, B)", 1, "exactly three arguments"},
+      {"IF(A, B)", "", "IF(A, B)", 1, "exactly three arguments", 3},
       {"X + @isNulo", "", "@isNulo", 5, "\"@\" reference"},
       {"(A .AND. B) .OR. C", "", "(A .AND. B)", 1, "group in its own parentheses"},
+      {"IF(A.X==1, (B), 0)", "", "(B)", 12, "group in its own parentheses"},
+      {"X + -Y", "", "-Y", 5, "neither a literal", 3},
+      {"X + IF(A, B)", "", "IF(A, B)", 5, "exactly three arguments", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
-    const auto e = Explain({}, c.formula, c.formula == std::string("IF(A, B)") ? 3 : 0);
+    const auto e = Explain({}, c.formula, c.code);
     const auto& plan = e["plan"];
     EXPECT_EQ(plan["compiled"], *c.planTipo != '\0');
     if (*c.planTipo != '\0') {
