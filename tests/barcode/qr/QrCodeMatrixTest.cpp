@@ -3,6 +3,7 @@
 #include "barcode/qr/QrMasking.h"
 
 #include "barcode/RenderForDecoder.h"
+#include "barcode/qr/QrFormatReading.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,11 @@ void unmasked(std::string_view content, QrSymbol& symbol) {
     qr_full::BuildUnmasked(content, QrLevel::L, plan, symbol);
 }
 
-// The mask number written in the first copy of the format information of a finished symbol.
+// The mask number written in the first copy of the format information of a finished symbol (always level L).
 int mask_of(const std::vector<std::string>& rows) {
-    unsigned bits = 0;
-    auto take = [&](int row, int col, int bit) { bits |= static_cast<unsigned>(rows[row][col] == '1') << bit; };
-    for (int i = 0; i <= 5; ++i) take(i, 8, i);
-    take(7, 8, 6);
-    take(8, 8, 7);
-    take(8, 7, 8);
-    for (int i = 9; i <= 14; ++i) take(8, 14 - i, i);
-    bits ^= 0x5412;
-    EXPECT_EQ(bits >> 13, 0b01u) << "level L expected";
-    return static_cast<int>((bits >> 10) & 7u);
+    const auto [level, mask] = ReadQrFormat(rows);
+    EXPECT_EQ(level, QrLevel::L) << "level L expected";
+    return mask;
 }
 
 // Content of `length` bytes running through every byte value, NUL and 128..255 included.

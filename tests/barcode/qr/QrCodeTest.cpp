@@ -2,6 +2,7 @@
 #include "barcode/qr/QrCodeMatrix.h"
 
 #include "barcode/RenderForDecoder.h"
+#include "barcode/qr/QrFormatReading.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,7 @@ constexpr const char* kLevelNames = "LMQH";
 
 int version_of(const std::vector<std::string>& rows) { return (static_cast<int>(rows.size()) - 17) / 4; }
 
-// The level and mask written in the first copy of the format information.
-std::pair<QrLevel, int> format_of(const std::vector<std::string>& rows) {
-    unsigned bits = 0;
-    auto take = [&](int row, int col, int bit) { bits |= static_cast<unsigned>(rows[row][col] == '1') << bit; };
-    for (int i = 0; i <= 5; ++i) take(i, 8, i);
-    take(7, 8, 6);
-    take(8, 8, 7);
-    take(8, 7, 8);
-    for (int i = 9; i <= 14; ++i) take(8, 14 - i, i);
-    bits ^= 0x5412;
-    constexpr QrLevel kByBits[4] = {QrLevel::M, QrLevel::L, QrLevel::H, QrLevel::Q};
-    return {kByBits[bits >> 13], static_cast<int>((bits >> 10) & 7u)};
-}
+
 
 std::optional<std::string> decode(const std::vector<std::string>& rows) {
     return decoder_test::DecodeBytes(decoder_test::RenderMatrix(rows, 4, rows.size() > 100 ? 4 : 2),
@@ -189,7 +178,7 @@ TEST(QrCode, DecodesAtEveryLevel) {
             SCOPED_TRACE(testing::Message() << content.substr(0, 16) << "... level " << kLevelNames[static_cast<int>(level)]);
             const std::vector<std::string> rows = BuildQrCode(content, level);
             ASSERT_FALSE(rows.empty());
-            EXPECT_EQ(format_of(rows).first, level);
+            EXPECT_EQ(ReadQrFormat(rows).first, level);
             EXPECT_EQ(decode(rows), content);
         }
 }
@@ -325,7 +314,7 @@ TEST(QrCode, EqualsIndependentEncoderAtEveryVersionAndLevel) {
             ASSERT_EQ(plan.version, version);
             int mask = -1;
             const std::vector<std::string> ours = BuildSymbol(content, level, plan, -1, &mask);
-            EXPECT_EQ(format_of(ours).second, mask);
+            EXPECT_EQ(ReadQrFormat(ours).second, mask);
             EXPECT_EQ(ours, reference_symbol(content, level, plan, mask));
         }
 }
@@ -351,7 +340,7 @@ TEST(QrCode, EqualsIndependentEncoderWithSegmentsEciAndEveryMask) {
                 SCOPED_TRACE(testing::Message() << content.substr(0, 16) << " level " << kLevelNames[static_cast<int>(level)]
                                                 << " mask " << mask);
                 const std::vector<std::string> ours = BuildSymbol(content, level, plan, mask);
-                EXPECT_EQ(format_of(ours).second, mask);
+                EXPECT_EQ(ReadQrFormat(ours).second, mask);
                 EXPECT_EQ(ours, reference_symbol(content, level, plan, mask));
             }
         }

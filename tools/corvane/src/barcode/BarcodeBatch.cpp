@@ -29,10 +29,8 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
               "--terminal";
   } else if (options.format != "svg" && options.format != "png") {
     problem = "--format is svg or png";
-  } else if (options.scale < 1 || options.scale > kMaxBarcodeScale) {
-    problem = "--scale must be from 1 to 64";
-  } else if (options.height < kMinBarHeight || options.height > kMaxBarHeight) {
-    problem = "--height must be from 5 to 500 modules";
+  } else {
+    problem = DrawingSizeProblem(options);
   }
   if (problem != nullptr) err << "corvane barcode: " << problem << '\n';
   return problem != nullptr;

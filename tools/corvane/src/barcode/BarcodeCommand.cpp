@@ -24,10 +24,8 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
     problem = "give exactly one of --content and --content-file";
   } else if (int(!options.svgFile.empty()) + int(!options.pngFile.empty()) + int(options.terminal) != 1) {
     problem = "give exactly one of --svg, --png and --terminal";
-  } else if (options.scale < 1 || options.scale > kMaxBarcodeScale) {
-    problem = "--scale must be from 1 to 64";
-  } else if (options.height < kMinBarHeight || options.height > kMaxBarHeight) {
-    problem = "--height must be from 5 to 500 modules";
+  } else {
+    problem = DrawingSizeProblem(options);
   }
   if (problem != nullptr) err << "corvane barcode: " << problem << '\n';
   return problem != nullptr;

@@ -43,6 +43,13 @@ inline constexpr int kMaxBarcodeScale = 64;
 // A drawing beyond this many pixels is refused rather than allocated (very long Code 128 contents).
 inline constexpr long long kMaxBarcodePixels = 64LL * 1024 * 1024;
 
+// The drawing's size options out of range, for one symbol and a batch alike: the message, or nullptr.
+[[nodiscard]] inline const char* DrawingSizeProblem(const BarcodeOptions& options) {
+  if (options.scale < 1 || options.scale > kMaxBarcodeScale) return "--scale must be from 1 to 64";
+  if (options.height < kMinBarHeight || options.height > kMaxBarHeight) return "--height must be from 5 to 500 modules";
+  return nullptr;
+}
+
 [[nodiscard]] int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 // One symbol drawn as --svg or --png would draw it ("svg" or "png" in `format`): the file's bytes, or false
