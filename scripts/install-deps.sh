@@ -11,7 +11,7 @@ PACKAGES=(
   libzxing-dev
   libbenchmark-dev libmuparser-dev
   libqrencode-dev libdmtx-dev libzint-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   valgrind time python3
   python3-dev pybind11-dev python3-pytest python3-zxing-cpp python3-numpy python3-pandas
   libcpp-httplib-dev chromium
