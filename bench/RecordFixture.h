@@ -71,7 +71,8 @@ inline std::vector<Value> MakeRecords(std::size_t count = kCycledRecords) {
 
 inline constexpr const char* kDetailCondition =
     "(OMEM_ADEF.9__Inventariable__S_N_T__==\"T\" .AND. OMEM_ADEF.10__Fabricado__S_N_T__==\"T\") .OR. "
-    "(OMEMQUERY.controls==OMEM_ADEF.9__Inventariable__S_N_T__ .AND. OMEMQUERY.fabri==OMEM_ADEF.10__Fabricado__S_N_T__) .OR. "
+    "(OMEMQUERY.controls==OMEM_ADEF.9__Inventariable__S_N_T__ .AND. OMEMQUERY.fabri==OMEM_ADEF.10__Fabricado__S_N_T__) "
+    ".OR. "
     "(OMEM_ADEF.9__Inventariable__S_N_T__==\"T\" .AND. OMEM_ADEF.10__Fabricado__S_N_T__==OMEMQUERY.fabri) .OR. "
     "(OMEM_ADEF.9__Inventariable__S_N_T__==OMEMQUERY.controls .AND. OMEM_ADEF.10__Fabricado__S_N_T__==\"T\")";
 

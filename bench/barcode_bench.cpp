@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "barcode/linear/Code39.h"
 #include "barcode/datamatrix/DataMatrix.h"
 #include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/linear/Code39.h"
 #include "barcode/linear/EanAddOn.h"
 #include "barcode/linear/InterleavedTwoOfFive.h"
 #include "barcode/linear/LinearSymbologies.h"
+#include "barcode/linear/Upc.h"
 #include "barcode/pdf417/Pdf417.h"
 #include "barcode/qr/QrCode.h"
-#include "barcode/linear/Upc.h"
 #include "barcode/qr/QrCodeMatrix.h"
 
 namespace corvane::bench {
@@ -43,7 +43,8 @@ int QrSize(int version) { return 17 + 4 * version; }
 // choosing another mode or size would otherwise be timed on a different symbol.
 bool SameSymbol(benchmark::State& state, int width, int expected) {
   if (width == expected) return true;
-  state.SkipWithError(("built " + std::to_string(width) + " modules wide, expected " + std::to_string(expected)).c_str());
+  state.SkipWithError(
+      ("built " + std::to_string(width) + " modules wide, expected " + std::to_string(expected)).c_str());
   return false;
 }
 
@@ -54,8 +55,8 @@ int ZintWidth(int symbology, const std::string& content, int option1, int option
   symbol->option_2 = option2;
   symbol->option_3 = option3;
   symbol->input_mode = inputMode;
-  const int status = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
-                                     static_cast<int>(content.size()));
+  const int status =
+      ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size()));
   const int width = status < ZINT_ERROR ? symbol->width : -1;
   ZBarcode_Delete(symbol);
   return width;
@@ -73,8 +74,8 @@ BENCHMARK(BM_Qr_Corvane)->Arg(1)->Arg(5)->Arg(10);
 
 QRcode* EncodeQrencode(const std::string& content) {
   // 8-bit mode, smallest version, level L, case-sensitive.
-  return QRcode_encodeData(static_cast<int>(content.size()), reinterpret_cast<const unsigned char*>(content.data()),
-                           0, QR_ECLEVEL_L);
+  return QRcode_encodeData(static_cast<int>(content.size()), reinterpret_cast<const unsigned char*>(content.data()), 0,
+                           QR_ECLEVEL_L);
 }
 
 void BM_Qr_Libqrencode(benchmark::State& state) {
@@ -103,8 +104,8 @@ void BM_Qr_Libzint(benchmark::State& state) {
     symbol->option_1 = kLevelL;
     symbol->option_2 = version;
     symbol->input_mode = DATA_MODE;
-    benchmark::DoNotOptimize(
-        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())));
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
+                                             static_cast<int>(content.size())));
     ZBarcode_Delete(symbol);
   }
 }
@@ -161,7 +162,8 @@ BENCHMARK(BM_QrFull_Libqrencode)->DenseRange(0, 3);
 void BM_QrFull_Libzint(benchmark::State& state) {
   const FullQrCase& c = FullQr(static_cast<int>(state.range(0)));
   const int level = static_cast<int>(c.level) + 1;  // the library counts levels 1 (L) to 4 (H)
-  if (!SameSymbol(state, ZintWidth(BARCODE_QRCODE, c.content, level, c.version, 0, DATA_MODE), QrSize(c.version))) return;
+  if (!SameSymbol(state, ZintWidth(BARCODE_QRCODE, c.content, level, c.version, 0, DATA_MODE), QrSize(c.version)))
+    return;
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_QRCODE;
@@ -222,8 +224,8 @@ void BM_DataMatrix_Libzint(benchmark::State& state) {
     symbol->symbology = BARCODE_DATAMATRIX;
     symbol->option_3 = DM_SQUARE;
     symbol->option_2 = sizeIndex;
-    benchmark::DoNotOptimize(
-        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())));
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
+                                             static_cast<int>(content.size())));
     ZBarcode_Delete(symbol);
   }
 }
@@ -283,7 +285,7 @@ struct DataMatrixCase {
   int dmtxScheme;
   int sizeIndex;  // the table index, which is also libdmtx's size number
   std::string content;
-  int zintSize;   // libzint's size option, or 0 to leave it out
+  int zintSize;  // libzint's size option, or 0 to leave it out
 };
 
 const DataMatrixCase& DataMatrixFull(int index) {
@@ -355,8 +357,8 @@ BENCHMARK(BM_DataMatrixFull_Libzint)->Arg(1)->Arg(2);
 const std::string& DataMatrixMixedContent() {
   static const std::string content =
       "INVOICE 2026-000123 ACME SUPPLIES LTD; ship to: warehouse north, dock 7; total 1234.50 EUR; "
-      "lot 0004711000123456789 *>*>ABC " + std::string("\x80\x81\xfe\xff\x01\x02\x03\x04", 8) +
-      "EDI:=?@/EDI:=?@/ batch 20261217";
+      "lot 0004711000123456789 *>*>ABC " +
+      std::string("\x80\x81\xfe\xff\x01\x02\x03\x04", 8) + "EDI:=?@/EDI:=?@/ batch 20261217";
   return content;
 }
 
@@ -371,7 +373,8 @@ void BM_DataMatrixMixed_Corvane(benchmark::State& state) {
   const std::string& content = DataMatrixMixedContent();
   const int sizeIndex = DataMatrixMixedSizeIndex();
   if (sizeIndex < 0) return state.SkipWithError("content does not fit");
-  state.SetLabel(std::to_string(dm_full::s_sizes[sizeIndex].rows) + "x" + std::to_string(dm_full::s_sizes[sizeIndex].cols));
+  state.SetLabel(std::to_string(dm_full::s_sizes[sizeIndex].rows) + "x" +
+                 std::to_string(dm_full::s_sizes[sizeIndex].cols));
   for (auto _ : state) benchmark::DoNotOptimize(BuildDataMatrix(content, DmShape::Square));
 }
 BENCHMARK(BM_DataMatrixMixed_Corvane);

@@ -75,8 +75,8 @@ void CleanUp(const std::string& name) {
 }
 
 std::string BatchFile(Kind kind, std::size_t count) {
-  const fs::path path = ScratchRoot() / (std::string("corvane_batch_bench_") + TypeName(kind) + "_" +
-                                                     std::to_string(count) + ".jsonl");
+  const fs::path path =
+      ScratchRoot() / (std::string("corvane_batch_bench_") + TypeName(kind) + "_" + std::to_string(count) + ".jsonl");
   std::ofstream out(path);
   for (std::size_t i = 0; i < count; ++i) {
     out << "{\"type\": \"" << TypeName(kind) << "\", \"content\": \"" << Content(kind, i) << "\", \"file\": \"s" << i
@@ -156,8 +156,8 @@ void BM_Batch_ProcessPerSymbol(benchmark::State& state, Kind kind) {
     for (std::size_t i = 0; i < count; ++i, ++next) {
       const std::string content = Content(kind, next);
       const std::string file = (folder / ("s" + std::to_string(i) + ".svg")).string();
-      std::vector<std::string> args{binary, "barcode", "--type", TypeName(kind), "--content", content,
-                                    "--svg", file, "--scale", "1"};
+      std::vector<std::string> args{binary,  "barcode", "--type", TypeName(kind), "--content",
+                                    content, "--svg",   file,     "--scale",      "1"};
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -175,13 +175,35 @@ void BM_Batch_ProcessPerSymbol(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_Batch_Corvane, ean13, Kind::Ean13)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Batch_Corvane, qr_v5_v10, Kind::Qr)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Batch_Libzint, ean13, Kind::Ean13)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_Corvane, ean13, Kind::Ean13)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_Corvane, qr_v5_v10, Kind::Qr)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_Libzint, ean13, Kind::Ean13)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // libzint takes about 4 ms per QR symbol of these versions, so its QR figure uses 10,000 symbols.
-BENCHMARK_CAPTURE(BM_Batch_Libzint, qr_v5_v10, Kind::Qr)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Batch_ProcessPerSymbol, ean13, Kind::Ean13)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Batch_ProcessPerSymbol, qr_v5_v10, Kind::Qr)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_Libzint, qr_v5_v10, Kind::Qr)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_ProcessPerSymbol, ean13, Kind::Ean13)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Batch_ProcessPerSymbol, qr_v5_v10, Kind::Qr)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -380,8 +380,8 @@ void BM_CacheBytesPerFormula(benchmark::State& state) {
     engine->SetFormulaCacheLimit(FormulaCaches::kUnlimited);  // what each formula costs, none forgotten
     const std::size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 10000; ++i) {
-      benchmark::DoNotOptimize(engine->CompileFormulaPlan(Value("IF(OMEMQUERY.iva==" + std::to_string(i) +
-                                                                ",OMEMQUERY.base,0)")));
+      benchmark::DoNotOptimize(
+          engine->CompileFormulaPlan(Value("IF(OMEMQUERY.iva==" + std::to_string(i) + ",OMEMQUERY.base,0)")));
     }
     const std::size_t after = mallinfo2().uordblks;
     state.counters["bytes_per_formula"] = static_cast<double>(after - before) / 10000.0;
@@ -394,10 +394,8 @@ BENCHMARK(BM_CacheBytesPerFormula)->Iterations(1);
 // own estimate does.
 void BM_CacheBytesByShape(benchmark::State& state) {
   static const char* const kShapes[] = {
-      R"("Name: " + "Smith<i>")",
-      R"(IF(TOTAL > <i>, "VIP", "Normal"))",
-      "Round(QTY*PRICE*(1+VAT/100),<i>)",
-      R"(IIF(QTY><i>, Transform(QTY*PRICE,"@E 999,999.99"), ""))",
+      R"("Name: " + "Smith<i>")",         R"(IF(TOTAL > <i>, "VIP", "Normal"))",
+      "Round(QTY*PRICE*(1+VAT/100),<i>)", R"(IIF(QTY><i>, Transform(QTY*PRICE,"@E 999,999.99"), ""))",
       R"(Upper(CLIENTE) + "<i>")",
   };
   const std::string shape = kShapes[state.range(0)];

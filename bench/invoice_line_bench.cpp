@@ -143,9 +143,8 @@ void FormulaRow(benchmark::State& state, const char* text, Same same, ByHand byH
   auto engine = MakeEngine();
   HandWritten hand;
   const Value formula(text);
-  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
-        return same(engine->EvaluarFormula(formula, r), hand, h);
-      })) {
+  if (!AllRecordsAgree(
+          state, [&](const Hash& h, const Value& r) { return same(engine->EvaluarFormula(formula, r), hand, h); })) {
     return;
   }
   TimeEngine(
@@ -198,11 +197,10 @@ void RegisterFormulaRows(const std::string& name, const char* text, Same same, B
   const std::string prefix = "BM_Invoice" + name;
   benchmark::RegisterBenchmark((prefix + "_HandWritten").c_str(),
                                [=](benchmark::State& state) { HandRow(state, byHand); });
-  for (const auto& [suffix, timing] : {std::pair{"_EvaluarFormula", Timing::Alone},
-                                       std::pair{"_Interleaved", Timing::Interleaved}}) {
-    benchmark::RegisterBenchmark((prefix + suffix).c_str(), [=](benchmark::State& state) {
-      FormulaRow(state, text, same, byHand, timing);
-    });
+  for (const auto& [suffix, timing] :
+       {std::pair{"_EvaluarFormula", Timing::Alone}, std::pair{"_Interleaved", Timing::Interleaved}}) {
+    benchmark::RegisterBenchmark((prefix + suffix).c_str(),
+                                 [=](benchmark::State& state) { FormulaRow(state, text, same, byHand, timing); });
   }
 }
 

@@ -133,9 +133,7 @@ void BM_Bounds_NestedIf(benchmark::State& state) { EvaluateOnce(state, NestedIf)
 void BM_Bounds_AndChain(benchmark::State& state) { EvaluateOnce(state, AndChain); }
 
 void BM_Bounds_Other_VariableChain(benchmark::State& state) { EvaluateOnce(state, VariableChain); }
-void BM_Bounds_Other_VariableComparisonChain(benchmark::State& state) {
-  EvaluateOnce(state, VariableComparisonChain);
-}
+void BM_Bounds_Other_VariableComparisonChain(benchmark::State& state) { EvaluateOnce(state, VariableComparisonChain); }
 void BM_Bounds_Other_CallChain(benchmark::State& state) { EvaluateOnce(state, CallChain); }
 void BM_Bounds_Other_ProductChain(benchmark::State& state) { EvaluateOnce(state, ProductChain); }
 

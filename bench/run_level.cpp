@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "evaluador/TEvaluadorFormulas.h"
 #include "formats/JsonInput.h"
 #include "formats/JsonOutput.h"
 #include "formats/RecordLines.h"
-#include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 
 namespace {
@@ -41,16 +41,16 @@ using corvane::Value;
 
 // The invoice template. The index of each formula is its place in the outputs of both runs.
 const char* const kTemplate[] = {
-    "L.QTY*L.PRICE",                              // 0 line total
-    "L.BASE*L.IVA/100",                           // 1 VAT of the line
-    "Sum(L.QTY*L.PRICE)",                         // 2 running total
-    "GroupChanged(L.CODCLI)",                     // 3 a new customer begins
-    "Previous(L.CODCLI)",                         // 4 the previous line's customer
-    "Transform(L.BASE,\"@E 999,999.99\")",        // 5 amount as printed
-    "DToC(L.FECHA)",                              // 6 date text
-    "IIF(L.IVA==21,\"General\",\"Reducido\")",    // 7 conditional text
-    "Recno()",                                    // 8 line number
-    "L.CLIENTE+\" (\"+L.CODCLI+\")\"",            // 9 customer caption
+    "L.QTY*L.PRICE",                            // 0 line total
+    "L.BASE*L.IVA/100",                         // 1 VAT of the line
+    "Sum(L.QTY*L.PRICE)",                       // 2 running total
+    "GroupChanged(L.CODCLI)",                   // 3 a new customer begins
+    "Previous(L.CODCLI)",                       // 4 the previous line's customer
+    "Transform(L.BASE,\"@E 999,999.99\")",      // 5 amount as printed
+    "DToC(L.FECHA)",                            // 6 date text
+    "IIF(L.IVA==21,\"General\",\"Reducido\")",  // 7 conditional text
+    "Recno()",                                  // 8 line number
+    "L.CLIENTE+\" (\"+L.CODCLI+\")\"",          // 9 customer caption
 };
 constexpr int kTemplateFormulas = static_cast<int>(std::size(kTemplate));
 // Evaluated through CompileSimpleAccumulatorPlan rather than by its text.

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The type as written, then the content; a third field, when present, makes the content a value of
   // another kind, read through its text form as the builder does.
   const Value type(fields[0]);
-  const Value content = fields.size() > 2 ? fuzz::ValueFromField(fields[2])
-                                          : Value(fields.size() > 1 ? fields[1] : std::string());
+  const Value content =
+      fields.size() > 2 ? fuzz::ValueFromField(fields[2]) : Value(fields.size() > 1 ? fields[1] : std::string());
   const Value result = TBarcodeUtil().Crear(content, type);
   Require(result.IsHash());
   const Hash& hash = *result.HashRef();

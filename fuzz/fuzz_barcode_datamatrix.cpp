@@ -33,10 +33,14 @@ bool read_c40_value(int value, bool text, bool gs1, int& shift, bool& upper, std
   } else if (shift == 1) {
     byte = value;
   } else if (shift == 2) {
-    if (value < 15) byte = '!' + value;
-    else if (value < 22) byte = ':' + value - 15;
-    else if (value < 27) byte = '[' + value - 22;
-    else if (value == 27 && gs1) byte = 29;
+    if (value < 15)
+      byte = '!' + value;
+    else if (value < 22)
+      byte = ':' + value - 15;
+    else if (value < 27)
+      byte = '[' + value - 22;
+    else if (value == 27 && gs1)
+      byte = 29;
     else if (value == 30) {
       shift = 0;
       upper = true;
@@ -159,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Value& row : rows) Require(row.Text().size() == static_cast<std::size_t>(width));
   // Each region's left column and bottom row are dark, its top row alternates.
   for (int r = 0; r < height; ++r) Require(rows[r].Text()[0] == '1');
-  for (int c = 0; c < width; ++c) Require(rows[height - 1].Text()[c] == '1' && rows[0].Text()[c] == (c % 2 == 0 ? '1' : '0'));
+  for (int c = 0; c < width; ++c)
+    Require(rows[height - 1].Text()[c] == '1' && rows[0].Text()[c] == (c % 2 == 0 ? '1' : '0'));
   // The mixed encodation never needs a larger symbol than one encodation alone.
   dm_full::DmEncoded single;
   for (int e = 0; e < 6; ++e)

@@ -53,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool optionsValid = ReadBarcodeOptions(Value(optionsText), options);
   int columns = 0, level = -1;
   for (const auto& [name, value] : options.entries) {
-    if ((name == "COLUMNS" || name == "COLUMNAS") && value >= 1 && value <= 30) columns = static_cast<int>(value);
-    else if ((name == "LEVEL" || name == "NIVEL") && value >= 0 && value <= 8) level = static_cast<int>(value);
-    else optionsValid = false;
+    if ((name == "COLUMNS" || name == "COLUMNAS") && value >= 1 && value <= 30)
+      columns = static_cast<int>(value);
+    else if ((name == "LEVEL" || name == "NIVEL") && value >= 0 && value <= 8)
+      level = static_cast<int>(value);
+    else
+      optionsValid = false;
   }
 
   std::array<std::uint16_t, pdf417::kMaxCodewords> codewords;
@@ -98,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(row.compare(0, 17, "11111111010101000") == 0);
     Require(row.compare(width - 18, 18, "111111101000101001") == 0);
     const int cluster = r % 3;
-    for (int c = 0; c < symbolColumns + 2; ++c) Require(ValueOf(std::string_view(row).substr(17 * (c + 1), 17), cluster) >= 0);
+    for (int c = 0; c < symbolColumns + 2; ++c)
+      Require(ValueOf(std::string_view(row).substr(17 * (c + 1), 17), cluster) >= 0);
     const int left = ValueOf(std::string_view(row).substr(17, 17), cluster) - 30 * (r / 3);
     if (cluster == 0) Require(left == (symbolRows - 1) / 3);
     if (cluster == 2) Require(left == symbolColumns - 1);

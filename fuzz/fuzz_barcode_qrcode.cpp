@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "FuzzInput.h"
-#include "barcode/qr/QrCode.h"
 #include "barcode/TBarcodeUtil.h"
+#include "barcode/qr/QrCode.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int version = (static_cast<int>(rows.size()) - 17) / 4;
   Require(version >= 1 && version <= 40 && static_cast<int>(rows.size()) == 17 + 4 * version);
   for (const Value& row : rows)
-    Require(row.IsText() && row.Text().size() == rows.size() && row.Text().find_first_not_of("01") == std::string::npos);
+    Require(row.IsText() && row.Text().size() == rows.size() &&
+            row.Text().find_first_not_of("01") == std::string::npos);
   Require(LevelOf(rows) == level);
   // Less error correction never needs a larger symbol.
   if (level > 0) {

@@ -13,12 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An ordering comparison of values without order is the one fault that unwinds; it is expected here.
   try {
     (void)engine->Evaluar(Value(formula), vars);
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   try {
     (void)engine->EvaluarCondicion(Value(formula), vars);
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   // The lint reads any text, with and without a sample, and never evaluates it.
   (void)LintFormula(*engine, formula, nullptr);
   (void)LintFormula(*engine, formula, &vars);
@@ -30,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool holds = engine->EvaluateSimpleAccumulatorCondition(accumulator, vars);
     (void)engine->EvaluateSimpleAccumulatorValue(accumulator, holds, vars);
     (void)engine->SimpleAccumulatorFalseIsZero(accumulator);
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   engine->End();
   return 0;
 }

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "FormulaVariables.h"
-#include "evaluador/Rules.h"
 #include "evaluador/Routes.h"
+#include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/RuntimeError.h"
 
@@ -62,13 +62,11 @@ class DifferenceFilter {
     if (text.empty() || depth > kMaxFilterDepth) return true;
     const ClassificationNodePtr node = scratch_->PlanFormula(text);
     switch (node->kind) {
-      case Classified::Literal:
-        return false;
+      case Classified::Literal: return false;
       case Classified::Leaf:
         // An operand spelled like a call that the classifier did not split is evaluated again as a formula.
         return TEvaluadorFormulas::EsLlamadaFuncion(text);
-      case Classified::Not:
-        return Condition(node->negated, depth, underContextFunction);
+      case Classified::Not: return Condition(node->negated, depth, underContextFunction);
       case Classified::And:
       case Classified::Or:
         for (const std::string_view part : node->parts) {
@@ -88,8 +86,7 @@ class DifferenceFilter {
           if (Excluded(pair.operand, depth + 1, underContextFunction)) return true;
         }
         return false;
-      case Classified::Call:
-        return Call(*node, depth, underContextFunction);
+      case Classified::Call: return Call(*node, depth, underContextFunction);
     }
     return true;
   }
@@ -134,15 +131,12 @@ class DifferenceFilter {
 bool SameValue(const Value& a, const Value& b, int depth = 0) {
   if (a.kind() != b.kind() || depth > 64) return false;
   switch (a.kind()) {
-    case Kind::Nil:
-      return true;
-    case Kind::Logical:
-      return a.Logical() == b.Logical();
+    case Kind::Nil: return true;
+    case Kind::Logical: return a.Logical() == b.Logical();
     case Kind::Number:
       return a.Decimals() == b.Decimals() &&
              (a.Number() == b.Number() || (std::isnan(a.Number()) && std::isnan(b.Number())));
-    case Kind::Text:
-      return a.Text() == b.Text();
+    case Kind::Text: return a.Text() == b.Text();
     case Kind::Array: {
       const Array& x = *a.ArrayRef();
       const Array& y = *b.ArrayRef();
@@ -161,10 +155,8 @@ bool SameValue(const Value& a, const Value& b, int depth = 0) {
       }
       return true;
     }
-    case Kind::Object:
-      return a.ObjectRef()->ClassName() == b.ObjectRef()->ClassName();
-    default:
-      return ValorAString(a) == ValorAString(b);
+    case Kind::Object: return a.ObjectRef()->ClassName() == b.ObjectRef()->ClassName();
+    default: return ValorAString(a) == ValorAString(b);
   }
 }
 
@@ -181,7 +173,8 @@ Outcome Run(const std::string& formula, const Value& variables, Route route) {
         outcome.value = engine->EvaluateFormulaPlan(engine->CompileFormulaPlan(Value(formula)), variables);
         break;
       case Route::LoadedPlan:
-        outcome.value = EngineRoutes::EvaluateLoadedPlan(*engine, engine->CompileFormulaPlan(Value(formula)), variables);
+        outcome.value =
+            EngineRoutes::EvaluateLoadedPlan(*engine, engine->CompileFormulaPlan(Value(formula)), variables);
         break;
     }
   } catch (const RuntimeError&) {
@@ -265,20 +258,53 @@ class FormulaGrammar {
   }
 
   std::string LibraryCall(int depth) {
-    static constexpr std::string_view kNames[] = {"Len", "Left", "Round", "Str", "Transform", "Upper", "Max",
-                                                  "AllTrim", "Val", "DToC", "SubStr", "Empty", "NoSuch",
-                                                  "Recno", "Page"};
+    static constexpr std::string_view kNames[] = {"Len",    "Left",  "Round",   "Str",   "Transform",
+                                                  "Upper",  "Max",   "AllTrim", "Val",   "DToC",
+                                                  "SubStr", "Empty", "NoSuch",  "Recno", "Page"};
     std::string text = std::string(Pick(kNames)) + "(";
     const int count = Choice() % 5;
-    for (int i = 0; i < count; ++i) text += (i > 0 ? "," + Blank() : "") + (Choice() % 6 == 0 ? "" : Expression(depth + 1));
+    for (int i = 0; i < count; ++i)
+      text += (i > 0 ? "," + Blank() : "") + (Choice() % 6 == 0 ? "" : Expression(depth + 1));
     return text + ")";
   }
 
   std::string Leaf() {
-    static constexpr std::string_view kLeaves[] = {
-        "TOTAL", "NUM", "NEG", "CLIENTE", "FECHA", "DIA", "NULO", "total", "OMEMQUERY.IVA", "OMEMQUERY.base",
-        "VAR.OK", "VAR.A", "VAR.SELF", "@OK", "@A", "SUM.X", "NOPE", "T", ".T.", "NO", "YES", "0", "1", "12.50",
-        "-3", "0.5", "1,5", "\"abc\"", "\"[x]\"", "\"\"", "'07'", "\"1\"", "LL.Color.Red", "NULL", "TRUE", "2.675"};
+    static constexpr std::string_view kLeaves[] = {"TOTAL",
+                                                   "NUM",
+                                                   "NEG",
+                                                   "CLIENTE",
+                                                   "FECHA",
+                                                   "DIA",
+                                                   "NULO",
+                                                   "total",
+                                                   "OMEMQUERY.IVA",
+                                                   "OMEMQUERY.base",
+                                                   "VAR.OK",
+                                                   "VAR.A",
+                                                   "VAR.SELF",
+                                                   "@OK",
+                                                   "@A",
+                                                   "SUM.X",
+                                                   "NOPE",
+                                                   "T",
+                                                   ".T.",
+                                                   "NO",
+                                                   "YES",
+                                                   "0",
+                                                   "1",
+                                                   "12.50",
+                                                   "-3",
+                                                   "0.5",
+                                                   "1,5",
+                                                   "\"abc\"",
+                                                   "\"[x]\"",
+                                                   "\"\"",
+                                                   "'07'",
+                                                   "\"1\"",
+                                                   "LL.Color.Red",
+                                                   "NULL",
+                                                   "TRUE",
+                                                   "2.675"};
     return Blank() + std::string(Pick(kLeaves)) + Blank();
   }
 

@@ -80,17 +80,17 @@ class AcceptanceSuite {
   AcceptanceSuite(TEvaluadorFormulas& engine, const Value& base) : engine_(engine), base_(base) {}
 
   int Run() {
-    TextAndNumberBasics();                 // 1 to 16
-    FormulaVariablesInsideIf();            // 17, 18
-    TextNumberAndDateFunctions();          // 19 to 38
-    ConcatenationLiteralsAndArithmetic();  // 39 to 45
-    ColoursConstantsAndFunctions();        // 46 to 61
-    BarcodesAndNumericMasks();             // 62 to 65
-    VariableLookupRegardlessOfCase();      // 66 to 68
+    TextAndNumberBasics();                         // 1 to 16
+    FormulaVariablesInsideIf();                    // 17, 18
+    TextNumberAndDateFunctions();                  // 19 to 38
+    ConcatenationLiteralsAndArithmetic();          // 39 to 45
+    ColoursConstantsAndFunctions();                // 46 to 61
+    BarcodesAndNumericMasks();                     // 62 to 65
+    VariableLookupRegardlessOfCase();              // 66 to 68
     ProjectFilesSumsPromptsAndFormulaVariables();  // 69 to 82
-    VisibilityConditions();                // 83 to 87
-    ChoicesPlansAndAccumulators();         // 88 to 103
-    ReportContext();                       // 104 to 116
+    VisibilityConditions();                        // 83 to 87
+    ChoicesPlansAndAccumulators();                 // 88 to 103
+    ReportContext();                               // 104 to 116
     return failures_;
   }
 
@@ -179,8 +179,7 @@ class AcceptanceSuite {
   }
 
   void ConcatenationLiteralsAndArithmetic() {
-    const std::string emailFormula =
-        "\"Email: \"+OMEM_PUBLICAS.email+\" Web: " + std::string(kWebAddress) + "\"";
+    const std::string emailFormula = "\"Email: \"+OMEM_PUBLICAS.email+\" Web: " + std::string(kWebAddress) + "\"";
     const std::string emailExpected = "Email: " + std::string(kEmail) + " Web: " + std::string(kWebAddress);
     RunFormulas(
         {
@@ -234,15 +233,13 @@ class AcceptanceSuite {
           Evaluate("OMEMQUERY.seriealb+Transform(OMEMQUERY.numalb,\"@E 999999\")", base_), Value("07 22125"));
     // A blank between the function name and its parenthesis is allowed.
     CheckKey("Barcode con espacio antes del parentesis",
-             Evaluate("Barcode (OMEMQUERY.seriealb+Transform(OMEMQUERY.numalb,\"@E 999999\"),\"Datamatrix\")",
-                      base_),
+             Evaluate("Barcode (OMEMQUERY.seriealb+Transform(OMEMQUERY.numalb,\"@E 999999\"),\"Datamatrix\")", base_),
              "texto", Value("07 22125"));
   }
 
   void VariableLookupRegardlessOfCase() {
     RunFormulas({
-        {"Variable sin distinguir mayusculas", "omemquery.iva1", MakeHash({{"OMEMQUERY.IVA1", Value(21)}}),
-         Value(21)},
+        {"Variable sin distinguir mayusculas", "omemquery.iva1", MakeHash({{"OMEMQUERY.IVA1", Value(21)}}), Value(21)},
         {"Comparacion sin distinguir mayusculas", "OMEMQUERY.iva1 == 0", MakeHash({{"OMEMQUERY.IVA1", Value(0)}}),
          Value(true)},
         {"Variable ausente no rompe comparacion", "OMEMQUERY.ptsreten == 0", Value::NewHash(), Value(false)},
@@ -278,8 +275,7 @@ class AcceptanceSuite {
             {"ProjectPath con plantilla", "ProjectPath(.T.)", Value(project + "plantilla_prueba.lbl")},
             // The project directory without its last six characters ("cache" and a separator) is the folder
             // of the test data file.
-            {"LoadFile$ con ProjectPath",
-             "LoadFile$ (Left(ProjectPath(),Len(ProjectPath())-6)+\"IBANfras.txt\")",
+            {"LoadFile$ con ProjectPath", "LoadFile$ (Left(ProjectPath(),Len(ProjectPath())-6)+\"IBANfras.txt\")",
              Value(ReadWholeFile(SuiteDataFilePath()))},
             {"LoadFile$ alternativo", "LoadFile$(\"fichero_que_no_existe.txt\",\"NO EXISTE\")", Value("NO EXISTE")},
             // Records 1 and 2 of the detail records: the record index is 1.
@@ -298,8 +294,7 @@ class AcceptanceSuite {
 
     // The cached value outlives a change of the variable's formula text until the cache is emptied.
     base_.HashRef()->Set("VAR.CLIENTE_PREGUNTADO", Value("\"Cambio\""));
-    Check("Variable formula conserva cache hasta invalidar", Evaluate("VAR.CLIENTE_PREGUNTADO", base_),
-          Value("Tarv"));
+    Check("Variable formula conserva cache hasta invalidar", Evaluate("VAR.CLIENTE_PREGUNTADO", base_), Value("Tarv"));
     engine_.ClearResolvedVariableCache();
     RunFormulas(
         {
@@ -359,9 +354,9 @@ class AcceptanceSuite {
 
     plan = engine_.CompileFormulaPlan(Value("IF(OMEMQUERY.iva==21 .AND. OMEMQUERY.rec==\"S\",OMEMQUERY.base,0)"));
     Check("Plan acumulador AND",
-          engine_.EvaluateFormulaPlan(plan, MakeHash({{"OMEMQUERY.iva", Value(21)},
-                                                      {"OMEMQUERY.rec", Value("S")},
-                                                      {"OMEMQUERY.base", Value(80)}})),
+          engine_.EvaluateFormulaPlan(
+              plan,
+              MakeHash({{"OMEMQUERY.iva", Value(21)}, {"OMEMQUERY.rec", Value("S")}, {"OMEMQUERY.base", Value(80)}})),
           Value(80));
 
     Value accumulator = engine_.CompileSimpleAccumulatorPlan(plan);
@@ -402,8 +397,8 @@ class AcceptanceSuite {
         {"nTotalRegistros", Value(3)},
         {"hRegistroAnterior",
          MakeHash({{"LINEAS_FACTURA.CODCLI", Value("C001")}, {"LINEAS_FACTURA.NUMFAC", Value(1000)}})},
-        {"hRegistroSiguiente", MakeHash({{"LINEAS_FACTURA.CODCLI", Value("C003")},
-                                         {"LINEAS_FACTURA.TOTAL_LINEA", Value::Number(30.5, 1)}})},
+        {"hRegistroSiguiente",
+         MakeHash({{"LINEAS_FACTURA.CODCLI", Value("C003")}, {"LINEAS_FACTURA.TOTAL_LINEA", Value::Number(30.5, 1)}})},
         {"hPaginacionPorClave", MakeHash({
                                     {"A-1", MakeHash({{"aPaginas", MakeArray({Value(1), Value(2)})}})},
                                     {"B-1", MakeHash({{"aPaginas", MakeArray({Value(3)})}})},

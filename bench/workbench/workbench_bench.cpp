@@ -26,9 +26,8 @@ corvane::Value SampleRecords(int count) {
   const char* countries[] = {"ES", "FR", "DE", "PT"};
   for (int i = 0; i < count; ++i) {
     csv += "Customer " + std::to_string(i % 97) + "," + countries[i % 4] + "," + std::to_string(1 + i % 13) + "," +
-           std::to_string(3 + i % 50) + "." + std::to_string(10 + i % 90) + "," + std::to_string(i % 3 * 5) +
-           ",2026-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 19) + ",C" + std::to_string(100000 + i) +
-           "\n";
+           std::to_string(3 + i % 50) + "." + std::to_string(10 + i % 90) + "," + std::to_string(i % 3 * 5) + ",2026-" +
+           std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 19) + ",C" + std::to_string(100000 + i) + "\n";
   }
   corvane::Value records;
   std::string problem;
@@ -97,9 +96,8 @@ void RunKeystrokes(benchmark::State& state, bool withQr) {
   }
   state.counters["cells"] = double(formulaCount) * recordCount;
   state.counters["reply_bytes"] = double(replyBytes);
-  state.counters["ns_per_cell"] =
-      benchmark::Counter(double(formulaCount) * recordCount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      double(formulaCount) * recordCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void WorkbenchKeystroke(benchmark::State& state) { RunKeystrokes(state, false); }

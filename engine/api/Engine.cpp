@@ -97,9 +97,7 @@ Result Formula::evaluate(const Value& variables) const {
   return RunWithPolicy(s, [&] { return s.engine->EvaluarFormula(Value(text_), variables); });
 }
 
-std::vector<Diagnostic> Formula::check() const {
-  return LintFormula(*engine_->engine, text_, nullptr).diagnostics;
-}
+std::vector<Diagnostic> Formula::check() const { return LintFormula(*engine_->engine, text_, nullptr).diagnostics; }
 
 std::vector<Diagnostic> Formula::check(const Value& sample) const {
   return LintFormula(*engine_->engine, text_, sample.IsHash() ? &sample : nullptr).diagnostics;
@@ -112,7 +110,9 @@ Engine::~Engine() = default;
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
 
-Result Engine::evaluate(std::string_view formula, const Record& record) { return evaluate(formula, record.variables()); }
+Result Engine::evaluate(std::string_view formula, const Record& record) {
+  return evaluate(formula, record.variables());
+}
 
 Result Engine::evaluate(std::string_view formula, const Value& variables) {
   EngineState& s = *state_;

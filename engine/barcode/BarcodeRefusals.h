@@ -20,7 +20,8 @@ inline constexpr std::string_view kDataMatrixRectangleTooLong = "Contenido Data 
 inline constexpr std::string_view kGs1DataMatrixContent = "GS1 DataMatrix admite ASCII imprimible y separadores GS.";
 inline constexpr std::string_view kQrTooLongForLevel = "Contenido QR demasiado largo para su nivel de correccion.";
 inline constexpr std::string_view kPdf417TooLong = "Contenido PDF417 demasiado largo.";
-inline constexpr std::string_view kPdf417TooLongForColumns = "Contenido PDF417 demasiado largo para ese numero de columnas.";
+inline constexpr std::string_view kPdf417TooLongForColumns =
+    "Contenido PDF417 demasiado largo para ese numero de columnas.";
 inline constexpr std::string_view kPdf417Options = "PDF417 admite las opciones columns (1 a 30) y level (0 a 8).";
 // The library's refusal of a Barcode call without its arguments.
 inline constexpr std::string_view kBarcodeCall = "Funcion Barcode no valida";

@@ -20,62 +20,62 @@ namespace corvane {
 
 // GF(256) built from a primitive polynomial of degree 8 with alpha = 2.
 class GaloisField256 {
-public:
-    constexpr explicit GaloisField256(unsigned primitivePolynomial) {
-        unsigned value = 1;
-        for (int i = 0; i < 255; ++i) {
-            exp_[i] = static_cast<std::uint8_t>(value);
-            exp_[i + 255] = static_cast<std::uint8_t>(value);
-            log_[value] = static_cast<std::uint8_t>(i);
-            value <<= 1;
-            if (value & 0x100) value ^= primitivePolynomial;
-        }
-        // Doubling the exponent table lets Multiply() add two logarithms without a reduction.
-        exp_[510] = exp_[0];
-        exp_[511] = exp_[1];
+ public:
+  constexpr explicit GaloisField256(unsigned primitivePolynomial) {
+    unsigned value = 1;
+    for (int i = 0; i < 255; ++i) {
+      exp_[i] = static_cast<std::uint8_t>(value);
+      exp_[i + 255] = static_cast<std::uint8_t>(value);
+      log_[value] = static_cast<std::uint8_t>(i);
+      value <<= 1;
+      if (value & 0x100) value ^= primitivePolynomial;
     }
+    // Doubling the exponent table lets Multiply() add two logarithms without a reduction.
+    exp_[510] = exp_[0];
+    exp_[511] = exp_[1];
+  }
 
-    [[nodiscard]] constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) const {
-        if (a == 0 || b == 0) return 0;
-        return exp_[log_[a] + log_[b]];
-    }
-    // alpha^power for power in [0, 510].
-    [[nodiscard]] constexpr std::uint8_t Power(int power) const { return exp_[power]; }
-    // The power of alpha that gives `a`, in [0, 254]. Requires a != 0.
-    [[nodiscard]] constexpr int Logarithm(std::uint8_t a) const { return log_[a]; }
+  [[nodiscard]] constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) const {
+    if (a == 0 || b == 0) return 0;
+    return exp_[log_[a] + log_[b]];
+  }
+  // alpha^power for power in [0, 510].
+  [[nodiscard]] constexpr std::uint8_t Power(int power) const { return exp_[power]; }
+  // The power of alpha that gives `a`, in [0, 254]. Requires a != 0.
+  [[nodiscard]] constexpr int Logarithm(std::uint8_t a) const { return log_[a]; }
 
-private:
-    std::array<std::uint8_t, 512> exp_{};
-    std::array<std::uint8_t, 256> log_{};  // entry 0 is never read
+ private:
+  std::array<std::uint8_t, 512> exp_{};
+  std::array<std::uint8_t, 256> log_{};  // entry 0 is never read
 };
 
 inline constexpr GaloisField256 kQrField{285};
 inline constexpr GaloisField256 kDataMatrixField{301};
 
 class ReedSolomonEncoder {
-public:
-    // Largest error-correction codeword count of any block we build (Data Matrix 48 x 48 and 96 x 96,
-    // and 120 x 120 per block: 68).
-    static constexpr int kMaxDegree = 68;
+ public:
+  // Largest error-correction codeword count of any block we build (Data Matrix 48 x 48 and 96 x 96,
+  // and 120 x 120 per block: 68).
+  static constexpr int kMaxDegree = 68;
 
-    // Requires 1 <= degree <= kMaxDegree and 0 <= firstRoot <= 255.
-    ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot);
+  // Requires 1 <= degree <= kMaxDegree and 0 <= firstRoot <= 255.
+  ReedSolomonEncoder(const GaloisField256& field, int degree, int firstRoot);
 
-    // Writes the Degree() error-correction codewords of `data` (first codeword = highest
-    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree().
-    void Encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const;
+  // Writes the Degree() error-correction codewords of `data` (first codeword = highest
+  // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree().
+  void Encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> ecc) const;
 
-    [[nodiscard]] int Degree() const { return degree_; }
+  [[nodiscard]] int Degree() const { return degree_; }
 
-private:
-    const GaloisField256* field_;
-    int degree_;
-    // Generator coefficients below the (implicit, monic) leading term, highest first:
-    // g(x) = x^k + g[0] x^(k-1) + ... + g[k-1], kept as logarithms so that each step of the
-    // division is one table look-up per coefficient. A zero coefficient (possible in principle)
-    // has its product cleared by its mask of 0x00 instead of 0xFF.
-    std::array<std::uint8_t, kMaxDegree> generatorLog_{};
-    std::array<std::uint8_t, kMaxDegree> generatorNonZero_{};
+ private:
+  const GaloisField256* field_;
+  int degree_;
+  // Generator coefficients below the (implicit, monic) leading term, highest first:
+  // g(x) = x^k + g[0] x^(k-1) + ... + g[k-1], kept as logarithms so that each step of the
+  // division is one table look-up per coefficient. A zero coefficient (possible in principle)
+  // has its product cleared by its mask of 0x00 instead of 0xFF.
+  std::array<std::uint8_t, kMaxDegree> generatorLog_{};
+  std::array<std::uint8_t, kMaxDegree> generatorNonZero_{};
 };
 
 }  // namespace corvane

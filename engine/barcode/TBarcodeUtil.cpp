@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "barcode/BarcodeOptions.h"
-#include "barcode/linear/Code39.h"
+#include "barcode/BarcodeRefusals.h"
 #include "barcode/datamatrix/DataMatrix.h"
 #include "barcode/datamatrix/DataMatrixMatrix.h"
+#include "barcode/linear/Code39.h"
 #include "barcode/linear/EanAddOn.h"
 #include "barcode/linear/InterleavedTwoOfFive.h"
-#include "barcode/pdf417/Pdf417.h"
 #include "barcode/linear/LinearSymbologies.h"
+#include "barcode/linear/Upc.h"
+#include "barcode/pdf417/Pdf417.h"
 #include "barcode/qr/QrCode.h"
 #include "barcode/qr/QrCodeMatrix.h"
-#include "barcode/BarcodeRefusals.h"
-#include "barcode/linear/Upc.h"
 
 namespace corvane {
 
@@ -42,6 +42,8 @@ struct TipoAlias {
   std::string_view filtered;
   std::string_view canonical;
 };
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 constexpr TipoAlias kTipos[] = {
     {"EAN13", "EAN13"},           {"EAN8", "EAN8"},         {"CODE128", "CODE128"},
     {"EAN128", "EAN128"},         {"GS1128", "EAN128"},     {"DATAMATRIX", "DATAMATRIX"},
@@ -59,6 +61,7 @@ constexpr TipoAlias kTipos[] = {
     // PDF417; the bare name PDF417 is not among the accepted names.
     {"PDF417FULL", "PDF417FULL"},
 };
+// clang-format on
 
 // The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
 std::optional<QrLevel> FullQrLevel(std::string_view tipo) {
@@ -69,8 +72,7 @@ std::optional<QrLevel> FullQrLevel(std::string_view tipo) {
   return std::nullopt;
 }
 
-Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int margenIzquierdo,
-                 int margenDerecho) {
+Value LinearHash(std::string_view tipo, std::string texto, std::string bits, int margenIzquierdo, int margenDerecho) {
   HashPtr hash = Hash::Make();
   hash->Set("tipo", "barcode");
   hash->Set("barcodeTipo", tipo);
@@ -222,8 +224,7 @@ Value TBarcodeUtil::CrearCode128(std::string_view content, bool gs1) const {
   if (content.empty()) return Error(kEmptyContent);
   std::string bits = Code128Bits(content, gs1);
   if (bits.empty()) return Error(gs1 ? kEan128Content : kCode128Content);
-  return LinearHash(gs1 ? "EAN128" : "CODE128", std::string(content), std::move(bits), kCode128Margen,
-                    kCode128Margen);
+  return LinearHash(gs1 ? "EAN128" : "CODE128", std::string(content), std::move(bits), kCode128Margen, kCode128Margen);
 }
 
 // Options: columns (or columnas) 1 to 30, level (or nivel) 0 to 8; anything else is refused.

@@ -54,8 +54,8 @@ class TBarcodeUtil : public Object {
   // "EAN13", "EAN8", "CODE128", "EAN128", "DATAMATRIX", "QR", "QRL", "QRM",
   // "QRQ", "QRH", "UPCA", "UPCE", "ITF14", "ITF", "CODE39", "CODE39CHECK",
   // "EAN13ADDON", "EAN8ADDON", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
-  // "GS1DATAMATRIX", "PDF417FULL", or "" for a name that is not supported. Only ASCII letters and digits of the name count,
-  // regardless of case ("ean-13", "GS1 128", "QR-Code").
+  // "GS1DATAMATRIX", "PDF417FULL", or "" for a name that is not supported. Only ASCII letters and digits of the name
+  // count, regardless of case ("ean-13", "GS1 128", "QR-Code").
   [[nodiscard]] std::string NormalizarTipo(const Value& type) const;
 
  private:

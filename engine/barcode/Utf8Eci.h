@@ -12,16 +12,16 @@ namespace corvane {
 // 127: only then does the content announce itself as UTF-8. Plain ASCII needs no ECI, and other bytes are left
 // in the default interpretation rather than mislabelled.
 inline bool NeedsUtf8Eci(std::string_view content) {
-    bool multibyte = false;
-    for (std::size_t i = 0; i < content.size();) {
-        const std::size_t length = Utf8CharacterBytes(content, i);
-        if (static_cast<unsigned char>(content[i]) >= 0x80) {
-            if (length == 1) return false;  // not well-formed
-            multibyte = true;
-        }
-        i += length;
+  bool multibyte = false;
+  for (std::size_t i = 0; i < content.size();) {
+    const std::size_t length = Utf8CharacterBytes(content, i);
+    if (static_cast<unsigned char>(content[i]) >= 0x80) {
+      if (length == 1) return false;  // not well-formed
+      multibyte = true;
     }
-    return multibyte;
+    i += length;
+  }
+  return multibyte;
 }
 
 }  // namespace corvane

@@ -247,8 +247,8 @@ corvane_status corvane_engine_set_option_text(corvane_engine* engine, const char
   });
 }
 
-corvane_status corvane_engine_set_state_number(corvane_engine* engine, const char* key, size_t key_length,
-                                               double value, int decimals) {
+corvane_status corvane_engine_set_state_number(corvane_engine* engine, const char* key, size_t key_length, double value,
+                                               int decimals) {
   return Guard([&] {
     if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;
     if (key == nullptr) return CORVANE_E_NULL;
@@ -310,10 +310,17 @@ corvane_status corvane_check_diagnostic(const corvane_check* check, size_t index
     if (diagnostic == nullptr) return CORVANE_E_NULL;
     if (index >= check->diagnostics.size()) return CORVANE_E_RANGE;
     const corvane::Diagnostic& d = check->diagnostics[index];
-    *diagnostic = corvane_diagnostic{d.code.c_str(),      d.code.size(),    d.severity == corvane::Severity::Error,
-                                     d.line,              d.column,         d.token.c_str(),
-                                     d.token.size(),      d.message.c_str(), d.message.size(),
-                                     d.errorText.c_str(), d.errorText.size()};
+    *diagnostic = corvane_diagnostic{d.code.c_str(),
+                                     d.code.size(),
+                                     d.severity == corvane::Severity::Error,
+                                     d.line,
+                                     d.column,
+                                     d.token.c_str(),
+                                     d.token.size(),
+                                     d.message.c_str(),
+                                     d.message.size(),
+                                     d.errorText.c_str(),
+                                     d.errorText.size()};
     return CORVANE_OK;
   });
 }
@@ -578,8 +585,7 @@ corvane_status corvane_symbol_size(const corvane_symbol* symbol, size_t* width, 
   });
 }
 
-corvane_status corvane_symbol_quiet_zones(const corvane_symbol* symbol, int* left, int* right, int* top,
-                                          int* bottom) {
+corvane_status corvane_symbol_quiet_zones(const corvane_symbol* symbol, int* left, int* right, int* top, int* bottom) {
   return Guard([&] {
     if (corvane_status s = Check(symbol, Tag::Symbol); s != CORVANE_OK) return s;
     if (left == nullptr || right == nullptr || top == nullptr || bottom == nullptr) return CORVANE_E_NULL;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "evaluador/RunningSums.h"
-#include "evaluador/Rules.h"
 #include "evaluador/Routes.h"
+#include "evaluador/Rules.h"
+#include "evaluador/RunningSums.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "platform/PathSeparator.h"
 
@@ -93,7 +93,8 @@ Value TEvaluadorFormulas::AskString(std::span<const std::string_view> argumentos
     if (whole > 0) limit = whole >= 9.0e18 ? static_cast<long long>(9.0e18) : static_cast<long long>(whole);
   }
   if (HashHasKey(answers, prompt)) answer = ValorAString(HashGet(answers, prompt));
-  if (limit > 0 && static_cast<unsigned long long>(limit) < answer.size()) answer.resize(static_cast<std::size_t>(limit));
+  if (limit > 0 && static_cast<unsigned long long>(limit) < answer.size())
+    answer.resize(static_cast<std::size_t>(limit));
   return Value(std::move(answer));
 }
 

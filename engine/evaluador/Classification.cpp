@@ -68,24 +68,17 @@ Value ClassificationNode::ToHash() const {
   h.Set("tipo", Value(KindName(kind)));
   switch (kind) {
     case Classified::Literal:
-    case Classified::Leaf:
-      break;
-    case Classified::Not:
-      h.Set("expresion", Value(negated));
-      break;
+    case Classified::Leaf: break;
+    case Classified::Not: h.Set("expresion", Value(negated)); break;
     case Classified::Or:
     case Classified::And:
-    case Classified::Sum:
-      h.Set("partes", TextArray(parts));
-      break;
+    case Classified::Sum: h.Set("partes", TextArray(parts)); break;
     case Classified::Comparison:
       h.Set("left", Value(comparison.left));
       h.Set("operator", Value(comparison.op));
       h.Set("right", Value(comparison.right));
       break;
-    case Classified::Arithmetic:
-      h.Set("partes", PairArray(pairs));
-      break;
+    case Classified::Arithmetic: h.Set("partes", PairArray(pairs)); break;
     case Classified::Call:
       h.Set("funcion", Value(name));
       h.Set("argumentos", TextArray(arguments));

@@ -69,14 +69,10 @@ class CompiledEvaluator {
     TEvaluadorFormulas::DepthGuard guard(engine_, node.levels);
     if (guard.Exceeded()) return out = engine_.ErrorValue(Value(rules::InvalidExpressionText(node.text)));
     switch (node.kind) {
-      case NodeKind::Value:
-        return node.value;
-      case NodeKind::Variable:
-        return Variable(node, out);
-      case NodeKind::Comparison:
-        return Comparison(node, out);
-      case NodeKind::Not:
-        return out = Value(!Holds(node, node.children[0]));
+      case NodeKind::Value: return node.value;
+      case NodeKind::Variable: return Variable(node, out);
+      case NodeKind::Comparison: return Comparison(node, out);
+      case NodeKind::Not: return out = Value(!Holds(node, node.children[0]));
       case NodeKind::And:
         for (const CompiledNode& child : node.children) {
           if (!Holds(node, child)) return out = Value(false);
@@ -87,24 +83,16 @@ class CompiledEvaluator {
           if (Holds(node, child)) return out = Value(true);
         }
         return out = Value(false);
-      case NodeKind::Sum:
-        return Sum(node, out);
-      case NodeKind::If:
-        return If(node, out);
+      case NodeKind::Sum: return Sum(node, out);
+      case NodeKind::If: return If(node, out);
       case NodeKind::EngineFunction:
         return out = engine_.ResolverFuncionInternaMotor(node.name, node.details->arguments, variables_);
-      case NodeKind::Function:
-        return Function(node, out);
-      case NodeKind::Arithmetic:
-        return Arithmetic(node, out);
-      case NodeKind::Leaf:
-        return out = engine_.ResolverArgumentoFuncion(node.text, variables_);
-      case NodeKind::Subplan:
-        return Eval(node.details->subplan->root, out);
-      case NodeKind::Failure:
-        return out = engine_.ErrorValue(Value(node.text));
-      case NodeKind::Reentry:
-        return out = engine_.EvaluateFormulaText(node.text, variables_);
+      case NodeKind::Function: return Function(node, out);
+      case NodeKind::Arithmetic: return Arithmetic(node, out);
+      case NodeKind::Leaf: return out = engine_.ResolverArgumentoFuncion(node.text, variables_);
+      case NodeKind::Subplan: return Eval(node.details->subplan->root, out);
+      case NodeKind::Failure: return out = engine_.ErrorValue(Value(node.text));
+      case NodeKind::Reentry: return out = engine_.EvaluateFormulaText(node.text, variables_);
     }
     return out = Value();
   }
@@ -230,9 +218,9 @@ class CompiledEvaluator {
   }
 
   // FindVariable with a memory. Report code passes record after record with the same fields, often the very
-  // same hash refilled, so the site remembers where it found its name; while the hash's keys are unchanged the entry there is the one
-  // both lookups would find again, and the lookups are skipped. Inlined, with its name comparison, into the
-  // variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
+  // same hash refilled, so the site remembers where it found its name; while the hash's keys are unchanged the entry
+  // there is the one both lookups would find again, and the lookups are skipped. Inlined, with its name comparison,
+  // into the variable reading and the numeric route: left to the compiler, a second caller made both out-of-line calls
   // and a plan of one variable 4 % dearer.
   template <typename Site>
   [[gnu::always_inline]] const Value* Locate(const Site& site) {
@@ -340,18 +328,12 @@ class CompiledEvaluator {
 
   bool NumericPart(const CompiledNode& node, NumberValue& result) {
     switch (node.kind) {
-      case NodeKind::Variable:
-        return NumberIn(Locate(NodeSite{node}), result);
-      case NodeKind::Value:
-        return NumberIn(&node.value, result);
-      case NodeKind::Arithmetic:
-        return NumericArithmetic(node, result);
-      case NodeKind::Sum:
-        return NumericSum(node, result);
-      case NodeKind::Subplan:
-        return NumericPart(node.details->subplan->root, result);
-      default:
-        return false;
+      case NodeKind::Variable: return NumberIn(Locate(NodeSite{node}), result);
+      case NodeKind::Value: return NumberIn(&node.value, result);
+      case NodeKind::Arithmetic: return NumericArithmetic(node, result);
+      case NodeKind::Sum: return NumericSum(node, result);
+      case NodeKind::Subplan: return NumericPart(node.details->subplan->root, result);
+      default: return false;
     }
   }
   static bool NumberIn(const Value* value, NumberValue& result) {
@@ -363,12 +345,9 @@ class CompiledEvaluator {
   // its slot.
   bool NumericOperand(const CompiledNode& node, OperandWalk& walk, std::size_t k, NumberValue& result) {
     switch (walk.SourceOf(k)) {
-      case OperandSource::Child:
-        return NumericPart(walk.NextChild(), result);
-      case OperandSource::Variable:
-        return NumberIn(Locate(HeldSite{walk.NextVariable(), node.text}), result);
-      case OperandSource::Held:
-        break;
+      case OperandSource::Child: return NumericPart(walk.NextChild(), result);
+      case OperandSource::Variable: return NumberIn(Locate(HeldSite{walk.NextVariable(), node.text}), result);
+      case OperandSource::Held: break;
     }
     return NumberIn(&node.details->slots[k], result);
   }

@@ -35,11 +35,11 @@ enum class NodeKind : std::uint8_t {
   EngineFunction,  // the argument texts, unevaluated
   Function,        // children: one per argument
   // Nodes of formulas without a plan.
-  Arithmetic,      // children: the operands not held in place; `ops`: the operator before each operand
-  Leaf,            // an operand read when evaluated (an "@" reference, an operand that is no identifier)
-  Subplan,         // a part that has a plan of its own: that plan, one level further down
-  Failure,         // an error value fixed by the text (an IF with other than three arguments)
-  Reentry,         // a part nested too deep to compile: evaluated through EvaluarFormula, which cuts it off
+  Arithmetic,  // children: the operands not held in place; `ops`: the operator before each operand
+  Leaf,        // an operand read when evaluated (an "@" reference, an operand that is no identifier)
+  Subplan,     // a part that has a plan of its own: that plan, one level further down
+  Failure,     // an error value fixed by the text (an IF with other than three arguments)
+  Reentry,     // a part nested too deep to compile: evaluated through EvaluarFormula, which cuts it off
 };
 
 struct CompiledPlan;
@@ -147,7 +147,7 @@ struct NodeDetails {
   std::shared_ptr<const void> textHolder;
   // EngineFunction: argument texts; Arithmetic: each operand's text; Comparison with kOtherSpelling: the operator
   std::vector<std::string_view> arguments;
-  const CompiledPlan* subplan = nullptr;    // Subplan: the plan, kept alive as the text holder
+  const CompiledPlan* subplan = nullptr;  // Subplan: the plan, kept alive as the text holder
   // Sum, Function: one value per operand. The constant operands are written once, when the node is built, and
   // never written again; the other slots take their operand's value on every evaluation and are reused.
   // Arithmetic: the same layout when some operand is constant, else empty; only the constants are ever read.
@@ -182,12 +182,12 @@ struct CompiledNode {
   std::uint8_t variableLevels = 0;
   rules::CompareOp compareOp = rules::CompareOp::Invalid;
   std::uint8_t opSpelling = kOtherSpelling;  // Comparison: the operator as written, see Operator()
-  HeldSide heldSide = HeldSide::None;  // Comparison
+  HeldSide heldSide = HeldSide::None;        // Comparison
   // Set once, when the node is built; bit-fields, so that the operator's spelling fits before `foundAt` and a
   // node stays 160 bytes.
-  bool textConditions : 1 = false;  // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
-  bool settled : 1 = false;          // a condition decided by its words: `value` holds the logical, nothing evaluates
-  bool formulaVariable : 1 = false;  // Variable: written with VAR. or SUM., so a text is a formula
+  bool textConditions : 1 = false;    // Not, And, Or, If: conditions judged as condition texts, not by plan truthiness
+  bool settled : 1 = false;           // a condition decided by its words: `value` holds the logical, nothing evaluates
+  bool formulaVariable : 1 = false;   // Variable: written with VAR. or SUM., so a text is a formula
   mutable bool slotsBusy = false;     // Sum, Function: the node is being evaluated further up the stack
   mutable bool foundLoosely = false;  // Variable: found by the case-insensitive match, not under its own name
   // If holding its condition in place (see `branches`): the levels the comparison counted as a node of its own.
@@ -199,7 +199,7 @@ struct CompiledNode {
   // Variable: where the name was last found, valid while that hash keeps the same keys (see Hash::keysIdentity).
   mutable std::uint32_t foundAt = 0;
   mutable std::uint64_t foundInKeys = 0;
-  Value value;                 // Value; settled conditions; Comparison: the side held in place
+  Value value;  // Value; settled conditions; Comparison: the side held in place
   // Variable: the name as written; functions: the normalised name; Comparison with BothVariables: the left
   // variable's name and then the right one's.
   std::string name;
@@ -222,7 +222,7 @@ struct CompiledNode {
   // The same name trimmed and upper-cased, for the case-insensitive match.
   [[nodiscard]] std::string_view NormalisedName() const {
     return details != nullptr && !details->normalisedName.empty() ? std::string_view(details->normalisedName)
-                                                                   : VariableName();
+                                                                  : VariableName();
   }
   // Comparison with BothVariables: the right variable's name (only names in their normalised form are held so).
   [[nodiscard]] std::string_view SecondName() const {
@@ -278,15 +278,9 @@ void ForEachOperand(const CompiledNode& node, Held held, Variable variable, Chil
   OperandWalk walk(node);
   for (std::size_t k = 0; k < slots.size(); ++k) {
     switch (walk.SourceOf(k)) {
-      case OperandSource::Child:
-        child(walk.NextChild());
-        break;
-      case OperandSource::Variable:
-        variable(walk.NextVariable());
-        break;
-      case OperandSource::Held:
-        held(slots[k]);
-        break;
+      case OperandSource::Child: child(walk.NextChild()); break;
+      case OperandSource::Variable: variable(walk.NextVariable()); break;
+      case OperandSource::Held: held(slots[k]); break;
     }
   }
 }

@@ -262,19 +262,15 @@ void HoldOperands(CompiledNode& node, bool alwaysSlots) {
 // The levels a node spans on the numeric route, or -1 when the route cannot read it.
 int NumericSpan(const CompiledNode& node) {
   switch (node.kind) {
-    case NodeKind::Variable:
-      return node.levels;
-    case NodeKind::Value:
-      return node.value.IsNumber() && !node.settled ? node.levels : -1;
+    case NodeKind::Variable: return node.levels;
+    case NodeKind::Value: return node.value.IsNumber() && !node.settled ? node.levels : -1;
     case NodeKind::Sum:
-    case NodeKind::Arithmetic:
-      return node.numericLevels == 0 ? -1 : node.numericLevels;
+    case NodeKind::Arithmetic: return node.numericLevels == 0 ? -1 : node.numericLevels;
     case NodeKind::Subplan: {
       const int root = NumericSpan(node.details->subplan->root);
       return root < 0 ? -1 : node.levels + root;
     }
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -282,9 +278,8 @@ int NumericSpan(const CompiledNode& node) {
 // numeric route, so such a node never takes it.
 void SetNumericLevels(CompiledNode& node) {
   node.numericLevels = 0;
-  if (node.details != nullptr &&
-      !std::all_of(node.details->slots.begin(), node.details->slots.end(),
-                   [](const Value& slot) { return slot.IsNil() || slot.IsNumber(); })) {
+  if (node.details != nullptr && !std::all_of(node.details->slots.begin(), node.details->slots.end(),
+                                              [](const Value& slot) { return slot.IsNil() || slot.IsNumber(); })) {
     return;
   }
   int deepest = node.heldLevels;
@@ -306,27 +301,20 @@ void SetNumericLevels(CompiledNode& node) {
 
 void PlaceOperands(CompiledNode& node) {
   switch (node.kind) {
-    case NodeKind::Comparison:
-      PlaceComparisonOperands(node);
-      return;
+    case NodeKind::Comparison: PlaceComparisonOperands(node); return;
     // A sum or a call always has its value buffer: the slots of evaluated operands are reused as scratch. An
     // arithmetic node evaluates its operands into scratch of its own, so it has slots only to hold constants.
     case NodeKind::Sum:
       HoldOperands(node, true);
       SetNumericLevels(node);
       return;
-    case NodeKind::Function:
-      HoldOperands(node, true);
-      return;
-    case NodeKind::If:
-      HoldChoice(node);
-      return;
+    case NodeKind::Function: HoldOperands(node, true); return;
+    case NodeKind::If: HoldChoice(node); return;
     case NodeKind::Arithmetic:
       HoldOperands(node, false);
       SetNumericLevels(node);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -337,14 +325,13 @@ std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
   std::size_t bytes = ValueHeapBytes(node.value) + StringHeapBytes(node.name) + vectorBytes(node.children);
   if (const NodeDetails* details = node.details.get()) {
     bytes += HeapBlockBytes(sizeof(NodeDetails)) + StringHeapBytes(details->ops) + vectorBytes(details->arguments) +
-             vectorBytes(details->slots) + vectorBytes(details->sources) +
-             vectorBytes(details->variables);
+             vectorBytes(details->slots) + vectorBytes(details->sources) + vectorBytes(details->variables);
     bytes += StringHeapBytes(details->normalisedName);
     for (const Value& slot : details->slots) bytes += ValueHeapBytes(slot);
   }
   if (const HeldBranches* branches = node.branches.get()) {
-    bytes += HeapBlockBytes(sizeof(HeldBranches)) + ValueHeapBytes(branches->whenTrue) +
-             ValueHeapBytes(branches->whenFalse);
+    bytes +=
+        HeapBlockBytes(sizeof(HeldBranches)) + ValueHeapBytes(branches->whenTrue) + ValueHeapBytes(branches->whenFalse);
   }
   for (const CompiledNode& child : node.children) bytes += CompiledNodeHeapBytes(child);
   return bytes;

@@ -86,18 +86,15 @@ std::optional<CompiledNode> Compiler::Node(std::string_view text, int depth) {
         return node;
       }
       return Leaf(*c, text);
-    case Classified::Comparison:
-      return Comparison(std::move(node), *c, depth);
+    case Classified::Comparison: return Comparison(std::move(node), *c, depth);
     case Classified::Not: {
       // The negated text keeps the blanks after the "!" or "NOT"; the walk reads it trimmed, and so must the
       // plan, or "! ! 1 == 2" would be classified as a comparison of "! 1" with 2.
       const std::string_view negated[] = {Planning() ? TrimView(c->negated) : c->negated};
       return Conditions(std::move(node), NodeKind::Not, negated, depth);
     }
-    case Classified::And:
-      return Conditions(std::move(node), NodeKind::And, c->parts, depth);
-    case Classified::Or:
-      return Conditions(std::move(node), NodeKind::Or, c->parts, depth);
+    case Classified::And: return Conditions(std::move(node), NodeKind::And, c->parts, depth);
+    case Classified::Or: return Conditions(std::move(node), NodeKind::Or, c->parts, depth);
     case Classified::Sum:
       if (Planning()) {
         // named by the error value of an overlong concatenation; its variables are held as ranges of it
@@ -108,8 +105,7 @@ std::optional<CompiledNode> Compiler::Node(std::string_view text, int depth) {
     case Classified::Arithmetic:
       if (Planning()) return Refuse(text, "subtraction, multiplication and division are evaluated without a plan");
       return Arithmetic(std::move(node), *c, depth);
-    case Classified::Call:
-      return Call(std::move(node), c, text, depth);
+    case Classified::Call: return Call(std::move(node), c, text, depth);
   }
   return node;
 }
@@ -233,8 +229,7 @@ std::optional<CompiledNode> Compiler::Arithmetic(CompiledNode node, const Classi
 std::optional<CompiledNode> Compiler::Call(CompiledNode node, const ClassificationNodePtr& c, std::string_view text,
                                            int depth) {
   switch (rules::RouteOfCall(c->key, c->name)) {
-    case rules::CallRoute::Choice:
-      return Choice(std::move(node), *c, text, depth);
+    case rules::CallRoute::Choice: return Choice(std::move(node), *c, text, depth);
     case rules::CallRoute::EngineInternal: {
       node.kind = NodeKind::EngineFunction;
       node.name = c->name;
@@ -243,8 +238,7 @@ std::optional<CompiledNode> Compiler::Call(CompiledNode node, const Classificati
       details.arguments = c->arguments;
       return node;
     }
-    case rules::CallRoute::Library:
-      break;
+    case rules::CallRoute::Library: break;
   }
   node.name = c->name;
   return Operands(std::move(node), NodeKind::Function, c->arguments, depth);

@@ -76,10 +76,8 @@ class Compiler {
   std::optional<CompiledNode> Operands(CompiledNode node, NodeKind kind, std::span<const std::string_view> texts,
                                        int depth);
   std::optional<CompiledNode> Arithmetic(CompiledNode node, const ClassificationNode& c, int depth);
-  std::optional<CompiledNode> Call(CompiledNode node, const ClassificationNodePtr& c, std::string_view text,
-                                   int depth);
-  std::optional<CompiledNode> Choice(CompiledNode node, const ClassificationNode& c, std::string_view text,
-                                     int depth);
+  std::optional<CompiledNode> Call(CompiledNode node, const ClassificationNodePtr& c, std::string_view text, int depth);
+  std::optional<CompiledNode> Choice(CompiledNode node, const ClassificationNode& c, std::string_view text, int depth);
 
   // Plan: no plan, for the reason given, the part named (the first refusal met is the deepest along the first
   // failing branch, since every part is built in order and a refusal ends the build).

@@ -93,7 +93,7 @@ TEvaluadorFormulas& TEvaluadorFormulas::SetFuncFormulas(std::shared_ptr<TFuncFor
 namespace {
 
 constexpr std::string_view kDefaultStateKeys[] = {
-    "nPaginaActual",    "nTotalPaginas",     "lTotalPaginasConocido", "lLastPageDisponible", "nIndiceRegistro",
+    "nPaginaActual",   "nTotalPaginas",     "lTotalPaginasConocido", "lLastPageDisponible", "nIndiceRegistro",
     "nTotalRegistros", "hRegistroAnterior", "hRegistroSiguiente",    "hPaginacionPorClave",
 };
 constexpr std::size_t kDefaultStateSize = std::size(kDefaultStateKeys);

@@ -8,9 +8,9 @@
 // formula variables can exhaust the stack, and none answers a normal-looking value after being cut off.
 #include <span>
 
-#include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
 #include "evaluador/Compiler.h"
+#include "evaluador/Routes.h"
 #include "evaluador/Rules.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -108,8 +108,9 @@ Value TEvaluadorFormulas::EvaluarCondicion(const Value& condicion, const Value& 
   Value result = Value::NewHash();
   result.HashRef()->Reserve(2);
   result.HashRef()->Set("lVisible", Value(r.holds));
-  result.HashRef()->Set("cMotivo", Value(r.holds ? std::string_view() : r.invalid ? kInvalidConditionReason
-                                                                                   : kFalseConditionReason));
+  result.HashRef()->Set("cMotivo", Value(r.holds     ? std::string_view()
+                                         : r.invalid ? kInvalidConditionReason
+                                                     : kFalseConditionReason));
   return result;
 }
 
@@ -141,8 +142,7 @@ Value TEvaluadorFormulas::ResolverIIf(std::string_view formula, std::span<const 
 }
 
 // Left to right over the pairs; a failing step names its own operand text.
-Value TEvaluadorFormulas::EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares,
-                                                     const Value& variables) {
+Value TEvaluadorFormulas::EvaluarOperacionAritmetica(std::span<const ArithmeticPart> pares, const Value& variables) {
   if (pares.empty()) return Value();
   Value running = EvaluateFormulaText(pares.front().operand, variables);
   for (std::size_t k = 1; k < pares.size(); ++k) {

@@ -34,8 +34,8 @@ std::size_t NodeBytes(const ClassificationNode& node) {
 }  // namespace
 
 std::size_t FormulaTextHash::SampledHash(std::string_view text) noexcept {
-  constexpr std::size_t kEdge = 256;     // the head and the tail, where formulas of one template differ most
-  constexpr std::size_t kStretch = 32;   // each sample in between
+  constexpr std::size_t kEdge = 256;    // the head and the tail, where formulas of one template differ most
+  constexpr std::size_t kStretch = 32;  // each sample in between
   constexpr std::size_t kStretches = 8;
   std::size_t h = HashText(text.substr(0, kEdge)) ^ (text.size() * 0x9E3779B97F4A7C15ULL);
   const auto mix = [&h](std::string_view part) {
@@ -55,8 +55,7 @@ std::size_t StringHeapBytes(const std::string& text) {
 
 std::size_t ValueHeapBytes(const Value& value) {
   switch (value.kind()) {
-    case Kind::Text:
-      return StringHeapBytes(value.Text());
+    case Kind::Text: return StringHeapBytes(value.Text());
     case Kind::Array: {
       const Array& elements = *value.ArrayRef();
       std::size_t bytes = HeapBlockBytes(sizeof(Array) + 2 * sizeof(void*)) + VectorHeapBytes(elements.items());
@@ -69,8 +68,7 @@ std::size_t ValueHeapBytes(const Value& value) {
       for (const auto& [key, entry] : hash) bytes += StringHeapBytes(key) + ValueHeapBytes(entry);
       return bytes;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

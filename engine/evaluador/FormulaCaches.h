@@ -354,8 +354,7 @@ class FormulaCacheView {
 
 inline const ClassificationNodePtr& NodeOfSlot(const FormulaCaches::ClassificationSlot& slot) { return slot.node; }
 inline const Value& PlanOfSlot(const FormulaCaches::PlanSlot& slot) { return slot.PlanValue(); }
-using ClassificationCacheView =
-    FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr, &NodeOfSlot>;
+using ClassificationCacheView = FormulaCacheView<FormulaCaches::ClassificationSlot, ClassificationNodePtr, &NodeOfSlot>;
 using PlanCacheView = FormulaCacheView<FormulaCaches::PlanSlot, Value, &PlanOfSlot>;
 
 }  // namespace corvane

@@ -99,7 +99,8 @@ class Outliner {
       case Classified::Or:
       case Classified::And:
       case Classified::Sum:
-        for (std::size_t i = 0; i < c.parts.size(); ++i) parts.emplace_back("part " + std::to_string(i + 1), c.parts[i]);
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+          parts.emplace_back("part " + std::to_string(i + 1), c.parts[i]);
         break;
       case Classified::Comparison:
         parts.emplace_back("left", c.comparison.left);
@@ -107,9 +108,10 @@ class Outliner {
         break;
       case Classified::Arithmetic:
         for (std::size_t i = 0; i < c.pairs.size(); ++i) {
-          parts.emplace_back(i == 0 ? std::string("operand 1")
-                                    : "operand " + std::to_string(i + 1) + " (after " + std::string(1, c.pairs[i].op) + ")",
-                             c.pairs[i].operand);
+          parts.emplace_back(
+              i == 0 ? std::string("operand 1")
+                     : "operand " + std::to_string(i + 1) + " (after " + std::string(1, c.pairs[i].op) + ")",
+              c.pairs[i].operand);
         }
         break;
       case Classified::Call: {
@@ -136,7 +138,9 @@ class Outliner {
 
 }  // namespace
 
-bool OutlineNode::IsLeaf() const { return node && (node->kind == Classified::Literal || node->kind == Classified::Leaf); }
+bool OutlineNode::IsLeaf() const {
+  return node && (node->kind == Classified::Literal || node->kind == Classified::Leaf);
+}
 
 FormulaOutline OutlineFormula(TEvaluadorFormulas& engine, std::string_view formula, const Value* variables) {
   return Outliner(engine, formula, variables).Run();

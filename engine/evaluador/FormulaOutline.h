@@ -23,15 +23,15 @@ inline constexpr int kMaxOutlineDepth = 40;
 inline constexpr std::size_t kMaxOutlineNodes = 400;
 
 struct OutlineNode {
-  std::string role;      // "formula", "part 2", "left", "argument 1", "negated", "condition", ...
-  std::string rawText;   // the part as its parent holds it (what the compiler builds)
-  std::string text;      // as the evaluator classifies it: trimmed, redundant outer parentheses removed
+  std::string role;     // "formula", "part 2", "left", "argument 1", "negated", "condition", ...
+  std::string rawText;  // the part as its parent holds it (what the compiler builds)
+  std::string text;     // as the evaluator classifies it: trimmed, redundant outer parentheses removed
   std::size_t offset = std::string::npos;     // byte offset of `text` in the formula
   std::size_t rawOffset = std::string::npos;  // byte offset of `rawText`
   ClassificationNodePtr node;
   rules::LeafKind leaf = rules::LeafKind::Invalid;  // for leaves (Literal and Argumento nodes)
   std::vector<OutlineNode> children;
-  bool cut = false;      // the walk stopped here (depth or size bound)
+  bool cut = false;  // the walk stopped here (depth or size bound)
 
   [[nodiscard]] bool IsLeaf() const;
   [[nodiscard]] bool Is(ClassificationNode::Kind kind) const { return node && node->kind == kind; }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "evaluador/Routes.h"
 #include "evaluador/CompiledForm.h"
 #include "evaluador/Compiler.h"
+#include "evaluador/Routes.h"
 #include "evaluador/Rules.h"
 
 namespace corvane {
@@ -66,8 +66,7 @@ const Value& FormulaCaches::PlanSlot::PlanValue() const {
 
 // The compiled form of a whole formula without plan is made when the formula is first evaluated and kept
 // beside the false of its plan entry. The form is named to `run`, which keeps it alive while it runs.
-const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot,
-                                                           std::string_view strippedText,
+const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSlot& slot, std::string_view strippedText,
                                                            FormulaCaches::RunScope& run) {
   if (slot.form != nullptr) {
     run.Runs(*slot.form);

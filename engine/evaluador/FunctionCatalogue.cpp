@@ -17,8 +17,8 @@ constexpr auto kEngineFunctions = std::to_array<FunctionFacts>({
     {"IF", "IF", 3, 3, "condition, value if true, value if false",
      "The second argument when the condition holds, else the third; only the chosen one is evaluated.",
      "IF(1 > 0, \"yes\", \"no\")", CallRoute::Choice},
-    {"IIF", "IIF", 3, 3, "condition, value if true, value if false", "The same as IF.",
-     "IIF(1 > 0, \"yes\", \"no\")", CallRoute::Choice},
+    {"IIF", "IIF", 3, 3, "condition, value if true, value if false", "The same as IF.", "IIF(1 > 0, \"yes\", \"no\")",
+     CallRoute::Choice},
     {"COND", "Cond", 3, 3, "condition, value if true, value if false", "The same as IF.",
      "Cond(1 > 0, \"yes\", \"no\")", CallRoute::Choice},
     {"PAGE", "Page", 0, 0, "", "The current page number of the report run.", "Page()", CallRoute::EngineInternal},
@@ -49,8 +49,7 @@ constexpr auto kEngineFunctions = std::to_array<FunctionFacts>({
     {"RECNO", "Recno", 0, 0, "", "The current record's number, from 1.", "Recno()", CallRoute::EngineInternal},
     {"RECCOUNT", "Reccount", 0, 0, "", "The number of records of the run.", "Reccount()", CallRoute::EngineInternal},
     {"GROUPCHANGED", "GroupChanged", 1, 1, "group key expression",
-     "True when the group key differs from the previous record's.", "GroupChanged(Recno())",
-     CallRoute::EngineInternal},
+     "True when the group key differs from the previous record's.", "GroupChanged(Recno())", CallRoute::EngineInternal},
     {"ISFIRSTRECORD", "IsFirstRecord", 0, 0, "", "True on the first record of the run.", "IsFirstRecord()",
      CallRoute::EngineInternal},
     {"ISLASTRECORD", "IsLastRecord", 0, 0, "", "True on the last record of the run.", "IsLastRecord()",
@@ -63,8 +62,8 @@ const std::vector<FunctionFacts>& AllFunctions() {
   static const std::vector<FunctionFacts> all = [] {
     std::vector<FunctionFacts> functions(kEngineFunctions.begin(), kEngineFunctions.end());
     for (const TFuncFormulas::LibraryFunction& f : TFuncFormulas::Catalogue()) {
-      functions.push_back({f.key, f.display, f.fewest, f.most, f.arguments, f.description, f.example,
-                           CallRoute::Library});
+      functions.push_back(
+          {f.key, f.display, f.fewest, f.most, f.arguments, f.description, f.example, CallRoute::Library});
     }
     return functions;
   }();

@@ -36,8 +36,8 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
-      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
-                        std::toupper(static_cast<unsigned char>(b[j - 1]));
+      const bool same =
+          std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
       diagonal = above;
     }
@@ -150,7 +150,9 @@ constexpr std::size_t kMaxFindings = 1000;
 class Linter {
  public:
   Linter(TEvaluadorFormulas& engine, std::string_view formula, const Value* variables)
-      : engine_(engine), formula_(formula), variables_(variables),
+      : engine_(engine),
+        formula_(formula),
+        variables_(variables),
         outline_(OutlineFormula(engine, formula, variables)) {}
 
   LintReport Run() {
@@ -350,10 +352,12 @@ class Linter {
       const std::string argument = Trim(call.arguments.front());
       Add("constant-over-records", Severity::Warning, node.offset, node.text,
           call.key == "SUM"
-              ? "Sum(" + argument + ") sums an expression without any variable, the same for every record: it only "
-                "counts records times that value; sum a field such as Sum(QTY * PRICE)"
-              : "GroupChanged(" + argument + ") watches an expression without any variable, the same for every "
-                "record: it is true on the first record only; watch a field such as GroupChanged(CUSTOMER)");
+              ? "Sum(" + argument +
+                    ") sums an expression without any variable, the same for every record: it only "
+                    "counts records times that value; sum a field such as Sum(QTY * PRICE)"
+              : "GroupChanged(" + argument +
+                    ") watches an expression without any variable, the same for every "
+                    "record: it is true on the first record only; watch a field such as GroupChanged(CUSTOMER)");
     }
   }
 
@@ -416,8 +420,9 @@ class Linter {
     for (std::size_t i = 1; i < pares.size(); ++i) {
       if (quotient && (pares[i].op == '*' || pares[i].op == '/')) {
         Add("quotient-precision", Severity::Warning, node.offset, node.text,
-            "the quotient in " + Quoted(node.text) + " is kept with 2 decimals before the next step uses it, so "
-            "digits are lost (1 / 3 * 3 gives 0.99); multiply first and divide last");
+            "the quotient in " + Quoted(node.text) +
+                " is kept with 2 decimals before the next step uses it, so "
+                "digits are lost (1 / 3 * 3 gives 0.99); multiply first and divide last");
         return;
       }
       quotient = pares[i].op == '/';
@@ -486,7 +491,8 @@ class Linter {
     }
     if (node.leaf == LeafKind::Name && StartsWith(upper, "LL.COLOR.")) {
       Add("unknown-colour", Severity::Error, node.offset, node.text,
-          Quoted(node.text) + " is not one of the 16 LL.Color constants; for another colour write RGB(red, green, blue)")
+          Quoted(node.text) +
+              " is not one of the 16 LL.Color constants; for another colour write RGB(red, green, blue)")
           .errorText = rules::NotFoundText(node.text);
     } else if (node.leaf == LeafKind::Name && variables_ != nullptr) {
       std::string message = Quoted(node.text) + " is not among the variables";
@@ -534,7 +540,8 @@ class Linter {
       });
       if (reason == found_.end()) continue;
       reason->errorText = leaf.error;
-      std::erase_if(found_, [&](const Diagnostic& d) { return d.code == "invalid-expression" && d.offset == leaf.offset; });
+      std::erase_if(found_,
+                    [&](const Diagnostic& d) { return d.code == "invalid-expression" && d.offset == leaf.offset; });
     }
   }
 

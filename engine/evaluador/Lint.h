@@ -28,14 +28,14 @@ enum class Severity : std::uint8_t {
 };
 
 struct Diagnostic {
-  std::string code;        // stable, kebab-case: "single-equals", "unknown-function", ...
+  std::string code;  // stable, kebab-case: "single-equals", "unknown-function", ...
   Severity severity = Severity::Warning;
   std::size_t offset = 0;  // byte offset in the formula
   std::size_t line = 1;    // 1-based; columns count UTF-8 characters
   std::size_t column = 1;
-  std::string token;       // the text at fault, as written
-  std::string message;     // what is wrong and what to write instead
-  std::string errorText;   // the error value the engine answers there ("[...]"), or "" when none is known
+  std::string token;      // the text at fault, as written
+  std::string message;    // what is wrong and what to write instead
+  std::string errorText;  // the error value the engine answers there ("[...]"), or "" when none is known
 };
 
 struct LintReport {

@@ -182,12 +182,9 @@ class PlanHashLoader {
 // The plan hash of a compiled plan node: `tipo` first, then the node's fields in their fixed order.
 Value PlanHashOf(const CompiledNode& node) {
   switch (node.kind) {
-    case NodeKind::Value:
-      return ValueNodeHash(node.value);
-    case NodeKind::Variable:
-      return VariableNodeHash(node.name);
-    case NodeKind::Comparison:
-      return ComparisonHash(node);
+    case NodeKind::Value: return ValueNodeHash(node.value);
+    case NodeKind::Variable: return VariableNodeHash(node.name);
+    case NodeKind::Comparison: return ComparisonHash(node);
     case NodeKind::Not: {
       Value hash = MakeNodeHash("not");
       hash.HashRef()->Set("child", PlanHashOf(node.children[0]));
@@ -229,8 +226,7 @@ Value PlanHashOf(const CompiledNode& node) {
       hash.HashRef()->Set("children", ChildrenArray(node));
       return hash;
     }
-    default:
-      return {};  // nodes of formulas without a plan have no plan hash
+    default: return {};  // nodes of formulas without a plan have no plan hash
   }
 }
 

@@ -9,7 +9,6 @@ namespace {
 
 using Classified = ClassificationNode::Kind;
 
-
 // A parenthesised group is built as it stands in its parent, so it is the group that has no plan.
 bool IsParenthesisedGroup(const OutlineNode& node) {
   const std::string_view raw = TrimView(node.rawText);
@@ -47,8 +46,8 @@ PlanBlocker WhyNoPlan(TEvaluadorFormulas& engine, const FormulaOutline& outline)
   PlanBlocker b;
   const bool group = IsParenthesisedGroup(*blocker);
   b.text = group ? Trim(blocker->rawText) : blocker->text;
-  b.offset = group ? blocker->rawOffset + (blocker->rawText.size() - TrimView(blocker->rawText).size())
-                   : blocker->offset;
+  b.offset =
+      group ? blocker->rawOffset + (blocker->rawText.size() - TrimView(blocker->rawText).size()) : blocker->offset;
   // The root is compiled as the engine compiles a formula, stripped; a part as it stands in its parent.
   b.reason = NoPlanReason(engine, *blocker, blocker == &outline.root ? blocker->text : blocker->rawText);
   return b;

@@ -15,8 +15,23 @@ namespace corvane {
 namespace {
 
 enum class InternalFunction {
-  Page, Pages, TotalPages, LastPage, PageBy, TotalPagesBy, LastPageBy, AskString, ProjectPath, Sum,
-  Previous, Next, Recno, Reccount, GroupChanged, IsFirstRecord, IsLastRecord,
+  Page,
+  Pages,
+  TotalPages,
+  LastPage,
+  PageBy,
+  TotalPagesBy,
+  LastPageBy,
+  AskString,
+  ProjectPath,
+  Sum,
+  Previous,
+  Next,
+  Recno,
+  Reccount,
+  GroupChanged,
+  IsFirstRecord,
+  IsLastRecord,
 };
 
 struct InternalName {
@@ -64,24 +79,15 @@ bool GroupKeyDiffers(const Value& current, const Value& previous) {
   if (current.IsNil() || previous.IsNil()) return !(current.IsNil() && previous.IsNil());
   if (current.kind() != previous.kind()) return true;
   switch (current.kind()) {
-    case Kind::Text:
-      return WithoutTrailingBlanks(current.Text()) != WithoutTrailingBlanks(previous.Text());
-    case Kind::Number:
-      return current.Number() != previous.Number();
-    case Kind::Logical:
-      return current.Logical() != previous.Logical();
-    case Kind::Date:
-      return !(current.Date() == previous.Date());
-    case Kind::Timestamp:
-      return !(current.Timestamp() == previous.Timestamp());
-    case Kind::Array:
-      return current.ArrayRef() != previous.ArrayRef();
-    case Kind::Hash:
-      return current.HashRef() != previous.HashRef();
-    case Kind::Object:
-      return current.ObjectRef() != previous.ObjectRef();
-    case Kind::Nil:
-      break;
+    case Kind::Text: return WithoutTrailingBlanks(current.Text()) != WithoutTrailingBlanks(previous.Text());
+    case Kind::Number: return current.Number() != previous.Number();
+    case Kind::Logical: return current.Logical() != previous.Logical();
+    case Kind::Date: return !(current.Date() == previous.Date());
+    case Kind::Timestamp: return !(current.Timestamp() == previous.Timestamp());
+    case Kind::Array: return current.ArrayRef() != previous.ArrayRef();
+    case Kind::Hash: return current.HashRef() != previous.HashRef();
+    case Kind::Object: return current.ObjectRef() != previous.ObjectRef();
+    case Kind::Nil: break;
   }
   return false;
 }
@@ -115,9 +121,7 @@ bool IsLastRecord(double index, double count) { return index >= 0 && count > 0 &
 
 }  // namespace
 
-bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) {
-  return FindInternalFunction(name).has_value();
-}
+bool TEvaluadorFormulas::EsFuncionInternaMotor(std::string_view name) { return FindInternalFunction(name).has_value(); }
 
 Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
                                                       std::span<const std::string_view> argumentos,
@@ -132,11 +136,9 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
   const auto page = [this] { return std::max(1.0, StateWholeNumber("nPaginaActual", 1)); };
   const auto pages = [this] { return std::max(1.0, StateWholeNumber("nTotalPaginas", 1)); };
   switch (*function) {
-    case InternalFunction::Page:
-      return Value::Integer(page());
+    case InternalFunction::Page: return Value::Integer(page());
     case InternalFunction::Pages:
-    case InternalFunction::TotalPages:
-      return Value::Integer(pages());
+    case InternalFunction::TotalPages: return Value::Integer(pages());
     case InternalFunction::LastPage: {
       const Value available = StateValue("lLastPageDisponible", Value(true));
       if (!available.IsLogical() || !available.Logical()) return Value(false);
@@ -145,34 +147,24 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
       if (!known.IsLogical() || !known.Logical()) return Value(IsLastRecord(index, count));
       return Value(page() >= pages());
     }
-    case InternalFunction::PageBy:
-      return Value::Integer(PageBy(first, variables));
-    case InternalFunction::TotalPagesBy:
-      return Value::Integer(TotalPagesBy(first, variables));
+    case InternalFunction::PageBy: return Value::Integer(PageBy(first, variables));
+    case InternalFunction::TotalPagesBy: return Value::Integer(TotalPagesBy(first, variables));
     case InternalFunction::LastPageBy: {
       const double position = PageBy(first, variables);
       return Value(position >= TotalPagesBy(first, variables));
     }
-    case InternalFunction::AskString:
-      return AskString(argumentos, variables);
-    case InternalFunction::ProjectPath:
-      return ProjectPath(argumentos, variables);
-    case InternalFunction::Sum:
-      return Sum(first, variables);
-    case InternalFunction::Recno:
-      return Value::Integer(index >= 0 ? index + 1 : 0.0);
-    case InternalFunction::Reccount:
-      return Value::Integer(std::max(0.0, count));
-    case InternalFunction::IsFirstRecord:
-      return Value(index == 0);
-    case InternalFunction::IsLastRecord:
-      return Value(IsLastRecord(index, count));
+    case InternalFunction::AskString: return AskString(argumentos, variables);
+    case InternalFunction::ProjectPath: return ProjectPath(argumentos, variables);
+    case InternalFunction::Sum: return Sum(first, variables);
+    case InternalFunction::Recno: return Value::Integer(index >= 0 ? index + 1 : 0.0);
+    case InternalFunction::Reccount: return Value::Integer(std::max(0.0, count));
+    case InternalFunction::IsFirstRecord: return Value(index == 0);
+    case InternalFunction::IsLastRecord: return Value(IsLastRecord(index, count));
     case InternalFunction::Previous:
       return EvaluarExpresionRegistroRelativo(first, variables, StateValue("hRegistroAnterior", Value::NewHash()));
     case InternalFunction::Next:
       return EvaluarExpresionRegistroRelativo(first, variables, StateValue("hRegistroSiguiente", Value::NewHash()));
-    case InternalFunction::GroupChanged:
-      return Value(GroupChanged(first, variables, index));
+    case InternalFunction::GroupChanged: return Value(GroupChanged(first, variables, index));
   }
   return {};
 }

@@ -16,8 +16,7 @@ class EngineRoutes {
  public:
   // The direct walk of the classification at every level, as if no formula had a plan: the reference that
   // compiled plans are compared against.
-  static Value EvaluateWithoutPlans(TEvaluadorFormulas& engine, const Value& formula,
-                                    const Value& variables = Value());
+  static Value EvaluateWithoutPlans(TEvaluadorFormulas& engine, const Value& formula, const Value& variables = Value());
   // A plan's hash form alone, ignoring any compiled form it carries: loaded into nodes and run.
   static Value EvaluateLoadedPlan(TEvaluadorFormulas& engine, const Value& plan, const Value& variables = Value());
   // The running sum by its definition: every detail record up to the current one evaluated afresh.

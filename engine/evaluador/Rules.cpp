@@ -109,8 +109,7 @@ std::optional<bool> ConditionWord(std::string_view text) {
 
 bool PlanTruthy(const Value& value) {
   switch (value.kind()) {
-    case Kind::Logical:
-      return value.Logical();
+    case Kind::Logical: return value.Logical();
     case Kind::Text:
       if (const std::optional<bool> word = ConditionWord(value.Text())) return *word;
       return !IsBlank(value.Text());
@@ -166,8 +165,8 @@ bool CompareRaises(const Value& left, CompareOp op, const Value& right) {
 
 bool Compare(const Value& left, CompareOp op, const Value& right) {
   if (left.IsNumber() && right.IsNumber()) {
-    return ApplyOrdering(op, Compare3(NumericReadingOfNumber(left.Num()).value,
-                                      NumericReadingOfNumber(right.Num()).value));
+    return ApplyOrdering(op,
+                         Compare3(NumericReadingOfNumber(left.Num()).value, NumericReadingOfNumber(right.Num()).value));
   }
   if (EsNumerico(left) && EsNumerico(right)) {
     return ApplyOrdering(op, Compare3(NumericReading(left).value, NumericReading(right).value));
@@ -175,30 +174,23 @@ bool Compare(const Value& left, CompareOp op, const Value& right) {
   if (left.kind() != right.kind()) return op == CompareOp::Ne;
 
   switch (left.kind()) {
-    case Kind::Number:
-      return ApplyOrdering(op, Compare3(left.Number(), right.Number()));
+    case Kind::Number: return ApplyOrdering(op, Compare3(left.Number(), right.Number()));
     case Kind::Text:
       if (op == CompareOp::Eq) return left.Text() == right.Text();
       if (op == CompareOp::Ne) return left.Text() != right.Text();
       return ApplyOrdering(op, CompareTextPrefix(left.Text(), right.Text()));
-    case Kind::Logical:
-      return ApplyOrdering(op, Compare3(left.Logical(), right.Logical()));
-    case Kind::Date:
-      return ApplyOrdering(op, Compare3(left.Date().julianDay, right.Date().julianDay));
+    case Kind::Logical: return ApplyOrdering(op, Compare3(left.Logical(), right.Logical()));
+    case Kind::Date: return ApplyOrdering(op, Compare3(left.Date().julianDay, right.Date().julianDay));
     case Kind::Timestamp: {
       const auto& l = left.Timestamp();
       const auto& r = right.Timestamp();
       const int byDay = Compare3(l.julianDay, r.julianDay);
       return ApplyOrdering(op, byDay != 0 ? byDay : Compare3(l.millisecond, r.millisecond));
     }
-    case Kind::Nil:
-      return CompareUnordered(op, true);
-    case Kind::Array:
-      return CompareUnordered(op, left.ArrayRef() == right.ArrayRef());
-    case Kind::Hash:
-      return CompareUnordered(op, left.HashRef() == right.HashRef());
-    case Kind::Object:
-      return CompareUnordered(op, left.ObjectRef() == right.ObjectRef());
+    case Kind::Nil: return CompareUnordered(op, true);
+    case Kind::Array: return CompareUnordered(op, left.ArrayRef() == right.ArrayRef());
+    case Kind::Hash: return CompareUnordered(op, left.HashRef() == right.HashRef());
+    case Kind::Object: return CompareUnordered(op, left.ObjectRef() == right.ObjectRef());
   }
   return false;
 }

@@ -100,7 +100,17 @@ class LeafLookup {
   [[nodiscard]] virtual bool HasVariable(std::string_view name) const = 0;
 };
 
-enum class LeafKind : std::uint8_t { Empty, Literal, ConditionWord, Constant, Variable, AtReference, Call, Name, Invalid };
+enum class LeafKind : std::uint8_t {
+  Empty,
+  Literal,
+  ConditionWord,
+  Constant,
+  Variable,
+  AtReference,
+  Call,
+  Name,
+  Invalid
+};
 
 struct LeafReading {
   LeafKind kind = LeafKind::Invalid;

@@ -38,13 +38,9 @@ std::optional<Value> RunningSums::Total(std::string_view expression, const Array
   const Array& elements = *records;
   while (total.counted < count) {
     switch (AddShare(expression, total, elements[total.counted])) {
-      case Share::Added:
-        break;
-      case Share::ByDefinition:
-        total.byDefinition = true;
-        return std::nullopt;
-      case Share::NotNow:
-        return std::nullopt;
+      case Share::Added: break;
+      case Share::ByDefinition: total.byDefinition = true; return std::nullopt;
+      case Share::NotNow: return std::nullopt;
     }
   }
   if (!Unchanged()) return std::nullopt;

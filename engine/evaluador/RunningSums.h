@@ -50,8 +50,8 @@ class RunningSums {
 
   // The sum of `expression` over the first `count` elements of `records` for these current variables, or
   // nothing when it cannot be shown to be the definition's.
-  [[nodiscard]] std::optional<Value> Total(std::string_view expression, const ArrayPtr& records,
-                                           std::size_t count, const Value& variables);
+  [[nodiscard]] std::optional<Value> Total(std::string_view expression, const ArrayPtr& records, std::size_t count,
+                                           const Value& variables);
   // Record shares evaluated so far, for tests and tools.
   [[nodiscard]] std::uint64_t SharesEvaluated() const { return sharesEvaluated_; }
 
@@ -65,7 +65,7 @@ class RunningSums {
 
  private:
   struct ExpressionTotal {
-    std::size_t counted = 0;               // records added so far, from the first
+    std::size_t counted = 0;  // records added so far, from the first
     NumberValue total{0.0, 0};
     std::optional<std::string> lastError;  // the last error made while counting them
     std::vector<std::string> missedNames;  // names some record lacked: the current variables must lack them too
@@ -91,9 +91,9 @@ class RunningSums {
   const TFuncFormulas* library_ = nullptr;
   const Hash* constants_ = nullptr;
   bool plansEnabled_ = true;
-  ChangeFlagPtr flag_;                        // raised by a change of the array or of a record read
-  std::vector<ChangeFlagPtr> foreignFlags_;   // other watchers' flags on containers this run relies on
-  bool unwatchable_ = false;                  // a container could not be watched: every total by definition
+  ChangeFlagPtr flag_;                       // raised by a change of the array or of a record read
+  std::vector<ChangeFlagPtr> foreignFlags_;  // other watchers' flags on containers this run relies on
+  bool unwatchable_ = false;                 // a container could not be watched: every total by definition
   std::unordered_map<std::string, ExpressionTotal, TextHash, std::equal_to<>> totals_;
   std::uint64_t sharesEvaluated_ = 0;
 };

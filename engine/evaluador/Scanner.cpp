@@ -34,8 +34,7 @@ bool MatchesUpper(std::string_view text, std::size_t pos, std::string_view op) {
 }
 
 bool IsIdentifierByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         c == '$';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '$';
 }
 
 bool IsLeadingTrimByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -114,7 +113,9 @@ std::vector<std::string> TEvaluadorFormulas::SepararTopLevel(std::string_view te
   return OwnedTexts(scanner::TopLevelParts(text, separators));
 }
 
-std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) { return SepararTopLevel(text, "+"); }
+std::vector<std::string> TEvaluadorFormulas::SepararPorSuma(std::string_view text) {
+  return SepararTopLevel(text, "+");
+}
 
 std::vector<std::string_view> scanner::ArgumentParts(std::string_view text) {
   if (IsBlank(text)) return {};
@@ -208,8 +209,8 @@ std::vector<ArithmeticPart> scanner::ArithmeticParts(std::string_view text, std:
 }
 
 std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorOperadoresAritmeticos(std::string_view text,
-                                                                               std::string_view operators,
-                                                                               bool unaryMinus) {
+                                                                                std::string_view operators,
+                                                                                bool unaryMinus) {
   std::vector<ArithmeticPair> pairs;
   for (const ArithmeticPart& part : scanner::ArithmeticParts(text, operators, unaryMinus)) {
     pairs.push_back(ArithmeticPair{std::string(part.operand), part.op});

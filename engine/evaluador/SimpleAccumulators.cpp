@@ -96,8 +96,8 @@ Reduced ReduceConditions(const Value& node) {
     }
     return {Value::NewArray(std::move(triples)), {}};
   }
-  return {{}, "the condition is a " + std::string(kind) +
-                  " plan node; only comparisons, alone or joined by .AND., reduce"};
+  return {{},
+          "the condition is a " + std::string(kind) + " plan node; only comparisons, alone or joined by .AND., reduce"};
 }
 
 }  // namespace
@@ -126,13 +126,9 @@ Value TEvaluadorFormulas::CompileSimpleAccumulatorPlan(const Value& plan) {
   return ReduceToAccumulator(plan).accumulator;
 }
 
-Value TEvaluadorFormulas::BuildSimpleAccumulatorConditions(const Value& node) {
-  return ReduceConditions(node).value;
-}
+Value TEvaluadorFormulas::BuildSimpleAccumulatorConditions(const Value& node) { return ReduceConditions(node).value; }
 
-Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) {
-  return ReduceOperand(node, {}).value;
-}
+Value TEvaluadorFormulas::BuildSimpleAccumulatorOperand(const Value& node) { return ReduceOperand(node, {}).value; }
 
 // ---- Evaluating --------------------------------------------------------------------------------------------
 
@@ -189,7 +185,7 @@ bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumul
 }
 
 Value TEvaluadorFormulas::EvaluateSimpleAccumulatorValue(const Value& accumulator, bool condition,
-                                                        const Value& variables) {
+                                                         const Value& variables) {
   const Array* elements = AccumulatorElements(accumulator);
   if (elements == nullptr) return {};
   return EvaluateSimpleAccumulatorOperand((*elements)[condition ? 1 : 2], variables);

@@ -79,7 +79,6 @@ struct Comparison {
   friend bool operator==(const Comparison&, const Comparison&) = default;
 };
 
-
 // The named colour constants, in their fixed order.
 [[nodiscard]] HashPtr LLCOLORCONSTANTS();
 // A quoted literal's body as text: doubled quotes first, then backslash escapes.
@@ -96,23 +95,23 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] std::string_view ClassName() const override { return "TEVALUADORFORMULAS"; }
 
   // ---- Data members (public, in declaration order) -------------------------------------------------------
-  Value hOpciones;                   // the caller's option hash, kept by reference
-  HashPtr hConstantes;               // upper-case name -> constant value
-  HashPtr hVariablesResolviendo;     // formula variables being resolved right now (recursion guard)
-  Value hEstadoEjecucion;            // the execution state of the report run (a hash)
+  Value hOpciones;                // the caller's option hash, kept by reference
+  HashPtr hConstantes;            // upper-case name -> constant value
+  HashPtr hVariablesResolviendo;  // formula variables being resolved right now (recursion guard)
+  Value hEstadoEjecucion;         // the execution state of the report run (a hash)
   // The two caches of formula analysis, read-only; they keep together to a byte budget (SetFormulaCacheLimit).
   // text -> classification (the key is a view into the node's `source`)
   ClassificationCacheView hFormulaPlanCache{&formulaCaches_, &FormulaCaches::classifications};
   // stripped text -> plan hash, or false (the key is a view into one of the engine's formula texts)
   PlanCacheView hExecutablePlanCache{&formulaCaches_, &FormulaCaches::plans};
-  HashPtr hResolvedVariableCache;    // formula-variable name as written -> resolved value
+  HashPtr hResolvedVariableCache;                // formula-variable name as written -> resolved value
   std::shared_ptr<TFuncFormulas> oFuncFormulas;  // the function library, or nullptr
-  std::string cLastError;            // the last error value made
+  std::string cLastError;                        // the last error value made
   bool lCreated = false;
 
   // ---- Life cycle and configuration ------------------------------------------------------------------------
   [[nodiscard]] static std::shared_ptr<TEvaluadorFormulas> New(const Value& opciones = Value(),
-                                                              std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
+                                                               std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
   TEvaluadorFormulas& Init(const Value& opciones = Value(), std::shared_ptr<TFuncFormulas> funcFormulas = nullptr);
   TEvaluadorFormulas& Create();
   Value End();
@@ -188,8 +187,8 @@ class TEvaluadorFormulas : public Object {
   [[nodiscard]] static std::vector<std::string> SepararPorOperadorLogico(std::string_view text, std::string_view op);
   [[nodiscard]] static std::optional<Comparison> SepararComparacion(std::string_view text);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorOperadoresAritmeticos(std::string_view text,
-                                                                                  std::string_view operators,
-                                                                                  bool unaryMinus);
+                                                                                   std::string_view operators,
+                                                                                   bool unaryMinus);
   [[nodiscard]] static std::vector<ArithmeticPair> SepararPorResta(std::string_view text);
   [[nodiscard]] static std::string QuitarParentesisExternos(std::string_view text);
   [[nodiscard]] static bool ParentesisExternosEnvuelvenTodo(std::string_view text);
@@ -216,7 +215,6 @@ class TEvaluadorFormulas : public Object {
 
   // Records and answers an error value.
   Value ErrorValue(const Value& value);
-
 
  private:
   // Runs compiled forms; it shares the nesting count below.

@@ -5,9 +5,9 @@
 // value is a formula text. It is evaluated on first use with the same variables and its value cached under the
 // name exactly as written, until report code clears the cache for the next record. A recursion guard stops a
 // variable that refers back to itself: the repeated mention answers at once instead of recursing.
+#include "evaluador/Variables.h"
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
-#include "evaluador/Variables.h"
 
 namespace corvane {
 
@@ -55,8 +55,7 @@ Value TEvaluadorFormulas::ResolverArgumentoFuncion(std::string_view leaf, const 
     case rules::LeafKind::ConditionWord: return Value(*rules::ConditionWord(text));
     case rules::LeafKind::Constant: return ValorConstante(text);
     case rules::LeafKind::Variable: return ValorVariable(text, variables);
-    case rules::LeafKind::AtReference:
-      return ValorVariable(std::string(reading.atPrefix) + text.substr(1), variables);
+    case rules::LeafKind::AtReference: return ValorVariable(std::string(reading.atPrefix) + text.substr(1), variables);
     case rules::LeafKind::Call: return EvaluarFormula(Value(text), variables);
     case rules::LeafKind::Name: return VariableNoEncontrada(text);
     case rules::LeafKind::Invalid: break;
@@ -103,7 +102,9 @@ Value TEvaluadorFormulas::ResolveVariableValue(std::string_view name, const Valu
   return value;
 }
 
-Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) { return ErrorValue(Value(rules::NotFoundText(name))); }
+Value TEvaluadorFormulas::VariableNoEncontrada(std::string_view name) {
+  return ErrorValue(Value(rules::NotFoundText(name)));
+}
 
 bool TEvaluadorFormulas::EsConstante(std::string_view name) const {
   return hConstantes != nullptr && HashLookup(*hConstantes, UpperAscii(TrimView(name))) != nullptr;

@@ -25,9 +25,8 @@ namespace corvane {
 // What a variable found in a record stands for: a formula variable's text (`formulaVariable` is
 // rules::IsFormulaVariableName of the name as written) evaluated once per record, any other value itself,
 // without a copy. `out` holds an evaluated value.
-[[nodiscard]] inline const Value& VariableValue(TEvaluadorFormulas& engine, std::string_view name,
-                                                bool formulaVariable, const Value& found, const Value& variables,
-                                                Value& out) {
+[[nodiscard]] inline const Value& VariableValue(TEvaluadorFormulas& engine, std::string_view name, bool formulaVariable,
+                                                const Value& found, const Value& variables, Value& out) {
   if (!formulaVariable || !found.IsText()) return found;
   return out = engine.ResolveVariableValue(name, found, variables);
 }

@@ -55,12 +55,9 @@ Value TFuncFormulas::LoadFile(const Value& path, const Value& fallback) {
   // The read checks again what it opened: the file may have gone, or been replaced, since the search.
   FileRead read = ReadRegularFile(resolved, host.files, kMaxTextBytes);
   switch (read.status) {
-    case FileRead::Status::Read:
-      return Value(std::move(read.content));
-    case FileRead::Status::NotAFile:
-      return Value(ValorAString(fallback));
-    case FileRead::Status::Unreadable:
-      break;
+    case FileRead::Status::Read: return Value(std::move(read.content));
+    case FileRead::Status::NotAFile: return Value(ValorAString(fallback));
+    case FileRead::Status::Unreadable: break;
   }
   // A file that exists but cannot be read answers "" rather than the fallback: the fallback means "absent".
   return Value("");

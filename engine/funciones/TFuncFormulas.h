@@ -117,8 +117,7 @@ class TFuncFormulas : public Object {
   Value RAt(const Value& search, const Value& target);
   Value StrPos(const Value& text, const Value& search, const Value& occurrence);
   Value Contains(const Value& text, const Value& search);
-  Value StrTran(const Value& text, const Value& search, const Value& replace, const Value& start,
-                const Value& count);
+  Value StrTran(const Value& text, const Value& search, const Value& replace, const Value& start, const Value& count);
   Value Chr(const Value& n);
   Value Empty(const Value& x);
   Value IsNull(const Value& x);

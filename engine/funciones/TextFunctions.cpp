@@ -185,8 +185,9 @@ Value TFuncFormulas::StrTran(const Value& text, const Value& search, const Value
   }
   // Size the result before building it: a long replacement of many occurrences must not exhaust memory.
   const std::size_t replaced = CountOccurrences(tail, f.view(), limit);
-  const double resultBytes = static_cast<double>(t.size()) +
-                             static_cast<double>(replaced) * (static_cast<double>(r.size()) - static_cast<double>(f.size()));
+  const double resultBytes =
+      static_cast<double>(t.size()) +
+      static_cast<double>(replaced) * (static_cast<double>(r.size()) - static_cast<double>(f.size()));
   if (resultBytes > static_cast<double>(kMaxTextBytes)) return Value("[Funcion StrTran no valida]");
 
   std::string out;

@@ -35,8 +35,7 @@ LocalTime SystemLocalTime() {
   time.date = CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   // A leap second (tm_sec 60) is folded into the last second of the day.
   const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  time.millisecondOfDay =
-      ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 1000 + static_cast<int>(millisecond);
+  time.millisecondOfDay = ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 1000 + static_cast<int>(millisecond);
   return time;
 }
 

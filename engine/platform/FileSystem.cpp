@@ -1,11 +1,11 @@
 #include "platform/FileSystem.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <string>
 #include <system_error>
@@ -97,12 +97,9 @@ int OpenBeneath(int folder, const std::string& relative, int flags) {
 int OpenUnder(const FilePolicy& policy, std::string_view path, int flags) {
   const std::string p(path);
   switch (policy.reach()) {
-    case FilePolicy::Reach::Process:
-      return ::open(p.c_str(), flags);
-    case FilePolicy::Reach::Beneath:
-      return OpenBeneath(policy.folderDescriptor(), p, flags);
-    case FilePolicy::Reach::None:
-      break;
+    case FilePolicy::Reach::Process: return ::open(p.c_str(), flags);
+    case FilePolicy::Reach::Beneath: return OpenBeneath(policy.folderDescriptor(), p, flags);
+    case FilePolicy::Reach::None: break;
   }
   errno = ENOENT;
   return -1;
@@ -173,8 +170,8 @@ int OpenBeneathByWalking(int folder, std::string_view relative, int flags) {
   if (current < 0) return -1;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    const int next = ::openat(current, parts[i].c_str(),
-                              last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next =
+        ::openat(current, parts[i].c_str(), last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int saved = errno;
     ::close(current);
     if (next < 0) {

@@ -15,7 +15,7 @@ struct DateValue {
 };
 
 struct TimestampValue {
-  std::int64_t julianDay = 0;  // 0: the empty timestamp
+  std::int64_t julianDay = 0;    // 0: the empty timestamp
   std::int64_t millisecond = 0;  // since midnight, 0 to 86,399,999
   [[nodiscard]] bool Empty() const { return julianDay == 0; }
   friend bool operator==(const TimestampValue&, const TimestampValue&) = default;

@@ -70,9 +70,7 @@ NumberValue ReadNumber(std::string_view text) {
   return n;
 }
 
-NumberValue NumericReadingThroughText(const NumberValue& number) {
-  return ReadNumber(ValorAString(Value(number)));
-}
+NumberValue NumericReadingThroughText(const NumberValue& number) { return ReadNumber(ValorAString(Value(number))); }
 
 // Exact powers of ten: every one up to 10^22 is a double without rounding.
 static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,

@@ -42,9 +42,7 @@ SignificantDigits DigitsOf(double magnitude) {
 }
 
 // Digit `i` (1-based) of the significant digits, 0 beyond the 16th.
-char DigitAt(const SignificantDigits& sd, int i) {
-  return (i >= 1 && i <= kSignificantDigits) ? sd.digit[i - 1] : '0';
-}
+char DigitAt(const SignificantDigits& sd, int i) { return (i >= 1 && i <= kSignificantDigits) ? sd.digit[i - 1] : '0'; }
 
 // Whether the significant digits after position `roundIndex` round the kept part up: a 5 or more, or a 4
 // followed only by nines up to the 16th digit (the double nearest to 2.675 reads 2.674999..., a 4 and nines).

@@ -81,19 +81,19 @@ struct NumberValue {
 
 class Value {
  public:
-  Value() = default;  // nil
-  Value(bool logical) : v_(logical) {}                      // NOLINT(google-explicit-constructor)
-  Value(int integer) : v_(NumberValue{double(integer), 0}) {}  // NOLINT
+  Value() = default;                                                 // nil
+  Value(bool logical) : v_(logical) {}                               // NOLINT(google-explicit-constructor)
+  Value(int integer) : v_(NumberValue{double(integer), 0}) {}        // NOLINT
   Value(long long integer) : v_(NumberValue{double(integer), 0}) {}  // NOLINT
-  Value(std::string text) : v_(std::move(text)) {}          // NOLINT
-  Value(std::string_view text) : v_(std::string(text)) {}   // NOLINT
-  Value(const char* text) : v_(std::string(text)) {}        // NOLINT
-  Value(ArrayPtr array) : v_(std::move(array)) {}           // NOLINT
-  Value(HashPtr hash) : v_(std::move(hash)) {}              // NOLINT
-  Value(ObjectPtr object) : v_(std::move(object)) {}        // NOLINT
-  Value(NumberValue number) : v_(number) {}                 // NOLINT
-  Value(DateValue date) : v_(date) {}                       // NOLINT
-  Value(TimestampValue stamp) : v_(stamp) {}                // NOLINT
+  Value(std::string text) : v_(std::move(text)) {}                   // NOLINT
+  Value(std::string_view text) : v_(std::string(text)) {}            // NOLINT
+  Value(const char* text) : v_(std::string(text)) {}                 // NOLINT
+  Value(ArrayPtr array) : v_(std::move(array)) {}                    // NOLINT
+  Value(HashPtr hash) : v_(std::move(hash)) {}                       // NOLINT
+  Value(ObjectPtr object) : v_(std::move(object)) {}                 // NOLINT
+  Value(NumberValue number) : v_(number) {}                          // NOLINT
+  Value(DateValue date) : v_(date) {}                                // NOLINT
+  Value(TimestampValue stamp) : v_(stamp) {}                         // NOLINT
 
   [[nodiscard]] static Value Nil() { return {}; }
   [[nodiscard]] static Value Number(double value, int decimals = 0) {
@@ -154,8 +154,7 @@ class Value {
   }
 
  private:
-  std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr,
-               ObjectPtr>
+  std::variant<std::monostate, bool, NumberValue, std::string, DateValue, TimestampValue, ArrayPtr, HashPtr, ObjectPtr>
       v_;
 };
 
@@ -262,7 +261,7 @@ class Hash {
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   [[nodiscard]] std::size_t Position(std::string_view key) const;  // exact key only; npos when missing
-  [[nodiscard]] const Value* Find(std::string_view key) const;  // exact key only
+  [[nodiscard]] const Value* Find(std::string_view key) const;     // exact key only
   [[nodiscard]] Value* Find(std::string_view key);
   [[nodiscard]] bool Has(std::string_view key) const { return Find(key) != nullptr; }
   Value& Set(std::string_view key, Value value);

@@ -53,7 +53,6 @@ py::object RuntimeErrorObject(const corvane::RuntimeError& error) {
   return exception;
 }
 
-
 py::object Evaluate(const PythonFormula& formula, py::handle variables) {
   if (variables.is_none()) return MakeResult(formula.evaluate());
   // One type lookup for the common case, a Record.
@@ -139,8 +138,8 @@ PyMethodDef kFormulaEvaluate = {
     "evaluate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FormulaEvaluate)),
     METH_FASTCALL | METH_KEYWORDS,
     "evaluate(variables=None): evaluates against a dict or a Record (None: no variables); a corvane.Result."};
-PyMethodDef kRecordSet = {"set", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RecordSet)),
-                          METH_FASTCALL, "set(field, value): replaces the value at a position."};
+PyMethodDef kRecordSet = {"set", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RecordSet)), METH_FASTCALL,
+                          "set(field, value): replaces the value at a position."};
 
 void AddMethod(py::handle type, PyMethodDef* method) {
   PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(type.ptr()), method);
@@ -253,56 +252,71 @@ PYBIND11_MODULE(_corvane, m) {
   py::class_<Formula>(m, "_Formula");
   py::class_<Record>(m, "_Record");
 
-  auto record = py::class_<PythonRecord, Record>(m, "Record",
-      "The variables of a row: a layout of names fixed once, values set by position.\n"
-      "timezone: what a datetime with a UTC offset goes in as, as for corvane.Engine (None refuses it).")
-      .def(py::init([](const std::vector<std::string>& fields, const py::object& timezone) {
-             return PythonRecord{Record(fields), ConversionFor(timezone)};
-           }), py::arg("fields"), py::kw_only(), py::arg("timezone") = py::none())
-      .def_property_readonly("timezone", [](const PythonRecord& r) { return r.conversion.timezone; })
-      .def("__len__", &Record::size)
-      .def("index", [](const Record& r, const std::string& name) { return FieldOf(r, py::str(name)); },
-           "The position of a field (KeyError when the layout has none).")
-      .def("fill", [](PythonRecord& r, const py::sequence& values) {
-             if (values.size() > r.size()) throw py::index_error("more values than fields");
-             std::size_t i = 0;
-             for (const py::handle value : values) r.set(i++, FromPython(value, r.conversion));
-           }, "Sets the first len(values) fields, in order.")
-      .def("__setitem__", [](PythonRecord& r, py::handle key, py::handle value) {
-        r.set(FieldOf(r, key), FromPython(value, r.conversion));
-      })
-      .def("__getitem__", [](const Record& r, py::handle key) { return ToPython(r.get(FieldOf(r, key))); })
-      .def_property_readonly("fields", [](const Record& r) {
-        std::vector<std::string> names;
-        for (const auto& entry : *r.variables().HashRef()) names.push_back(entry.first);
-        return names;
-      })
-      .def("clear", [](Record& r) { r.clear(); }, "Every value back to None.");
+  auto record =
+      py::class_<PythonRecord, Record>(
+          m, "Record",
+          "The variables of a row: a layout of names fixed once, values set by position.\n"
+          "timezone: what a datetime with a UTC offset goes in as, as for corvane.Engine (None refuses it).")
+          .def(py::init([](const std::vector<std::string>& fields, const py::object& timezone) {
+                 return PythonRecord{Record(fields), ConversionFor(timezone)};
+               }),
+               py::arg("fields"), py::kw_only(), py::arg("timezone") = py::none())
+          .def_property_readonly("timezone", [](const PythonRecord& r) { return r.conversion.timezone; })
+          .def("__len__", &Record::size)
+          .def(
+              "index", [](const Record& r, const std::string& name) { return FieldOf(r, py::str(name)); },
+              "The position of a field (KeyError when the layout has none).")
+          .def(
+              "fill",
+              [](PythonRecord& r, const py::sequence& values) {
+                if (values.size() > r.size()) throw py::index_error("more values than fields");
+                std::size_t i = 0;
+                for (const py::handle value : values) r.set(i++, FromPython(value, r.conversion));
+              },
+              "Sets the first len(values) fields, in order.")
+          .def("__setitem__", [](PythonRecord& r, py::handle key,
+                                 py::handle value) { r.set(FieldOf(r, key), FromPython(value, r.conversion)); })
+          .def("__getitem__", [](const Record& r, py::handle key) { return ToPython(r.get(FieldOf(r, key))); })
+          .def_property_readonly("fields",
+                                 [](const Record& r) {
+                                   std::vector<std::string> names;
+                                   for (const auto& entry : *r.variables().HashRef()) names.push_back(entry.first);
+                                   return names;
+                                 })
+          .def(
+              "clear", [](Record& r) { r.clear(); }, "Every value back to None.");
 
-  py::class_<corvane::Diagnostic>(m, "Diagnostic",
+  py::class_<corvane::Diagnostic>(
+      m, "Diagnostic",
       "A likely mistake in a formula, as `corvane explain` lists it: a stable code, 'error' or 'warning', the 1-based\n"
       "line and column, the token at fault, an English message and the error value the engine answers there\n"
       "(None when it answers none).")
       .def_readonly("code", &corvane::Diagnostic::code)
-      .def_property_readonly("severity", [](const corvane::Diagnostic& d) { return std::string(corvane::SeverityName(d.severity)); })
+      .def_property_readonly(
+          "severity", [](const corvane::Diagnostic& d) { return std::string(corvane::SeverityName(d.severity)); })
       .def_readonly("line", &corvane::Diagnostic::line)
       .def_readonly("column", &corvane::Diagnostic::column)
       .def_readonly("token", &corvane::Diagnostic::token)
       .def_readonly("message", &corvane::Diagnostic::message)
-      .def_property_readonly("error_text", [](const corvane::Diagnostic& d) -> py::object {
-        return d.errorText.empty() ? py::object(py::none()) : py::object(py::str(d.errorText));
-      })
+      .def_property_readonly("error_text",
+                             [](const corvane::Diagnostic& d) -> py::object {
+                               return d.errorText.empty() ? py::object(py::none()) : py::object(py::str(d.errorText));
+                             })
       .def("__repr__", [](const corvane::Diagnostic& d) {
         return "<corvane.Diagnostic " + d.code + " at " + std::to_string(d.line) + ":" + std::to_string(d.column) + ">";
       });
 
-  auto formula = py::class_<PythonFormula, Formula>(m, "Formula", "A formula analysed once, evaluated against a record every time.")
-      .def_property_readonly("text", &Formula::text)
-      .def_property_readonly("planned", &Formula::planned)
-      .def("check", &Check, py::arg("sample") = py::none(),
-           "The likely mistakes of the formula, read without evaluating it: a list of corvane.Diagnostic.\n"
-           "With a sample of variables (a dict or a corvane.Record), names it lacks and its dates count too.")
-      .def("__repr__", [](const Formula& f) { return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">"; });
+  auto formula =
+      py::class_<PythonFormula, Formula>(m, "Formula",
+                                         "A formula analysed once, evaluated against a record every time.")
+          .def_property_readonly("text", &Formula::text)
+          .def_property_readonly("planned", &Formula::planned)
+          .def("check", &Check, py::arg("sample") = py::none(),
+               "The likely mistakes of the formula, read without evaluating it: a list of corvane.Diagnostic.\n"
+               "With a sample of variables (a dict or a corvane.Record), names it lacks and its dates count too.")
+          .def("__repr__", [](const Formula& f) {
+            return "<corvane.Formula " + py::repr(py::str(f.text())).cast<std::string>() + ">";
+          });
 
   AddMethod(record, &kRecordSet);
   AddMethod(formula, &kFormulaEvaluate);
@@ -310,16 +324,17 @@ PYBIND11_MODULE(_corvane, m) {
   py::class_<Symbol>(m, "Symbol", "A barcode symbol: modules, quiet zones and human-readable text.")
       .def_readonly("type", &Symbol::type)
       .def_readonly("text", &Symbol::text)
-      .def_property_readonly("error", [](const Symbol& s) -> py::object {
-        return s.ok() ? py::object(py::none()) : py::object(py::str(s.error));
-      })
+      .def_property_readonly(
+          "error",
+          [](const Symbol& s) -> py::object { return s.ok() ? py::object(py::none()) : py::object(py::str(s.error)); })
       .def_property_readonly("ok", &Symbol::ok)
       .def_property_readonly("linear", &Symbol::linear)
       .def_property_readonly("width", &Symbol::width)
       .def_property_readonly("height", &Symbol::height)
-      .def_property_readonly("quiet_zones", [](const Symbol& s) {
-        return py::make_tuple(s.quietLeft, s.quietRight, s.quietTop, s.quietBottom);
-      }, "(left, right, top, bottom) in modules.")
+      .def_property_readonly(
+          "quiet_zones",
+          [](const Symbol& s) { return py::make_tuple(s.quietLeft, s.quietRight, s.quietTop, s.quietBottom); },
+          "(left, right, top, bottom) in modules.")
       .def_property_readonly("modules", &Modules, "Rows of modules, True for dark.")
       .def("rows", &Rows, "Rows as texts of \"1\" (dark) and \"0\" (light).")
       .def("svg", &Svg, py::arg("scale") = 4, "An SVG document, `scale` units per module.")
@@ -328,7 +343,8 @@ PYBIND11_MODULE(_corvane, m) {
                (s.ok() ? "" : " error=" + s.error) + ">";
       });
 
-  py::class_<PythonEngine, Engine>(m, "Engine",
+  py::class_<PythonEngine, Engine>(
+      m, "Engine",
       "An engine with its function library attached.\n"
       "on_runtime_error: \"raise\" (corvane.RuntimeError), \"value\" (the error value) or a callable.\n"
       "timezone: what a datetime with a UTC offset goes in as, wherever values go in (variables, host "
@@ -339,30 +355,36 @@ PYBIND11_MODULE(_corvane, m) {
              PythonEngine engine{Engine(), ConversionFor(timezone)};
              SetRuntimeErrorPolicy(engine, on_runtime_error);
              return engine;
-           }), py::arg("on_runtime_error") = py::str("raise"), py::kw_only(), py::arg("timezone") = py::none())
+           }),
+           py::arg("on_runtime_error") = py::str("raise"), py::kw_only(), py::arg("timezone") = py::none())
       .def_property_readonly("timezone", [](const PythonEngine& e) { return e.conversion.timezone; })
-      .def("compile", [](PythonEngine& e, std::string_view text) { return PythonFormula{e.compile(text), e.conversion}; },
-           py::arg("formula"))
+      .def(
+          "compile",
+          [](PythonEngine& e, std::string_view text) {
+            return PythonFormula{e.compile(text), e.conversion};
+          },
+          py::arg("formula"))
       .def("evaluate", &EvaluateText, py::arg("formula"), py::arg("variables") = py::none())
       .def("define", &Define, py::arg("name"), py::arg("arity"), py::arg("function"),
            "Adds a function that formulas call by name; ValueError for the engine's own names.")
-      .def("barcode",
-           [](Engine& e, std::string_view content, std::string_view type, std::string_view options) {
-             return e.barcode(content, type, options);
-           },
-           py::arg("content"), py::arg("type"), py::arg("options") = "",
-           "The symbol of Barcode(content, type, options); options such as \"columns=6 level=3\" for PDF417FULL.")
-      .def("on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
-           py::arg("policy"))
-      .def("set_option", [](PythonEngine& e, std::string_view key, py::handle value) {
-        e.set_option(key, FromPython(value, e.conversion));
-      })
-      .def("set_state", [](PythonEngine& e, std::string_view key, py::handle value) {
-        e.set_state(key, FromPython(value, e.conversion));
-      })
+      .def(
+          "barcode",
+          [](Engine& e, std::string_view content, std::string_view type, std::string_view options) {
+            return e.barcode(content, type, options);
+          },
+          py::arg("content"), py::arg("type"), py::arg("options") = "",
+          "The symbol of Barcode(content, type, options); options such as \"columns=6 level=3\" for PDF417FULL.")
+      .def(
+          "on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
+          py::arg("policy"))
+      .def("set_option", [](PythonEngine& e, std::string_view key,
+                            py::handle value) { e.set_option(key, FromPython(value, e.conversion)); })
+      .def("set_state", [](PythonEngine& e, std::string_view key,
+                           py::handle value) { e.set_state(key, FromPython(value, e.conversion)); })
       .def("state", [](const Engine& e, std::string_view key) { return ToPython(e.state(key)); })
-      .def("set_files_root", [](Engine& e, const std::string& folder) { e.set_files_root(folder); },
-           "Confines file reads (LoadFile) beneath a folder.");
+      .def(
+          "set_files_root", [](Engine& e, const std::string& folder) { e.set_files_root(folder); },
+          "Confines file reads (LoadFile) beneath a folder.");
 
   m.attr("__version__") = std::string(corvane::version());
 }

@@ -11,8 +11,7 @@ namespace corvane_python {
 namespace {
 
 struct ResultObject {
-  PyObject_HEAD
-  corvane::Result result;
+  PyObject_HEAD corvane::Result result;
 };
 
 PyTypeObject* g_result_type = nullptr;
@@ -39,7 +38,9 @@ PyObject* Guarded(Get&& get) {
   return nullptr;
 }
 
-PyObject* Value(PyObject* self, void*) { return Guarded([&] { return ToPython(Of(self).value()); }); }
+PyObject* Value(PyObject* self, void*) {
+  return Guarded([&] { return ToPython(Of(self).value()); });
+}
 PyObject* Ok(PyObject* self, void*) { return PyBool_FromLong(Of(self).ok() ? 1 : 0); }
 PyObject* Error(PyObject* self, void*) {
   return Guarded([&]() -> py::object {
@@ -51,7 +52,9 @@ PyObject* Error(PyObject* self, void*) {
 PyObject* Kind(PyObject* self, void*) {
   return Guarded([&] { return py::str(std::string(corvane::KindName(Of(self).kind()))); });
 }
-PyObject* Text(PyObject* self, void*) { return Guarded([&] { return ToPython(corvane::Value(Of(self).text())); }); }
+PyObject* Text(PyObject* self, void*) {
+  return Guarded([&] { return ToPython(corvane::Value(Of(self).text())); });
+}
 PyObject* Display(PyObject* self, void*) {
   return Guarded([&] { return ToPython(corvane::Value(Of(self).display())); });
 }

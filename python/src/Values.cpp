@@ -137,8 +137,7 @@ std::string Shown(py::handle object) {
   constexpr std::size_t kLongest = 60;
   if (shown.size() > kLongest) shown = shown.substr(0, kLongest - 3) + "...";
   throw py::value_error(Shown(object) + " cannot be held exactly: an engine number keeps " +
-                        std::to_string(kShownDigits) + " significant digits, and this one would come back as " +
-                        shown);
+                        std::to_string(kShownDigits) + " significant digits, and this one would come back as " + shown);
 }
 
 // The digits of a plain text from its first non-zero one ("-0.0250" has 3).
@@ -232,9 +231,9 @@ std::string PlainDigits(std::string_view scientific) {
 std::string FloatWritten(double v, int significant) {
   char buffer[64];
   const std::to_chars_result end =
-      significant == 0 ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific)
-                       : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific,
-                                       significant - 1);
+      significant == 0
+          ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific)
+          : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, significant - 1);
   std::string written = PlainDigits(std::string_view(buffer, std::size_t(end.ptr - buffer)));
   if (written.find('.') == std::string::npos && std::fabs(v) < 1e16) written += ".0";
   return written;
@@ -309,7 +308,8 @@ Value TimestampOf(py::handle datetime, const Conversion& conversion) {
   const std::int64_t day =
       corvane::JulianDayFromCivil(PyDateTime_GET_YEAR(o), PyDateTime_GET_MONTH(o), PyDateTime_GET_DAY(o));
   const std::int64_t ms = ((std::int64_t(PyDateTime_DATE_GET_HOUR(o)) * 60 + PyDateTime_DATE_GET_MINUTE(o)) * 60 +
-                           PyDateTime_DATE_GET_SECOND(o)) * kMillisecondsPerSecond +
+                           PyDateTime_DATE_GET_SECOND(o)) *
+                              kMillisecondsPerSecond +
                           PyDateTime_DATE_GET_MICROSECOND(o) / 1000;
   return Value(corvane::TimestampValue{day, ms});
 }

@@ -22,12 +22,12 @@ TEST(Formula, AnswersWhatTheEngineAnswersWithOrWithoutAPlan) {
   reference->Create();
   Record row({"QTY", "PRICE", "NAME"});
   const char* texts[] = {
-      "QTY * PRICE",                        // arithmetic: no plan
-      "(QTY - 1) / 2",                      // no plan
-      "IF(QTY > 3, \"many\", \"few\")",     // planned
-      "NAME + \"/\" + Str(QTY, 3)",         // planned concatenation and call
+      "QTY * PRICE",                         // arithmetic: no plan
+      "(QTY - 1) / 2",                       // no plan
+      "IF(QTY > 3, \"many\", \"few\")",      // planned
+      "NAME + \"/\" + Str(QTY, 3)",          // planned concatenation and call
       "Transform(QTY * PRICE, \"999.99\")",  // a call over arithmetic
-      "UNKNOWN_FIELD",                      // an error value, never nil
+      "UNKNOWN_FIELD",                       // an error value, never nil
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -92,10 +92,10 @@ TEST(HostFunctions, DispatchLikeLibraryFunctions) {
     const char* text;
     bool ok;
   } rows[] = {
-      {"Vat(BASE)", "21", true},                      // a missing argument is nil
-      {"vat(BASE, 0.1, \"extra\")", "10", true},       // any letter case; extra arguments ignored
+      {"Vat(BASE)", "21", true},                                // a missing argument is nil
+      {"vat(BASE, 0.1, \"extra\")", "10", true},                // any letter case; extra arguments ignored
       {"IF(Vat(BASE) > 20, \"high\", \"low\")", "high", true},  // inside a plan
-      {"Vat(BASE) * 2", "42", true},                   // inside arithmetic, no plan
+      {"Vat(BASE) * 2", "42", true},                            // inside arithmetic, no plan
       {"Fails()", "[Funcion Fails no valida]", false},
       {"Nope(1)", "[Funcion no implementada: NOPE]", false},
   };
@@ -116,8 +116,8 @@ TEST(HostFunctions, DispatchLikeLibraryFunctions) {
 TEST(HostFunctions, CannotReplaceTheEnginesOwnNames) {
   Engine engine;
   const auto noop = [](std::span<const Value>) { return Value(); };
-  for (const char* name : {"Left", "LEFT", "Mid", "Date$", "AllTrim", "IF", "iif", "Cond", "Page", "Sum",
-                           "ProjectPath", "", "1x", "a b", "Left$"}) {
+  for (const char* name : {"Left", "LEFT", "Mid", "Date$", "AllTrim", "IF", "iif", "Cond", "Page", "Sum", "ProjectPath",
+                           "", "1x", "a b", "Left$"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(engine.define(name, 1, noop), std::invalid_argument);
   }

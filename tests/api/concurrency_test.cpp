@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <span>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,8 +100,9 @@ void RunOneEngine(int index, const fs::path& folder, ThreadOutcome& outcome) {
       outcome.Expect(policy.action == Action::Throw && error.Operation() == ">", "thrown");
     }
   }
-  outcome.Expect(planned == expected && accumulated == expected,
-                 "totals " + std::to_string(planned) + " " + std::to_string(accumulated) + " " + std::to_string(expected));
+  outcome.Expect(
+      planned == expected && accumulated == expected,
+      "totals " + std::to_string(planned) + " " + std::to_string(accumulated) + " " + std::to_string(expected));
   outcome.Expect(handled == (policy.action == Action::Handler ? kRecords : 0), "handler calls");
   engine->End();
 }
@@ -153,7 +154,9 @@ TEST(Concurrency, OneEnginePerThreadSharesNothing) {
     while (!done.load()) {
       const RuntimeErrorHandler saved = GetRuntimeErrorHandler();
       SetRuntimeErrorHandler(&NeverCalled);
-      { ScopedClockOverride clock([] { return LocalTime{{1999, 1, 1}, 0}; }); }
+      {
+        ScopedClockOverride clock([] { return LocalTime{{1999, 1, 1}, 0}; });
+      }
       SetRuntimeErrorHandler(saved);
       std::this_thread::yield();
     }

@@ -1,12 +1,12 @@
 // The third argument of Barcode: how options are read, the PDF417 options through the builder, the
 // formula function and the typed API, and every other type ignoring them.
 #include "barcode/BarcodeOptions.h"
-#include "barcode/pdf417/Pdf417.h"
 #include "barcode/TBarcodeUtil.h"
+#include "barcode/pdf417/Pdf417.h"
 #include "support/value_assertions.h"
 
-#include <corvane/corvane.hpp>
 #include <gtest/gtest.h>
+#include <corvane/corvane.hpp>
 
 #include <string>
 #include <vector>
@@ -75,12 +75,15 @@ TEST(BarcodeOptions, Pdf417) {
 // Every type that takes no options answers exactly its two-argument answer, refusals included.
 TEST(BarcodeOptions, OtherTypesIgnoreThem) {
   const TBarcodeUtil builder;
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<std::pair<std::string, std::string>> requests = {
       {"123456789012", "EAN13"},  {"1234567890129", "EAN13"}, {"1234567", "EAN8"},   {"Code 128", "CODE128"},
       {"0109501101530003", "EAN128"}, {"07 22125", "DATAMATRIX"}, {"HELLO", "QR"},    {"", "QR"},
       {"x", "PDF417"},            {"HELLO", "QRM"},           {"03600029145", "UPCA"}, {"12345", "ITF"},
       {"CODE 39", "CODE39"},      {"abc", "DATAMATRIXRECT"},  {"01095011015300", "GS1DATAMATRIX"},
   };
+  // clang-format on
   for (const auto& [content, type] : requests) {
     const Value plain = builder.Crear(content, type);
     for (const Value& options : {Value("columns=6"), Value("nonsense"), Value(3), HashOf({{"level", Value(1)}})})

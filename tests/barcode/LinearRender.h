@@ -19,11 +19,9 @@ struct LinearDecode {
 
 // Renders `bits` ("1" dark, "0" light) with `quietModules` light modules on
 // each side, `pixelsPerModule` pixels per module, then decodes.
-inline LinearDecode RenderAndDecodeLinear(std::string_view bits, ZXing::BarcodeFormat format,
-                                          int quietModules = 12, int pixelsPerModule = 3,
-                                          int heightModules = 15) {
-  const decoder_test::LumImage image =
-      decoder_test::RenderLinear(bits, quietModules, pixelsPerModule, heightModules);
+inline LinearDecode RenderAndDecodeLinear(std::string_view bits, ZXing::BarcodeFormat format, int quietModules = 12,
+                                          int pixelsPerModule = 3, int heightModules = 15) {
+  const decoder_test::LumImage image = decoder_test::RenderLinear(bits, quietModules, pixelsPerModule, heightModules);
   const ZXing::Result result =
       ZXing::ReadBarcode(image.view(), ZXing::DecodeHints().setFormats(format).setTryRotate(false));
 

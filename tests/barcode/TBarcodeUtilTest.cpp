@@ -32,11 +32,10 @@ const Value& At(const Value& hash, std::string_view key) {
   return entry ? *entry : missing;
 }
 
-const std::vector<std::string> kLinearKeys = {"tipo",   "barcodeTipo",           "texto",
-                                              "bits",   "margenIzquierdoModulos", "margenDerechoModulos",
-                                              "mostrarTexto"};
-const std::vector<std::string> kMatrixKeys = {"tipo", "barcodeTipo", "texto", "matriz", "margenModulos",
-                                              "mostrarTexto"};
+const std::vector<std::string> kLinearKeys = {
+    "tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos", "margenDerechoModulos", "mostrarTexto"};
+const std::vector<std::string> kMatrixKeys = {"tipo",   "barcodeTipo",   "texto",
+                                              "matriz", "margenModulos", "mostrarTexto"};
 const std::vector<std::string> kErrorKeys = {"tipo", "barcodeTipo", "texto", "error"};
 
 TEST(TBarcodeUtil, NormalizarTipo) {
@@ -44,6 +43,8 @@ TEST(TBarcodeUtil, NormalizarTipo) {
     Value name;
     std::string canonical;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<Case> cases = {
       {"EAN13", "EAN13"},        {"EAN-13", "EAN13"},          {"ean 13", "EAN13"},
       {"Ean_13", "EAN13"},       {"ean8", "EAN8"},             {"EAN-8", "EAN8"},
@@ -64,6 +65,7 @@ TEST(TBarcodeUtil, NormalizarTipo) {
       {"GS1 DataMatrix", "GS1DATAMATRIX"},
       {"PDF417 full", "PDF417FULL"}, {"pdf-417-full", "PDF417FULL"}, {"PDF-417", ""},  {"pdf 417", ""},
   };
+  // clang-format on
   const TBarcodeUtil builder;
   for (const Case& c : cases) {
     SCOPED_TRACE(DisplayText(c.name));
@@ -100,6 +102,8 @@ TEST(TBarcodeUtil, LinearHashes) {
     int left;
     int right;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<Case> cases = {
       {"1234567890128", "EAN-13", "EAN13", "1234567890128", 95, 11, 7},
       {"1234567", "EAN8", "EAN8", "12345670", 67, 7, 7},
@@ -117,6 +121,7 @@ TEST(TBarcodeUtil, LinearHashes) {
       {"CODE 39", "Code 39", "CODE39", "CODE 39", 9 * 16 - 1, 10, 10},
       {"CODE 39", "Code 39 check", "CODE39CHECK", "CODE 39R", 10 * 16 - 1, 10, 10},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texto);
     const Value hash = TBarcodeUtil().Crear(c.content, c.type);
@@ -129,8 +134,8 @@ TEST(TBarcodeUtil, LinearHashes) {
   }
 
   // Interleaved 2 of 5 adds the thickness of its bearer bars before mostrarTexto.
-  for (const auto& [content, type, texto] : {std::tuple{"1234567890123", "ITF-14", "12345678901231"},
-                                             std::tuple{"12345", "Interleaved 2 of 5", "012345"}}) {
+  for (const auto& [content, type, texto] :
+       {std::tuple{"1234567890123", "ITF-14", "12345678901231"}, std::tuple{"12345", "Interleaved 2 of 5", "012345"}}) {
     SCOPED_TRACE(type);
     const Value hash = TBarcodeUtil().Crear(content, type);
     EXPECT_EQ(Keys(hash), (std::vector<std::string>{"tipo", "barcodeTipo", "texto", "bits", "margenIzquierdoModulos",
@@ -209,6 +214,8 @@ TEST(TBarcodeUtil, Refusals) {
   };
   const std::string kTipo = "Tipo de codigo de barras no soportado.";
   const std::string kVacio = "Contenido de codigo de barras vacio.";
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<Case> cases = {
       {"123", "PDF417", kTipo},
       {"123", "", kTipo},
@@ -263,6 +270,7 @@ TEST(TBarcodeUtil, Refusals) {
       {"", "PDF417FULL", kVacio},
       {std::string(2529, '1'), "PDF417FULL", "Contenido PDF417 demasiado largo."},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "content \"" << ValorAString(c.content).substr(0, 20) << "\" type \""
                                     << ValorAString(c.type) << '"');
@@ -282,6 +290,8 @@ TEST(TBarcodeUtil, LinearHashesDecode) {
     std::string type;
     ZXing::BarcodeFormat format;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<Case> cases = {
       {"123456789012", "EAN13", ZXing::BarcodeFormat::EAN13},
       {"1234567", "EAN8", ZXing::BarcodeFormat::EAN8},
@@ -292,6 +302,7 @@ TEST(TBarcodeUtil, LinearHashesDecode) {
       {"1234567890123", "ITF14", ZXing::BarcodeFormat::ITF},
       {"ABC-123", "CODE39CHECK", ZXing::BarcodeFormat::Code39},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     const Value hash = TBarcodeUtil().Crear(c.content, c.type);

@@ -21,8 +21,8 @@ inline std::optional<std::string> Row(int symbology, std::string_view content, i
   zint_symbol* symbol = ZBarcode_Create();
   symbol->symbology = symbology;
   symbol->option_2 = option2;
-  const int status = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
-                                     static_cast<int>(content.size()));
+  const int status =
+      ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size()));
   std::optional<std::string> row;
   if (status < ZINT_ERROR) {
     row.emplace(static_cast<std::size_t>(symbol->width), '0');
@@ -42,8 +42,8 @@ inline std::vector<std::string> Matrix(int symbology, std::string_view content, 
   symbol->option_2 = option2;
   symbol->option_3 = option3;
   std::vector<std::string> rows;
-  if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size())) <
-      ZINT_ERROR) {
+  if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(content.data()),
+                      static_cast<int>(content.size())) < ZINT_ERROR) {
     for (int r = 0; r < symbol->rows; ++r) {
       rows.emplace_back(static_cast<std::size_t>(symbol->width), '0');
       for (int i = 0; i < symbol->width; ++i)

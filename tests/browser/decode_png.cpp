@@ -3,8 +3,8 @@
 //   corvane_decode_png FILE.png [qr|datamatrix|ean13|code128]   prints the decoded bytes; exit 1 when none
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 

@@ -77,13 +77,11 @@ TEST(CApiAllocationFailure, EveryEntryPointAnswersNoMemory) {
   EXPECT_GT(FailEachAllocation([&] { return corvane_record_new(names, nullptr, 2, &row); }), 0);
   ASSERT_NE(row, nullptr);
   const std::string long_name(200, 'n');
-  EXPECT_GT(FailEachAllocation([&] { return corvane_record_set_text(row, 0, long_name.data(), long_name.size()); }),
-            0);
+  EXPECT_GT(FailEachAllocation([&] { return corvane_record_set_text(row, 0, long_name.data(), long_name.size()); }), 0);
 
   const std::string text = "Upper(NAME) + \"/\" + Str(QTY, 6)";
   corvane_formula* formula = nullptr;
-  EXPECT_GT(FailEachAllocation([&] { return corvane_engine_compile(engine, text.data(), text.size(), &formula); }),
-            0);
+  EXPECT_GT(FailEachAllocation([&] { return corvane_engine_compile(engine, text.data(), text.size(), &formula); }), 0);
   ASSERT_NE(formula, nullptr);
 
   corvane_result* result = nullptr;
@@ -96,10 +94,8 @@ TEST(CApiAllocationFailure, EveryEntryPointAnswersNoMemory) {
   EXPECT_EQ(std::string(out, length), std::string(200, 'N') + "/     7");
 
   const std::string fresh = "Left(NAME, 3) + \"!\"";
-  EXPECT_GT(FailEachAllocation([&] {
-              return corvane_engine_evaluate(engine, fresh.data(), fresh.size(), row, result);
-            }),
-            0);
+  EXPECT_GT(
+      FailEachAllocation([&] { return corvane_engine_evaluate(engine, fresh.data(), fresh.size(), row, result); }), 0);
   ASSERT_EQ(corvane_result_text(result, &out, &length), CORVANE_OK);
   EXPECT_EQ(std::string(out, length), "nnn!");
 

@@ -174,8 +174,7 @@ TEST(CApi, TheRuntimeErrorFollowsTheEnginesPolicy) {
   // A handler told, then the error value.
   Calls calls;
   EXPECT_EQ(corvane_engine_on_runtime_error(h.engine, CORVANE_RUNTIME_HANDLER, nullptr, &calls), CORVANE_E_NULL);
-  ASSERT_EQ(corvane_engine_on_runtime_error(h.engine, CORVANE_RUNTIME_HANDLER, CountRuntimeError, &calls),
-            CORVANE_OK);
+  ASSERT_EQ(corvane_engine_on_runtime_error(h.engine, CORVANE_RUNTIME_HANDLER, CountRuntimeError, &calls), CORVANE_OK);
   EXPECT_EQ(corvane_formula_evaluate(held, nullptr, h.result), CORVANE_OK);
   EXPECT_EQ(calls.count, 1);
   EXPECT_EQ(calls.operation, ">");
@@ -249,8 +248,7 @@ TEST(CApi, NullArgumentsAndForeignHandlesAreRefused) {
       {"evaluate NULL formula", corvane_formula_evaluate(nullptr, row, h.result), CORVANE_E_NULL},
       {"evaluate zeroed formula", corvane_formula_evaluate(no_formula, row, h.result), CORVANE_E_HANDLE},
       {"evaluate into a record", corvane_formula_evaluate(formula, row, record_as_result), CORVANE_E_HANDLE},
-      {"evaluate an engine as record", corvane_formula_evaluate(formula, engine_as_record, h.result),
-       CORVANE_E_HANDLE},
+      {"evaluate an engine as record", corvane_formula_evaluate(formula, engine_as_record, h.result), CORVANE_E_HANDLE},
       {"engine evaluate NULL result", corvane_engine_evaluate(h.engine, "1", 1, nullptr, nullptr), CORVANE_E_NULL},
       {"record set on an engine", corvane_record_set_number(engine_as_record, 0, 1, 0), CORVANE_E_HANDLE},
       {"record NULL names", corvane_record_new(nullptr, nullptr, 2, nullptr), CORVANE_E_NULL},
@@ -298,9 +296,9 @@ TEST(CApi, CheckListsTheEnginesDiagnostics) {
   for (std::size_t i = 0; i < count; ++i) {
     corvane_diagnostic d{};
     ASSERT_EQ(corvane_check_diagnostic(check, i, &d), CORVANE_OK);
-    found.push_back(std::string(d.code, d.code_length) + " " + std::to_string(d.line) + ":" +
-                    std::to_string(d.column) + " " + std::string(d.token, d.token_length) + " " +
-                    (d.is_error != 0 ? "error" : "warning") + " " + std::string(d.error_text, d.error_text_length));
+    found.push_back(std::string(d.code, d.code_length) + " " + std::to_string(d.line) + ":" + std::to_string(d.column) +
+                    " " + std::string(d.token, d.token_length) + " " + (d.is_error != 0 ? "error" : "warning") + " " +
+                    std::string(d.error_text, d.error_text_length));
     EXPECT_GT(d.message_length, 0u);
   }
   EXPECT_EQ(found, (std::vector<std::string>{

@@ -15,8 +15,7 @@ using reporttest::Arr;
 using reporttest::SameValue;
 using reporttest::Vars;
 
-constexpr const char* kConditionalTotal =
-    R"(IF(OMEMQUERY.iva==21 .AND. OMEMQUERY.rec=="S",OMEMQUERY.base,0))";
+constexpr const char* kConditionalTotal = R"(IF(OMEMQUERY.iva==21 .AND. OMEMQUERY.rec=="S",OMEMQUERY.base,0))";
 
 Value Reduce(TEvaluadorFormulas& engine, const std::string& formula) {
   return engine.CompileSimpleAccumulatorPlan(engine.CompileFormulaPlan(Value(formula)));
@@ -55,16 +54,16 @@ TEST(CompileSimpleAccumulatorPlan, RefusesWhatCannotBeEvaluatedCheaply) {
   } cases[] = {
       {"IF(OMEMQUERY.iva==21,OMEMQUERY.base,1)", true},
       {"IF(A.X == 1 .AND. A.Y != B.Y .AND. A.Z >= 2, \"si\", A.W)", true},
-      {"IF(VAR.TIPO==21,VAR.IMPORTE,0)", false},       // formula variables
-      {"IF(A.X==21,sum.total,0)", false},              // SUM. in any letter case
+      {"IF(VAR.TIPO==21,VAR.IMPORTE,0)", false},            // formula variables
+      {"IF(A.X==21,sum.total,0)", false},                   // SUM. in any letter case
       {"IF(OMEMQUERY.iva==21,OMEMQUERY.base*2,0)", false},  // no plan at all
-      {R"(IF(TOTAL > 1000, "VIP", "Normal"))", false},  // TOTAL has no "."
+      {R"(IF(TOTAL > 1000, "VIP", "Normal"))", false},      // TOTAL has no "."
       {"IF(A.X == 1 .OR. A.Y == 2, A.Z, 0)", false},
       {"IF(NOT A.X == 1, A.Z, 0)", false},
-      {"IF(A.X, A.Z, 0)", false},                      // a bare variable as condition
-      {"IF(A.X == 1, A.Z + 1, 0)", false},             // a computed branch
+      {"IF(A.X, A.Z, 0)", false},           // a bare variable as condition
+      {"IF(A.X == 1, A.Z + 1, 0)", false},  // a computed branch
       {"IF(A.X == Len(A.Y), A.Z, 0)", false},
-      {R"(Transform(TOTAL,"999"))", false},            // not an IF plan
+      {R"(Transform(TOTAL,"999"))", false},  // not an IF plan
   };
   auto engine = TEvaluadorFormulas::New();
   for (const Case& c : cases) {
@@ -117,10 +116,14 @@ TEST(EvaluateSimpleAccumulator, AMissingVariableReadsAsInThePlanAndRecordsNoErro
 // ordering of two nils), the accumulator's condition is simply false.
 TEST(EvaluateSimpleAccumulator, AgreesWithItsPlanOnEveryRecordAndNeverRaises) {
   const char* formulas[] = {
-      "IF(A.X < A.Y, A.Z, 0)",           "IF(A.X == A.Y, A.Z, 1)",          "IF(A.X > \"m\", A.X, A.Y)",
-      "IF(A.X >= 2 .AND. A.Y != A.Z, A.Z, 0)", "IF(A.X <> A.Y .AND. A.Y <= 3, 5, A.Z)", "IF(A.X == A.X, A.Z, 0)",
+      "IF(A.X < A.Y, A.Z, 0)",
+      "IF(A.X == A.Y, A.Z, 1)",
+      "IF(A.X > \"m\", A.X, A.Y)",
+      "IF(A.X >= 2 .AND. A.Y != A.Z, A.Z, 0)",
+      "IF(A.X <> A.Y .AND. A.Y <= 3, 5, A.Z)",
+      "IF(A.X == A.X, A.Z, 0)",
   };
-  const Value candidates[] = {Value(), Value(1), Value(2), Value::Number(2.004, 3), Value("2"), Value("m"),
+  const Value candidates[] = {Value(),    Value(1),  Value(2),    Value::Number(2.004, 3),  Value("2"), Value("m"),
                               Value("z"), Value(""), Value(true), Value(DateValue{2461221})};
   std::mt19937 random(7);
   auto engine = TEvaluadorFormulas::New();

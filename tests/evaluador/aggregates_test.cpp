@@ -14,9 +14,9 @@ using reporttest::SameValue;
 using reporttest::Vars;
 
 Value DetailOptions() {
-  return Vars({{"aRegistrosDetalleRuntime", Arr({Vars({{"LINEAS.IMPORTE", Value(10)}}),
-                                                 Vars({{"LINEAS.IMPORTE", Value(20)}}),
-                                                 Vars({{"LINEAS.IMPORTE", Value(30)}})})}});
+  return Vars(
+      {{"aRegistrosDetalleRuntime", Arr({Vars({{"LINEAS.IMPORTE", Value(10)}}), Vars({{"LINEAS.IMPORTE", Value(20)}}),
+                                         Vars({{"LINEAS.IMPORTE", Value(30)}})})}});
 }
 
 std::shared_ptr<TEvaluadorFormulas> EngineAt(const Value& options, long long index) {
@@ -39,10 +39,10 @@ TEST(Sum, AddsTheRecordsUpToTheCurrentOne) {
 }
 
 TEST(Sum, RecordValuesRoundedToTheirDecimalsAndNonNumbersSkipped) {
-  const Value options = Vars({{"aRegistrosDetalleRuntime",
-                               Arr({Vars({{"L.X", Value("12.5")}}), Vars({{"L.X", Value("abc")}}),
-                                    Value("no es un registro"), Vars({{"L.X", Value::Number(1.0 / 3.0, 2)}}),
-                                    Vars({{"L.X", Value::Number(0.25, 2)}}), Vars({{"OTRA", Value(1)}})})}});
+  const Value options =
+      Vars({{"aRegistrosDetalleRuntime", Arr({Vars({{"L.X", Value("12.5")}}), Vars({{"L.X", Value("abc")}}),
+                                              Value("no es un registro"), Vars({{"L.X", Value::Number(1.0 / 3.0, 2)}}),
+                                              Vars({{"L.X", Value::Number(0.25, 2)}}), Vars({{"OTRA", Value(1)}})})}});
   auto engine = EngineAt(options, -1);
   // 12.5 + 0.33 + 0.25; "abc", the non-hash and the record without the variable add nothing.
   const Value total = engine->EvaluarFormula(Value("Sum(L.X)"));
@@ -57,8 +57,8 @@ TEST(Sum, RecordValuesRoundedToTheirDecimalsAndNonNumbersSkipped) {
   EXPECT_EQ(concatenated.Decimals(), 2);
 
   // Whole totals become integers.
-  auto whole = EngineAt(Vars({{"aRegistrosDetalleRuntime", Arr({Vars({{"L.X", Value::Number(0.5, 1)}}),
-                                                                 Vars({{"L.X", Value("1.50")}})})}}),
+  auto whole = EngineAt(Vars({{"aRegistrosDetalleRuntime",
+                               Arr({Vars({{"L.X", Value::Number(0.5, 1)}}), Vars({{"L.X", Value("1.50")}})})}}),
                         -1);
   EXPECT_TRUE(SameValue(Value(2), whole->EvaluarFormula(Value("Sum(L.X)"))));
 }
@@ -66,8 +66,8 @@ TEST(Sum, RecordValuesRoundedToTheirDecimalsAndNonNumbersSkipped) {
 TEST(Sum, WithoutDetailRecordsEvaluatesOnceWithTheCurrentVariables) {
   auto engine = EngineAt(Value(), 1);
   EXPECT_TRUE(SameValue(Value(0), engine->EvaluarFormula(Value("Sum(LINEAS.IMPORTE)"))));
-  EXPECT_TRUE(SameValue(Value::Number(7.25, 2),
-                        engine->EvaluarFormula(Value("Sum(LINEAS.IMPORTE)"), Vars({{"LINEAS.IMPORTE", Value("7.25")}}))));
+  EXPECT_TRUE(SameValue(Value::Number(7.25, 2), engine->EvaluarFormula(Value("Sum(LINEAS.IMPORTE)"),
+                                                                       Vars({{"LINEAS.IMPORTE", Value("7.25")}}))));
   EXPECT_TRUE(SameValue(Value(0),
                         engine->EvaluarFormula(Value("Sum(LINEAS.IMPORTE)"), Vars({{"LINEAS.IMPORTE", Value("x")}}))));
   engine->SetOpciones(Vars({{"aRegistrosDetalleRuntime", Value("no es un array")}}));
@@ -104,9 +104,9 @@ TEST(AskString, StoredAnswerOverDefaultCutToTheLimit) {
       {"AskString()", Value("")},
       {R"(AskString("Sin respuesta", NoEvaluada(), 12345, 3))", Value("123")},
   };
-  auto engine = TEvaluadorFormulas::New(Vars({{"hAskStringValues", Vars({{"Cliente", Value("Tarvino")},
-                                                                           {"Acentos", Value("\xC3\xA1\xC3\xA9")},
-                                                                           {"Numero", Value(42)}})}}));
+  auto engine = TEvaluadorFormulas::New(
+      Vars({{"hAskStringValues",
+             Vars({{"Cliente", Value("Tarvino")}, {"Acentos", Value("\xC3\xA1\xC3\xA9")}, {"Numero", Value(42)}})}}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
     EXPECT_TRUE(SameValue(c.expected, engine->EvaluarFormula(Value(c.formula))));
@@ -124,19 +124,19 @@ TEST(ProjectPath, DirectoryWithOneSeparatorOrTheFilePath) {
     std::string formula;
     std::string expected;
   } cases[] = {
-      {"directory", Vars({{"cProjectPath", Value(dir)}, {"cProjectFileName", Value(file)},
-                          {"cProjectFilePath", Value(dir + file)}}),
+      {"directory",
+       Vars({{"cProjectPath", Value(dir)}, {"cProjectFileName", Value(file)}, {"cProjectFilePath", Value(dir + file)}}),
        "ProjectPath()", dir},
       {"full path", Vars({{"cProjectPath", Value(dir)}, {"cProjectFilePath", Value(" " + dir + file + " ")}}),
        "ProjectPath(.T.)", dir + file},
-      {"flag false", Vars({{"cProjectPath", Value(dir)}, {"cProjectFilePath", Value(dir + file)}}),
-       "ProjectPath(.F.)", dir},
+      {"flag false", Vars({{"cProjectPath", Value(dir)}, {"cProjectFilePath", Value(dir + file)}}), "ProjectPath(.F.)",
+       dir},
       {"flag as 1", Vars({{"cProjectFilePath", Value(dir + file)}}), "ProjectPath(1)", dir + file},
       {"flag as a word text", Vars({{"cProjectFilePath", Value(dir + file)}}), "ProjectPath(\"si\")", dir + file},
       {"flag not a word", Vars({{"cProjectFilePath", Value(dir + file)}}), "ProjectPath(\"quizas\")", dir},
       {"mixed trailing separators", Vars({{"cProjectPath", Value("base\\/\\//")}}), "ProjectPath()", "base" + sep},
-      {"directory from the file path", Vars({{"cProjectFilePath", Value("C:\\informes\\x.lbl")}}),
-       "ProjectPath()", "C:\\informes" + sep},
+      {"directory from the file path", Vars({{"cProjectFilePath", Value("C:\\informes\\x.lbl")}}), "ProjectPath()",
+       "C:\\informes" + sep},
       {"file path without directory", Vars({{"cProjectFilePath", Value("x.lbl")}}), "ProjectPath()", ""},
       {"only the file name", Vars({{"cProjectFileName", Value(file)}}), "ProjectPath(.T.)", file},
       {"only the file name, directory", Vars({{"cProjectFileName", Value(file)}}), "ProjectPath()", ""},

@@ -13,10 +13,8 @@ namespace {
 // A readable rendering of a node hash: tipo{field=value ...}, texts quoted with <>, arrays in [], nil as ~.
 std::string Render(const Value& v) {
   switch (v.kind()) {
-    case Kind::Nil:
-      return "~";
-    case Kind::Text:
-      return "<" + v.Text() + ">";
+    case Kind::Nil: return "~";
+    case Kind::Text: return "<" + v.Text() + ">";
     case Kind::Array: {
       std::string out = "[";
       for (std::size_t i = 0; i < v.ArrayRef()->size(); ++i) out += (i ? " " : "") + Render((*v.ArrayRef())[i]);
@@ -33,8 +31,7 @@ std::string Render(const Value& v) {
       }
       return out + "}";
     }
-    default:
-      return "?";
+    default: return "?";
   }
 }
 

@@ -15,9 +15,9 @@
 namespace corvane {
 namespace {
 
-using testing::SameValue;
 using testing::ExpectRoutesAgree;
 using testing::RouteOutcome;
+using testing::SameValue;
 using testing::Through;
 using testing::Vars;
 
@@ -31,11 +31,11 @@ TEST(CompiledForms, NegationsWithBlanksReadAlikeOnEveryRoute) {
     const char* formula;
     Value expected;
   } cases[] = {
-      {"! ! 1 == 2", Value(false)},          {"! NOT 1 == 2", Value(false)},
-      {"NOT  !1 == 2", Value(false)},        {R"(IF(! ! 1 == 2, "t", "f"))", Value("f")},
-      {"! !4+0", Value(true)},               {"! !NUM+0", Value(true)},
-      {"! !4 + 5", Value(true)},             {"! .NOT. 4+0", Value(true)},
-      {"! ! 1 == (2)", Value(false)},        {"NOT   NOT   NUM == 4", Value(true)},
+      {"! ! 1 == 2", Value(false)},   {"! NOT 1 == 2", Value(false)},
+      {"NOT  !1 == 2", Value(false)}, {R"(IF(! ! 1 == 2, "t", "f"))", Value("f")},
+      {"! !4+0", Value(true)},        {"! !NUM+0", Value(true)},
+      {"! !4 + 5", Value(true)},      {"! .NOT. 4+0", Value(true)},
+      {"! ! 1 == (2)", Value(false)}, {"NOT   NOT   NUM == 4", Value(true)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -95,7 +95,7 @@ TEST(CompiledForms, RoutesAgreeAcrossKindsOfNodeAndRecord) {
   for (int record = 0; record < 300; ++record) {
     Value vars = Value::NewHash();
     for (const char* name : {"TOTAL", "QTY", "PRICE", "VAT", "A", "B", "C", "D1", "D2", "NAME"}) {
-      if (pick(8) == 0) continue;                        // missing now and then
+      if (pick(8) == 0) continue;                                                  // missing now and then
       vars.HashRef()->Set(pick(6) == 0 ? LowerAscii(name) : name, randomValue());  // or in another case
     }
     vars.HashRef()->Set("VAR.X", Value("A+1"));
@@ -117,14 +117,15 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
   std::mt19937 random(11);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   // Constants come first, between and last, and as numeric texts.
-  const std::vector<std::string> formulas = {"TOTAL*2-1", "QTY*PRICE*(1+VAT/100)", "A-B-C", "A/B*C", "D1-D2",
-                                             "A*B-C/A", "TOTAL-1.005", "100-A/4*B", "\"7\"*A-\"0.5\"", "D1-3"};
+  const std::vector<std::string> formulas = {
+      "TOTAL*2-1", "QTY*PRICE*(1+VAT/100)", "A-B-C",     "A/B*C",           "D1-D2",
+      "A*B-C/A",   "TOTAL-1.005",           "100-A/4*B", "\"7\"*A-\"0.5\"", "D1-3"};
   for (int record = 0; record < 2000; ++record) {
     Value vars = Value::NewHash();
     for (const char* name : {"TOTAL", "QTY", "PRICE", "VAT", "A", "B", "C"}) {
       if (pick(20) == 0) continue;
-      vars.HashRef()->Set(name, pick(10) == 0 ? Value(std::to_string(pick(99))) :
-                                                Value::Number(pick(2000000) / 1000.0 - 1000, pick(5)));
+      vars.HashRef()->Set(name, pick(10) == 0 ? Value(std::to_string(pick(99)))
+                                              : Value::Number(pick(2000000) / 1000.0 - 1000, pick(5)));
     }
     vars.HashRef()->Set("D1", pick(3) == 0 ? Value("20260730") : Value(DateValue{2460000 + pick(90)}));
     vars.HashRef()->Set("D2", Value(DateValue{2460000 + pick(90)}));
@@ -132,7 +133,8 @@ TEST(CompiledForms, ArithmeticMatchesOperandByOperandEvaluation) {
       SCOPED_TRACE(formula);
       const ClassificationNodePtr node = engine->PlanFormula(formula);
       ASSERT_EQ(node->kind, ClassificationNode::Kind::Arithmetic);
-      const RouteOutcome reference = Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pairs, vars); });
+      const RouteOutcome reference =
+          Through(*engine, [&] { return engine->EvaluarOperacionAritmetica(node->pairs, vars); });
       const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
       ASSERT_TRUE(SameValue(reference.value, compiled.value));
       ASSERT_EQ(reference.lastError, compiled.lastError);
@@ -151,9 +153,9 @@ TEST(CompiledForms, NumericRouteAnswersAsTheGeneralRouteOverManyValues) {
   auto engine = TEvaluadorFormulas::New();
   engine->Create();
   const std::vector<std::string> formulas = {
-      "A*2-1",        "A-B*C",          "(A+B)*C",          "A*(B+C)-1.25",    "1+A/100",
-      "A/B/C",        "A/0*B",          "-A*B",             "A*-1 + B - C",    "Round(A*B*(1+C/100),2)",
-      "(A*2)*(B*3)",  "A - B - C - 1.5", "A*VAR.N - B",     "100-A/4*B",       "(A+B+C)/3",
+      "A*2-1",       "A-B*C",           "(A+B)*C",     "A*(B+C)-1.25", "1+A/100",
+      "A/B/C",       "A/0*B",           "-A*B",        "A*-1 + B - C", "Round(A*B*(1+C/100),2)",
+      "(A*2)*(B*3)", "A - B - C - 1.5", "A*VAR.N - B", "100-A/4*B",    "(A+B+C)/3",
   };
   std::mt19937 random(23);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -161,7 +163,7 @@ TEST(CompiledForms, NumericRouteAnswersAsTheGeneralRouteOverManyValues) {
     switch (pick(12)) {
       case 0: return Value::Number(static_cast<double>(pick(1000)) * 1e15 + pick(7), pick(3));  // 10^15 and more
       case 1: return Value::Number(-0.0, pick(3));
-      case 2: return Value::Number(pick(5000), 1 + pick(3));  // whole, kept with decimals
+      case 2: return Value::Number(pick(5000), 1 + pick(3));   // whole, kept with decimals
       case 3: return Value(std::to_string(pick(100)) + ".5");  // a numeric text: the general route only
       case 4: return Value();
       default: {
@@ -173,10 +175,10 @@ TEST(CompiledForms, NumericRouteAnswersAsTheGeneralRouteOverManyValues) {
   for (int record = 0; record < 3000; ++record) {
     Value vars = Value::NewHash();
     for (const char* name : {"A", "B", "C"}) {
-      if (pick(40) == 0) continue;                                                    // missing now and then
+      if (pick(40) == 0) continue;                                                  // missing now and then
       vars.HashRef()->Set(pick(10) == 0 ? LowerAscii(name) : name, randomValue());  // or in another case
     }
-    vars.HashRef()->Set("VAR.N", pick(4) == 0 ? Value("A+1") : randomValue());   // a formula or a number
+    vars.HashRef()->Set("VAR.N", pick(4) == 0 ? Value("A+1") : randomValue());  // a formula or a number
     for (const std::string& formula : formulas) {
       engine->ClearResolvedVariableCache();
       ExpectRoutesAgree(*engine, formula, vars);
@@ -205,7 +207,8 @@ TEST(CompiledForms, BeyondTheNestingBoundTheWholeFormulaIsInvalid) {
     const Value expected = levels <= 190 ? Value(0) : Value("[Expresion no valida: " + formula + "]");
     const RouteOutcome compiled = Through(*engine, [&] { return engine->EvaluarFormula(Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, compiled.value));
-    const RouteOutcome walk = Through(*engine, [&] { return EngineRoutes::EvaluateWithoutPlans(*engine, Value(formula), vars); });
+    const RouteOutcome walk =
+        Through(*engine, [&] { return EngineRoutes::EvaluateWithoutPlans(*engine, Value(formula), vars); });
     EXPECT_TRUE(SameValue(expected, walk.value));
     if (expected.IsText()) {
       EXPECT_EQ(compiled.lastError, ValorAString(expected));
@@ -229,8 +232,8 @@ TEST(CompiledForms, OperandsHeldInPlaceCountTheirNestingLevels) {
     const char* innermost;
     const char* close;
   } shapes[] = {
-      {"Max(", "1", ")"},  {"Upper(", "\"b\"", ")"}, {"\"a\" + (", "\"b\"", ")"},
-      {"1 == (", "NUM", ")"}, {"(", "NUM", " == 1)"}, {"2 * (", "1", ")"}, {"(", "NUM", " - 1)"},
+      {"Max(", "1", ")"},     {"Upper(", "\"b\"", ")"}, {"\"a\" + (", "\"b\"", ")"}, {"1 == (", "NUM", ")"},
+      {"(", "NUM", " == 1)"}, {"2 * (", "1", ")"},      {"(", "NUM", " - 1)"},
   };
   const Value vars = Vars({{"NUM", Value(2)}});
   // The error names the formula as evaluated (outer parentheses removed).

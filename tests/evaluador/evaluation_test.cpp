@@ -15,10 +15,10 @@
 namespace corvane {
 namespace {
 
-using testing::SameValue;
-using testing::Vars;
 using testing::FormulaCase;
 using testing::RunTable;
+using testing::SameValue;
+using testing::Vars;
 
 Value SuiteVariables() {
   return Vars({{"TOTAL", Value::Number(1234.56, 2)},
@@ -153,20 +153,20 @@ TEST(EvaluarFormula, DetailConditionOfFourGroups) {
 
 TEST(EvaluarFormula, CallRoute) {
   auto engine = TEvaluadorFormulas::New();
-  RunTable(*engine, SuiteVariables(),
-           {
-               // The normalised name is what the call reaches.
-               {"Mid$(\"Vesmora\",2,3)", Value("[Funcion no implementada: SUBSTR]"),
-                "[Funcion no implementada: SUBSTR]"},
-               {"Round (TOTAL, 1)", Value("[Funcion no implementada: ROUND]"), "[Funcion no implementada: ROUND]"},
-           });
+  RunTable(
+      *engine, SuiteVariables(),
+      {
+          // The normalised name is what the call reaches.
+          {"Mid$(\"Vesmora\",2,3)", Value("[Funcion no implementada: SUBSTR]"), "[Funcion no implementada: SUBSTR]"},
+          {"Round (TOTAL, 1)", Value("[Funcion no implementada: ROUND]"), "[Funcion no implementada: ROUND]"},
+      });
   // Arguments are evaluated before the library is looked for: the last error is the call's own.
   EXPECT_TRUE(SameValue(Value("[Funcion no implementada: F]"), engine->Evaluar(Value("f(MISSING)"))));
 
   // A library's "[Funcion ...]" answer becomes the last error.
   engine->Create();
-  EXPECT_TRUE(SameValue(Value("[Funcion no implementada: NOSUCHFUNCTION]"),
-                        engine->Evaluar(Value("NoSuchFunction(1)"))));
+  EXPECT_TRUE(
+      SameValue(Value("[Funcion no implementada: NOSUCHFUNCTION]"), engine->Evaluar(Value("NoSuchFunction(1)"))));
   EXPECT_EQ(engine->GetLastError(), "[Funcion no implementada: NOSUCHFUNCTION]");
 }
 
@@ -261,11 +261,29 @@ TEST(ValorBooleanoCondicion, WholeWordsOnly) {
     std::optional<bool> expected;
   };
   const Case cases[] = {
-      {"TRUE", true},        {" .t. ", true},  {"t", true},         {"Yes", true},    {"si", true},
-      {"S\xC3\x8D", true},   {"s\xC3\x8D", true}, {"1", true},      {"FALSE", false}, {".F.", false},
-      {"f", false},          {"No", false},    {"0", false},        {"", false},      {" \t", false},
-      {"S\xC3\xAD", std::nullopt}, {"TR", std::nullopt}, {"S", std::nullopt}, {"N", std::nullopt},
-      {".", std::nullopt},   {"TRUE1", std::nullopt}, {"10", std::nullopt}, {"VERDADERO", std::nullopt},
+      {"TRUE", true},
+      {" .t. ", true},
+      {"t", true},
+      {"Yes", true},
+      {"si", true},
+      {"S\xC3\x8D", true},
+      {"s\xC3\x8D", true},
+      {"1", true},
+      {"FALSE", false},
+      {".F.", false},
+      {"f", false},
+      {"No", false},
+      {"0", false},
+      {"", false},
+      {" \t", false},
+      {"S\xC3\xAD", std::nullopt},
+      {"TR", std::nullopt},
+      {"S", std::nullopt},
+      {"N", std::nullopt},
+      {".", std::nullopt},
+      {"TRUE1", std::nullopt},
+      {"10", std::nullopt},
+      {"VERDADERO", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -292,7 +310,8 @@ TEST_F(RuntimeErrorTest, OrderingValuesWithoutOrderRaises) {
     int subCode;
   };
   const Case cases[] = {{">", 1075}, {"<", 1073}, {">=", 1076}, {"<=", 1074}};
-  const Value unordered[] = {Value(), Value::NewArray(), Value::NewHash(), Value(std::static_pointer_cast<Object>(engine))};
+  const Value unordered[] = {Value(), Value::NewArray(), Value::NewHash(),
+                             Value(std::static_pointer_cast<Object>(engine))};
   for (const Case& c : cases) {
     for (const Value& v : unordered) {
       SCOPED_TRACE(c.op + " " + std::string(KindName(v.kind())));

@@ -163,8 +163,11 @@ struct Fixture {
 
 Fixture MixedFormulas() {
   Fixture f;
-  f.vars = testing::Vars({{"TOTAL", Value::Number(1234.56, 2)}, {"CLIENTE", Value("Dulces Tarvino")},
-                          {"IVA", Value(21)}, {"BASE", Value::Number(125.5, 2)}, {"N", Value(7)}});
+  f.vars = testing::Vars({{"TOTAL", Value::Number(1234.56, 2)},
+                          {"CLIENTE", Value("Dulces Tarvino")},
+                          {"IVA", Value(21)},
+                          {"BASE", Value::Number(125.5, 2)},
+                          {"N", Value(7)}});
   Hash& vars = *f.vars.HashRef();
   // VAR.F0 .. VAR.F39: each a distinct text, some referring to the next, so resolving one floods the caches.
   for (int i = 0; i < 40; ++i) {
@@ -316,8 +319,8 @@ TEST(FormulaCaches, AFormulaWhoseEntryGoesMidEvaluationRunsToTheEnd) {
     const char* formula;
     const char* expected;
   } rows[] = {
-      {"Flush(TOTAL) * 2 - 1 - Len(CLIENTE)", "6"},           // without plan: operands after the call
-      {"Flush(TOTAL) + Len(CLIENTE) + 1", "9"},               // a plan
+      {"Flush(TOTAL) * 2 - 1 - Len(CLIENTE)", "6"},              // without plan: operands after the call
+      {"Flush(TOTAL) + Len(CLIENTE) + 1", "9"},                  // a plan
       {"IF(Flush(TOTAL) > 1, CLIENTE + \"!\", \"-\")", "Ana!"},  // a plan that goes on to a branch
   };
   for (int round = 0; round < 3; ++round) {  // first evaluation (form built) and later ones (form cached)

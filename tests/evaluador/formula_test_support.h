@@ -40,7 +40,8 @@ inline RouteOutcome Through(TEvaluadorFormulas& engine, const auto& evaluate) {
 // The walk, EvaluarFormula and (when the formula has one) its held plan answer alike, last error included.
 inline void ExpectRoutesAgree(TEvaluadorFormulas& engine, const std::string& formula, const Value& vars) {
   SCOPED_TRACE(formula);
-  const RouteOutcome walk = Through(engine, [&] { return EngineRoutes::EvaluateWithoutPlans(engine, Value(formula), vars); });
+  const RouteOutcome walk =
+      Through(engine, [&] { return EngineRoutes::EvaluateWithoutPlans(engine, Value(formula), vars); });
   const RouteOutcome compiled = Through(engine, [&] { return engine.EvaluarFormula(Value(formula), vars); });
   EXPECT_TRUE(SameValue(walk.value, compiled.value));
   EXPECT_EQ(walk.lastError, compiled.lastError);
@@ -64,7 +65,8 @@ struct FormulaCase {
 inline void RunTable(TEvaluadorFormulas& engine, const Value& vars, std::initializer_list<FormulaCase> cases) {
   for (const FormulaCase& c : cases) {
     SCOPED_TRACE(c.formula);
-    const RouteOutcome walk = Through(engine, [&] { return EngineRoutes::EvaluateWithoutPlans(engine, Value(c.formula), vars); });
+    const RouteOutcome walk =
+        Through(engine, [&] { return EngineRoutes::EvaluateWithoutPlans(engine, Value(c.formula), vars); });
     EXPECT_TRUE(SameValue(c.expected, walk.value));
     if (c.lastError) {
       EXPECT_EQ(walk.lastError, *c.lastError);

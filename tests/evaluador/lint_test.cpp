@@ -46,7 +46,8 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
   };
   const Case cases[] = {
       // Argument counts: too few, too many (ignored), for library and report-context functions alike.
-      {"Left(DESC)", "too-few-arguments", 1, 1, "Left", "Left takes 2 arguments (text, count), but this call passes 1", ""},
+      {"Left(DESC)", "too-few-arguments", 1, 1, "Left", "Left takes 2 arguments (text, count), but this call passes 1",
+       ""},
       {"Sum(QTY * PRICE, CUST)", "too-many-arguments", 1, 1, "Sum", "the second argument \"CUST\" is ignored", ""},
       {"Upper(A, B, C)", "too-many-arguments", 1, 1, "Upper", "the arguments \"B\", \"C\" are ignored", ""},
       {"Recno(1)", "too-many-arguments", 1, 1, "Recno", "Recno takes no arguments, but this call passes 1", ""},
@@ -55,13 +56,17 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
       // Decimal commas: outside a call the number ends; inside, the comma splits an argument in two.
       {"QTY * 1,5", "decimal-comma", 1, 7, "1,5", "the number ends at the comma; write 1.5", ""},
       {"(QTY * 12,75)", "decimal-comma", 1, 8, "12,75", "write 12.75", ""},
-      {"Max(X * 0,21)", "decimal-comma", 1, 9, "0,21", "inside a call the comma separates two arguments; write 0.21", ""},
+      {"Max(X * 0,21)", "decimal-comma", 1, 9, "0,21", "inside a call the comma separates two arguments; write 0.21",
+       ""},
       // A quotient scaled at two decimals, in its own group or in the chain.
-      {"1000 * (5.5 / 100)", "quotient-precision", 1, 9, "5.5 / 100", "is kept with 2 decimals before \"1000 * (5.5 / 100)\"", ""},
-      {"1 / 3 * 3", "quotient-precision", 1, 1, "1 / 3 * 3", "the quotient in \"1 / 3 * 3\" is kept with 2 decimals", ""},
+      {"1000 * (5.5 / 100)", "quotient-precision", 1, 9, "5.5 / 100",
+       "is kept with 2 decimals before \"1000 * (5.5 / 100)\"", ""},
+      {"1 / 3 * 3", "quotient-precision", 1, 1, "1 / 3 * 3", "the quotient in \"1 / 3 * 3\" is kept with 2 decimals",
+       ""},
       // Record functions over expressions no record can change.
       {"Sum(10)", "constant-over-records", 1, 1, "Sum(10)", "Sum(10) sums an expression without any variable", ""},
-      {"GroupChanged(\"C001\")", "constant-over-records", 1, 1, "GroupChanged(\"C001\")", "true on the first record only", ""},
+      {"GroupChanged(\"C001\")", "constant-over-records", 1, 1, "GroupChanged(\"C001\")",
+       "true on the first record only", ""},
       // Operators: a single "=", a sign after "*", a line break before an operator.
       {"LIN.QTY = 10", "single-equals", 1, 9, "=", "write \"==\" to compare", "[Expresion no valida: LIN.QTY = 10]"},
       {"IF(LIN.QTY = 10, 1, 2)", "single-equals", 1, 12, "=", "write \"==\"", "[Expresion no valida: LIN.QTY = 10]"},
@@ -74,7 +79,8 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
       {"Left(\"abc, 2)", "unclosed-quote", 1, 6, "\"", "never closed", ""},
       {"Upper(NAME", "unmatched-parenthesis", 1, 6, "(", "is never closed", "[Expresion no valida: Upper(NAME]"},
       // Names: unknown functions with what was meant, a formula variable's prefix in small letters.
-      {"Redondear(TOTAL, 2)", "unknown-function", 1, 1, "Redondear", "did you mean Round?", "[Funcion no implementada: REDONDEAR]"},
+      {"Redondear(TOTAL, 2)", "unknown-function", 1, 1, "Redondear", "did you mean Round?",
+       "[Funcion no implementada: REDONDEAR]"},
       {"SI(TOTAL > 1, 1, 2)", "unknown-function", 1, 1, "SI", "did you mean IF?", "[Funcion no implementada: SI]"},
       {"Hoy()", "unknown-function", 1, 1, "Hoy", "did you mean Date()?", "[Funcion no implementada: HOY]"},
       {"Today()", "unknown-function", 1, 1, "Today", "did you mean Date()?", "[Funcion no implementada: TODAY]"},
@@ -88,8 +94,10 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
        "[Constante LL.Color no soportada: LL.Color.Pink]"},
       {"-TOTAL", "invalid-expression", 1, 1, "-TOTAL", "write 0 - NAME", "[Expresion no valida: -TOTAL]"},
       // Dates: "+" concatenates the date's text, "-" wants another date.
-      {"SToD(\"20260302\") + 30", "date-arithmetic", 1, 1, "SToD(\"20260302\") + 30", "write AddDays(SToD(\"20260302\"), 30)", ""},
-      {"Date() - 30", "date-arithmetic", 1, 1, "Date() - 30", "write AddDays(Date(), -30)", "[Expresion no valida: 30]"},
+      {"SToD(\"20260302\") + 30", "date-arithmetic", 1, 1, "SToD(\"20260302\") + 30",
+       "write AddDays(SToD(\"20260302\"), 30)", ""},
+      {"Date() - 30", "date-arithmetic", 1, 1, "Date() - 30", "write AddDays(Date(), -30)",
+       "[Expresion no valida: 30]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -133,13 +141,32 @@ TEST(LintFormula, WithSampleVariables) {
 }
 
 TEST(LintFormula, LeavesSoundFormulasAlone) {
-  for (const char* formula :
-       {"Left(DESC, 2)", "SubStr(DESC, 2)", "Mid$(DESC, 2, 3)", "Round(1,5)", "StrPos(A, B)", "Round(TOTAL / 3, 2)",
-        "TOTAL / 2 + 1", "1000 * 5.5 / 100", "TOTAL / 4 - 1", "Sum(QTY * PRICE)", "GroupChanged(CUST)",
-        "Sum(Recno())", "Page()", "Max(1, 2, 3)", "Max(1,5)", "\"1,5\" + X", "IF(A > 1, \"a,b\", 2)", "Date()",
-        "A >= 1 .AND. B <= 2 .AND. C != 3 .AND. D == 4", "2 * (-1)", "TOTAL -\n 1", "VAR.NETO + 1",
-        "AskString(\"x\", .F., \"Vesmora\", 4)", "AddDays(Date(), 30)", "SToD(\"20260302\") - SToD(\"20260301\")",
-        "\"a = b\" + X"}) {
+  for (const char* formula : {"Left(DESC, 2)",
+                              "SubStr(DESC, 2)",
+                              "Mid$(DESC, 2, 3)",
+                              "Round(1,5)",
+                              "StrPos(A, B)",
+                              "Round(TOTAL / 3, 2)",
+                              "TOTAL / 2 + 1",
+                              "1000 * 5.5 / 100",
+                              "TOTAL / 4 - 1",
+                              "Sum(QTY * PRICE)",
+                              "GroupChanged(CUST)",
+                              "Sum(Recno())",
+                              "Page()",
+                              "Max(1, 2, 3)",
+                              "Max(1,5)",
+                              "\"1,5\" + X",
+                              "IF(A > 1, \"a,b\", 2)",
+                              "Date()",
+                              "A >= 1 .AND. B <= 2 .AND. C != 3 .AND. D == 4",
+                              "2 * (-1)",
+                              "TOTAL -\n 1",
+                              "VAR.NETO + 1",
+                              "AskString(\"x\", .F., \"Vesmora\", 4)",
+                              "AddDays(Date(), 30)",
+                              "SToD(\"20260302\") - SToD(\"20260301\")",
+                              "\"a = b\" + X"}) {
     SCOPED_TRACE(formula);
     const std::vector<Diagnostic> found = Lint(formula);
     EXPECT_TRUE(found.empty()) << found.front().code << ": " << found.front().message;

@@ -51,8 +51,8 @@ TEST(PagingByKey, PositionCountAndLastPageWithinTheKey) {
       {2, R"(TotalPagesBy("B-1"))", Value(1)},
       {2, R"(LastPageBy("B-1"))", Value(true)},
       {3, R"(TotalPagesBy(" a-1 "))", Value(2)},  // keys match regardless of case and blanks
-      {5, "PageBy(1 == 1)", Value(2)},     // a logical key is looked up as "true"
-      {7, "PageBy(3 + 4)", Value(3)},      // a number as its text form
+      {5, "PageBy(1 == 1)", Value(2)},            // a logical key is looked up as "true"
+      {7, "PageBy(3 + 4)", Value(3)},             // a number as its text form
       {7, "TotalPagesBy(3 + 4)", Value(3)},
       {1, "PageBy()", Value(1)},
       {1, "LastPageBy()", Value(true)},
@@ -97,7 +97,8 @@ TEST(ResolverClavePaginacion, FallsBackOnlyOnAWholeNotFoundError) {
   // The failed first evaluation stays recorded.
   EXPECT_EQ(engine->GetLastError(), "[Variable no encontrada: CLAVE_FACTURA]");
   // A result that merely contains the error text does not trigger the fallback.
-  EXPECT_EQ(engine->ResolverClavePaginacion(R"("x" + CLAVE_FACTURA)", vars), "x[Variable no encontrada: CLAVE_FACTURA]");
+  EXPECT_EQ(engine->ResolverClavePaginacion(R"("x" + CLAVE_FACTURA)", vars),
+            "x[Variable no encontrada: CLAVE_FACTURA]");
   EXPECT_EQ(engine->ResolverClavePaginacion("OTRA_CLAVE", vars), "[Variable no encontrada: OTRA_CLAVE]");
   EXPECT_EQ(engine->ResolverClavePaginacion("NULL", vars), "");
   EXPECT_EQ(engine->ResolverClavePaginacion("1 == 2", vars), "false");

@@ -88,8 +88,8 @@ TEST_F(PlanRecordLayout, AlternatingAndReplacedRecords) {
 // comparisons hold their variables in place; the walk, which looks every name up afresh, is the reference for them.
 TEST_F(PlanRecordLayout, RememberedPlacesAgreeWithLookupsOverRandomLayouts) {
   const std::vector<std::string> names = {"A", "B", "OMEMQUERY.CANTIDAD"};
-  const std::vector<std::string> keys = {"A", "a", " A", "B", "b", "OMEMQUERY.CANTIDAD", "omemquery.cantidad", "X",
-                                         "Y"};
+  const std::vector<std::string> keys = {"A", "a", " A", "B", "b", "OMEMQUERY.CANTIDAD", "omemquery.cantidad",
+                                         "X", "Y"};
   std::vector<Value> plans;
   for (const std::string& name : names) plans.push_back(Plan(name.c_str()));
   const std::vector<Value> formulas = {Value("A * 1 + B * 1"), Value("A + B + OMEMQUERY.CANTIDAD"),

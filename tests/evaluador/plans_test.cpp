@@ -128,8 +128,8 @@ TEST(EvaluateFormulaPlan, AgreesWithTheWalkAndWithTheHashForm) {
     std::string lastError;
   } cases[] = {
       {R"(IF(TOTAL > 1000, "VIP", "Normal"))", R"(IF((TOTAL) > 1000, "VIP", "Normal"))", Value("VIP"), ""},
-      {"IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)", "IF((OMEMQUERY.iva)==21,OMEMQUERY.base,0)",
-       Value::Number(125.5, 1), ""},
+      {"IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)", "IF((OMEMQUERY.iva)==21,OMEMQUERY.base,0)", Value::Number(125.5, 1),
+       ""},
       {R"(IF(OMEMQUERY.iva==21 .AND. OMEMQUERY.rec=="S",OMEMQUERY.base,0))",
        R"(IF(OMEMQUERY.iva==21 .AND. (OMEMQUERY.rec)=="S",OMEMQUERY.base,0))", Value::Number(125.5, 1), ""},
       {R"(IF(OMEMQUERY.iva==10 .OR. OMEMQUERY.rec=="N",OMEMQUERY.base,0))",
@@ -267,8 +267,8 @@ TEST(EvaluateFormulaPlan, WalksAHandBuiltPlanByItsKeys) {
   auto report = TEvaluadorFormulas::New(
       Vars({{"aRegistrosDetalleRuntime", Arr({Vars({{"IMPORTE", Value(2)}}), Vars({{"IMPORTE", Value(3)}})})}}));
   report->SetEstadoEjecucion(Vars({{"nIndiceRegistro", Value(2)}}));
-  const Value call = Vars({{"tipo", Value("engine_function")}, {"name", Value("SUM")},
-                           {"arguments", Arr({Value("IMPORTE * 2")})}});
+  const Value call =
+      Vars({{"tipo", Value("engine_function")}, {"name", Value("SUM")}, {"arguments", Arr({Value("IMPORTE * 2")})}});
   EXPECT_TRUE(SameValue(Value(10), report->EvaluateFormulaPlan(call, Value())));
 }
 

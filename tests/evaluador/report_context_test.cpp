@@ -17,8 +17,8 @@ using testing::RunTable;
 
 TEST(EsFuncionInternaMotor, KnowsTheSeventeenNamesInAnyCase) {
   for (const char* name : {"PAGE", "PAGES", "TOTALPAGES", "LASTPAGE", "PAGEBY", "TOTALPAGESBY", "LASTPAGEBY",
-                           "ASKSTRING", "PROJECTPATH", "SUM", "PREVIOUS", "NEXT", "RECNO", "RECCOUNT",
-                           "GROUPCHANGED", "ISFIRSTRECORD", "ISLASTRECORD", " page ", "Recno"}) {
+                           "ASKSTRING", "PROJECTPATH", "SUM", "PREVIOUS", "NEXT", "RECNO", "RECCOUNT", "GROUPCHANGED",
+                           "ISFIRSTRECORD", "ISLASTRECORD", " page ", "Recno"}) {
     EXPECT_TRUE(TEvaluadorFormulas::EsFuncionInternaMotor(name)) << name;
   }
   for (const char* name : {"LEFT", "IF", "PAGE$", "PAGEX", "", "SUMA"}) {
@@ -51,24 +51,41 @@ TEST(ResolverFuncionInternaMotor, PagesAndRecordsTruncatedAndBounded) {
   };
   const Case cases[] = {
       {"page 2 of 5, record 1 of 3",
-       Vars({{"nPaginaActual", Value(2)}, {"nTotalPaginas", Value(5)}, {"nIndiceRegistro", Value(1)},
+       Vars({{"nPaginaActual", Value(2)},
+             {"nTotalPaginas", Value(5)},
+             {"nIndiceRegistro", Value(1)},
              {"nTotalRegistros", Value(3)}}),
-       {{"Page()", Value(2)}, {"page$()", Value(2)}, {"Pages()", Value(5)}, {"LastPage()", Value(false)},
-        {"Recno()", Value(2)}, {"Recno(1, 2)", Value(2)}, {"Reccount()", Value(3)},
-        {"IsFirstRecord()", Value(false)}, {"IsLastRecord()", Value(false)}}},
+       {{"Page()", Value(2)},
+        {"page$()", Value(2)},
+        {"Pages()", Value(5)},
+        {"LastPage()", Value(false)},
+        {"Recno()", Value(2)},
+        {"Recno(1, 2)", Value(2)},
+        {"Reccount()", Value(3)},
+        {"IsFirstRecord()", Value(false)},
+        {"IsLastRecord()", Value(false)}}},
       {"fractions truncate toward zero, pages are at least 1",
-       Vars({{"nPaginaActual", Value::Number(2.9, 1)}, {"nTotalPaginas", Value(-4)},
-             {"nIndiceRegistro", Value::Number(2.7, 1)}, {"nTotalRegistros", Value::Number(3.2, 1)}}),
-       {{"Page()", Value(2)}, {"Pages()", Value(1)}, {"LastPage()", Value(true)}, {"Recno()", Value(3)},
+       Vars({{"nPaginaActual", Value::Number(2.9, 1)},
+             {"nTotalPaginas", Value(-4)},
+             {"nIndiceRegistro", Value::Number(2.7, 1)},
+             {"nTotalRegistros", Value::Number(3.2, 1)}}),
+       {{"Page()", Value(2)},
+        {"Pages()", Value(1)},
+        {"LastPage()", Value(true)},
+        {"Recno()", Value(3)},
         {"IsLastRecord()", Value(true)}}},
       {"page 0, negative counts",
-       Vars({{"nPaginaActual", Value(0)}, {"nIndiceRegistro", Value::Number(-0.5, 1)},
-             {"nTotalRegistros", Value(-3)}}),
-       {{"Page()", Value(1)}, {"Recno()", Value(1)}, {"IsFirstRecord()", Value(true)}, {"Reccount()", Value(0)},
+       Vars({{"nPaginaActual", Value(0)}, {"nIndiceRegistro", Value::Number(-0.5, 1)}, {"nTotalRegistros", Value(-3)}}),
+       {{"Page()", Value(1)},
+        {"Recno()", Value(1)},
+        {"IsFirstRecord()", Value(true)},
+        {"Reccount()", Value(0)},
         {"IsLastRecord()", Value(false)}}},
       {"no current record",
        Vars({{"nPaginaActual", Value(-7)}, {"nIndiceRegistro", Value(-1)}, {"nTotalRegistros", Value(2)}}),
-       {{"Page()", Value(1)}, {"Recno()", Value(0)}, {"IsFirstRecord()", Value(false)},
+       {{"Page()", Value(1)},
+        {"Recno()", Value(0)},
+        {"IsFirstRecord()", Value(false)},
         {"IsLastRecord()", Value(false)}}},
   };
   for (const Case& c : cases) {
@@ -89,19 +106,16 @@ TEST(ResolverFuncionInternaMotor, LastPageWithProvisionalTotals) {
     bool lastPage;
   } cases[] = {
       {1, 3, 5, 5, Value(false), Value(true), false},  // provisional: only the last record decides
-      {2, 3, 1, 5, Value(false), Value(true), true},
-      {0, 0, 5, 5, Value(false), Value(true), false},
-      {-1, 3, 5, 5, Value(false), Value(true), false},
-      {0, 1, 2, 3, Value(true), Value(true), false},
-      {0, 1, 3, 3, Value(true), Value(true), true},
-      {0, 1, 4, 3, Value(true), Value(true), true},
+      {2, 3, 1, 5, Value(false), Value(true), true},   {0, 0, 5, 5, Value(false), Value(true), false},
+      {-1, 3, 5, 5, Value(false), Value(true), false}, {0, 1, 2, 3, Value(true), Value(true), false},
+      {0, 1, 3, 3, Value(true), Value(true), true},    {0, 1, 4, 3, Value(true), Value(true), true},
       {2, 3, 3, 3, Value(true), Value(false), false},  // no last-page answer may be given
       {2, 3, 3, 3, Value(true), Value(), false},       // anything but true counts as not available
       {2, 3, 1, 5, Value(1), Value(true), true},       // ... and as a provisional total
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "record " << c.index << "/" << c.count << " page " << c.page << "/"
-                                    << c.pages);
+                                      << c.pages);
     auto engine = EngineWithState(Vars({{"nPaginaActual", Value(c.page)},
                                         {"nTotalPaginas", Value(c.pages)},
                                         {"lTotalPaginasConocido", c.known},
@@ -134,10 +148,11 @@ TEST(ResolverFuncionInternaMotor, UnknownNameIsTheNotImplementedError) {
 }
 
 Value NeighbourState(long long index) {
-  return Vars({{"nIndiceRegistro", Value(index)},
-               {"nTotalRegistros", Value(3)},
-               {"hRegistroAnterior", Vars({{"lineas_factura.codcli", Value("C001")}, {"LINEAS_FACTURA.TOTAL", Value(5)}})},
-               {"hRegistroSiguiente", Vars({{"LINEAS_FACTURA.TOTAL_LINEA", Value(99)}})}});
+  return Vars(
+      {{"nIndiceRegistro", Value(index)},
+       {"nTotalRegistros", Value(3)},
+       {"hRegistroAnterior", Vars({{"lineas_factura.codcli", Value("C001")}, {"LINEAS_FACTURA.TOTAL", Value(5)}})},
+       {"hRegistroSiguiente", Vars({{"LINEAS_FACTURA.TOTAL_LINEA", Value(99)}})}});
 }
 
 TEST(EvaluarExpresionRegistroRelativo, NeighbourValuesReplaceCurrentOnesWhateverTheirCase) {

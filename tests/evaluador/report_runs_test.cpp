@@ -85,9 +85,11 @@ TEST(ReportRuns, SettingTheStateGivesTheDefaultsOverriddenByTheGivenKeys) {
   for (int round = 0; round < 2; ++round) {
     for (const Value& state : states) {
       const Value held = round == 1 ? engine->hEstadoEjecucion : Value();  // the second round holds the old state
-      const std::vector<Hash::Entry> heldEntries = held.IsHash() ? held.HashRef()->entries() : std::vector<Hash::Entry>();
+      const std::vector<Hash::Entry> heldEntries =
+          held.IsHash() ? held.HashRef()->entries() : std::vector<Hash::Entry>();
       engine->SetEstadoEjecucion(state);
-      const Value expected = HashMerge(TEvaluadorFormulas::EstadoEjecucionPorDefecto(), state.IsHash() ? state : Value());
+      const Value expected =
+          HashMerge(TEvaluadorFormulas::EstadoEjecucionPorDefecto(), state.IsHash() ? state : Value());
       const auto& actual = engine->hEstadoEjecucion.HashRef()->entries();
       ASSERT_EQ(actual.size(), expected.HashRef()->size());
       for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -212,10 +214,10 @@ class RunningSumsAgainstDefinition : public ::testing::Test {
 
 TEST_F(RunningSumsAgainstDefinition, EveryAnswerAndLastErrorMatch) {
   const char* expressions[] = {
-      "L.I",          "L.I * 2 + L.Q", "L.Q",         "Val(L.T)",      "L.T",           "IIF(L.I > 10, L.I, 0)",
-      "l.i",          "L.C",           "VAR.X",       "@R",            "VAR.R",         "Recno()",
-      "Len(L.A)",     "L.I / L.Q",     "Left(L.T)",   "L.MISSING",     "Year(Date())",  "IIF(L.N < L.N, 1, 0)",
-      "Sum(L.I)",     "L.I + L.T",     "Round(L.I, 1)",
+      "L.I",      "L.I * 2 + L.Q", "L.Q",           "Val(L.T)",  "L.T",          "IIF(L.I > 10, L.I, 0)",
+      "l.i",      "L.C",           "VAR.X",         "@R",        "VAR.R",        "Recno()",
+      "Len(L.A)", "L.I / L.Q",     "Left(L.T)",     "L.MISSING", "Year(Date())", "IIF(L.N < L.N, 1, 0)",
+      "Sum(L.I)", "L.I + L.T",     "Round(L.I, 1)",
   };
   std::uint64_t sharesBefore = 0;
   for (int run = 0; run < 12; ++run) {

@@ -24,12 +24,12 @@ TEST(SepararTopLevel, SplitsOnlyOutsideLiteralsAndParentheses) {
       {"+a", "+", {"", "a"}},
       {"a++b", "+", {"a", "", "b"}},
       {"f(a+b)+c", "+", {"f(a+b)", "c"}},
-      {"a) + b", "+", {"a)", "b"}},                      // a stray ")" leaves the depth at 0
-      {"(a + b", "+", {"(a + b"}},                        // an unclosed "(" protects the rest
-      {R"("x + y)", "+", {R"("x + y)"}},                  // an unclosed quote protects the rest
-      {R"('it''s+' + b)", "+", {R"('it''s+')", "b"}},     // a doubled quote keeps the bytes around it protected
-      {R"("it's" + b)", "+", {R"("it's")", "b"}},         // the other quote character is just a byte inside
-      {"[a+b]", "+", {"[a", "b]"}},                       // brackets are ordinary bytes
+      {"a) + b", "+", {"a)", "b"}},                    // a stray ")" leaves the depth at 0
+      {"(a + b", "+", {"(a + b"}},                     // an unclosed "(" protects the rest
+      {R"("x + y)", "+", {R"("x + y)"}},               // an unclosed quote protects the rest
+      {R"('it''s+' + b)", "+", {R"('it''s+')", "b"}},  // a doubled quote keeps the bytes around it protected
+      {R"("it's" + b)", "+", {R"("it's")", "b"}},      // the other quote character is just a byte inside
+      {"[a+b]", "+", {"[a", "b]"}},                    // brackets are ordinary bytes
       {"  a  +\tb  ", "+", {"a", "b"}},
       {"", "+", {""}},
   };
@@ -45,12 +45,8 @@ TEST(SepararArgumentos, CommaAndSemicolonAreEquivalent) {
     Parts expected;
   };
   const Case cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {R"("a,b"; NAME)", {R"("a,b")", "NAME"}},
-      {"f(1,2), 3", {"f(1,2)", "3"}},
-      {"a,", {"a", ""}},
-      {",", {"", ""}},
+      {"", {}},          {"   ", {}},     {R"("a,b"; NAME)", {R"("a,b")", "NAME"}}, {"f(1,2), 3", {"f(1,2)", "3"}},
+      {"a,", {"a", ""}}, {",", {"", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -140,16 +136,8 @@ TEST(QuitarParentesisExternos, StripsOnlyParenthesesThatWrapEverything) {
     std::string expected;
   };
   const Case cases[] = {
-      {"((a + b))", "a + b"},
-      {"(a) + (b)", "(a) + (b)"},
-      {"(a))", "(a))"},
-      {"( (a) )", "a"},
-      {"()", ""},
-      {"(\"(\")", "\"(\""},
-      {"(\")\" + x)", "\")\" + x"},
-      {"(\"x)\"", "(\"x)\""},
-      {detail, detail},
-      {"a", "a"},
+      {"((a + b))", "a + b"}, {"(a) + (b)", "(a) + (b)"},   {"(a))", "(a))"},       {"( (a) )", "a"}, {"()", ""},
+      {"(\"(\")", "\"(\""},   {"(\")\" + x)", "\")\" + x"}, {"(\"x)\"", "(\"x)\""}, {detail, detail}, {"a", "a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -201,9 +189,9 @@ TEST(EsLiteralTextoCompleto, WholeTextIsOneLiteral) {
     bool expected;
   };
   const Case cases[] = {
-      {"\"VIP\"", true},  {"'VIP'", true},          {"\"\"", true},           {"\"a\"\"b\"", true},
-      {"\"\"\"\"", true}, {"\"a\" + \"b\"", false}, {"\"abc", false},         {"\"", false},
-      {"x\"a\"", false},  {"\"a\\\"\"", false},     {"\"a\\\"", true},        {"'a\"'", true},
+      {"\"VIP\"", true},  {"'VIP'", true},          {"\"\"", true},    {"\"a\"\"b\"", true},
+      {"\"\"\"\"", true}, {"\"a\" + \"b\"", false}, {"\"abc", false},  {"\"", false},
+      {"x\"a\"", false},  {"\"a\\\"\"", false},     {"\"a\\\"", true}, {"'a\"'", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -239,9 +227,9 @@ TEST(NormalizarNombreFuncion, AliasesAndDollar) {
     std::string expected;
   };
   const Case cases[] = {
-      {" date$ ", "DTOC"}, {"Date", "DATE"},         {"Mid", "SUBSTR"},      {"Mid$", "SUBSTR"},
-      {"Chr$", "CHR"},     {"LoadFile$", "LOADFILE"}, {"substr", "SUBSTR"},   {"ATrim", "ALLTRIM"},
-      {"fstr", "TRANSFORM"}, {"Str$$", "STR$"},      {"DateYMD", "DATEYMD"},
+      {" date$ ", "DTOC"},   {"Date", "DATE"},          {"Mid", "SUBSTR"},      {"Mid$", "SUBSTR"},
+      {"Chr$", "CHR"},       {"LoadFile$", "LOADFILE"}, {"substr", "SUBSTR"},   {"ATrim", "ALLTRIM"},
+      {"fstr", "TRANSFORM"}, {"Str$$", "STR$"},         {"DateYMD", "DATEYMD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

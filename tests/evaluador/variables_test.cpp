@@ -17,8 +17,8 @@ using testing::Vars;
 TEST(ResolverArgumentoFuncion, RuleOrder) {
   auto engine = TEvaluadorFormulas::New();
   const Value vars = Vars({{"OMEMQUERY.IVA1", Value(21)},
-                           {"NO", Value(5)},     // hidden by the condition word
-                           {"NULL", Value(5)},   // hidden by the constant
+                           {"NO", Value(5)},    // hidden by the condition word
+                           {"NULL", Value(5)},  // hidden by the constant
                            {"x", Value(7)},
                            {"VAR.ISNULO", Value(".T.")},
                            {"SUM.TOTAL", Value("1 + 1")},
@@ -57,7 +57,7 @@ TEST(ResolverArgumentoFuncion, RuleOrder) {
       {"OMEMQUERY.ptsreten", Value("[Variable no encontrada: OMEMQUERY.ptsreten]"),
        "[Variable no encontrada: OMEMQUERY.ptsreten]"},
       {"@isNulo", Value(true), ""},
-      {"@total", Value(4), ""},  // VAR. before SUM.
+      {"@total", Value(4), ""},                                                 // VAR. before SUM.
       {"@x", Value("[Expresion no valida: @x]"), "[Expresion no valida: @x]"},  // never the plain variable
       {"@", Value("[Expresion no valida: @]"), "[Expresion no valida: @]"},
       {"var.minus", Value("1 + 1"), ""},  // the prefix is tested as written: lower case is not a formula variable
@@ -84,8 +84,8 @@ TEST(Constants, EndedEngineHasNone) {
   EXPECT_FALSE(engine->EsConstante("LL.Color.Purple"));
   engine->End();
   EXPECT_FALSE(engine->EsConstante("LL.Color.Black"));
-  EXPECT_TRUE(SameValue(Value("[Constante LL.Color no soportada: LL.Color.Black]"),
-                        engine->Evaluar(Value("LL.Color.Black"))));
+  EXPECT_TRUE(
+      SameValue(Value("[Constante LL.Color no soportada: LL.Color.Black]"), engine->Evaluar(Value("LL.Color.Black"))));
 }
 
 TEST(FormulaVariables, EvaluatedOnceAndCachedByNameAsWritten) {
@@ -135,7 +135,7 @@ TEST(FormulaVariables, CircularReferences) {
   const Case cases[] = {
       {"VAR.A + 1", false, Value("VAR.A + 11")},
       {"VAR.A + 1", true, Value("[Referencia circular: VAR.A]1")},
-      {"VAR.a + 1", false, Value("VAR.a + 11")},  // the guard ignores letter case
+      {"VAR.a + 1", false, Value("VAR.a + 11")},   // the guard ignores letter case
       {"VAR.B + 1", false, Value("VAR.B + 111")},  // A -> B -> A: B sees A's raw formula
   };
   for (const Case& c : cases) {

@@ -41,17 +41,17 @@ TEST(DateReading, EightDigitReading) {
   const ReadingRow rows[] = {
       {"20260629", "20260629"},
       {"  20260629  ", "20260629"},
-      {"20260629xyz", "20260629"},     // characters after the eighth are ignored
-      {"2026062", kNoDate},            // too short
+      {"20260629xyz", "20260629"},  // characters after the eighth are ignored
+      {"2026062", kNoDate},         // too short
       {"2026-06-29", kNoDate},
       {"20260230", kNoDate},
-      {"20240229", "20240229"},        // leap year
+      {"20240229", "20240229"},  // leap year
       {"20230229", kNoDate},
-      {"20000229", "20000229"},        // divisible by 400
-      {"21000229", kNoDate},           // century, not by 400
+      {"20000229", "20000229"},  // divisible by 400
+      {"21000229", kNoDate},     // century, not by 400
       {"20261301", kNoDate},
       {"20260100", kNoDate},
-      {"00000101", kNoDate},           // there is no year 0
+      {"00000101", kNoDate},  // there is no year 0
       {"99991231", "99991231"},
       {"+2026062", kNoDate},
       {"", kNoDate},
@@ -64,31 +64,19 @@ TEST(DateReading, EightDigitReading) {
 
 TEST(DateReading, SlashReading) {
   const ReadingRow rows[] = {
-      {"29/06/2026", "20260629"},
-      {"29/6/26", "20260629"},
-      {"29/06/26 14:30", "20260629"},  // the time after the year is ignored
-      {" 29/06/26 ", "20260629"},
-      {"1/1/-5", "19950101"},          // years below 100, negatives included, get 2000
-      {"1/1/0", "20000101"},
-      {"1/1/99", "20990101"},
-      {"1/1/100", "01000101"},
-      {"31/12/9999", "99991231"},
-      {"1/1/10000", kNoDate},
-      {"29.5/06/2026", "20260630"},    // rounded half away from zero
-      {"29.4/06/2026", "20260629"},
-      {"29//2026", kNoDate},           // empty month
-      {"29/02/2024", "20240229"},
-      {"29/02/2100", kNoDate},
-      {"29/02/2000", "20000229"},
-      {"31/04/2026", kNoDate},
-      {"0/1/2026", kNoDate},
-      {"-1/1/2026", kNoDate},
-      {"1/2/3/4", kNoDate},
-      {"1/2", kNoDate},
-      {"20260629", kNoDate},
-      {"2026-06-28", kNoDate},
-      {"ab/cd/ef", kNoDate},
-      {"1/1/99999999999999999999999", kNoDate},
+      {"29/06/2026", "20260629"},     {"29/6/26", "20260629"},
+      {"29/06/26 14:30", "20260629"},                          // the time after the year is ignored
+      {" 29/06/26 ", "20260629"},     {"1/1/-5", "19950101"},  // years below 100, negatives included, get 2000
+      {"1/1/0", "20000101"},          {"1/1/99", "20990101"},
+      {"1/1/100", "01000101"},        {"31/12/9999", "99991231"},
+      {"1/1/10000", kNoDate},         {"29.5/06/2026", "20260630"},  // rounded half away from zero
+      {"29.4/06/2026", "20260629"},   {"29//2026", kNoDate},         // empty month
+      {"29/02/2024", "20240229"},     {"29/02/2100", kNoDate},
+      {"29/02/2000", "20000229"},     {"31/04/2026", kNoDate},
+      {"0/1/2026", kNoDate},          {"-1/1/2026", kNoDate},
+      {"1/2/3/4", kNoDate},           {"1/2", kNoDate},
+      {"20260629", kNoDate},          {"2026-06-28", kNoDate},
+      {"ab/cd/ef", kNoDate},          {"1/1/99999999999999999999999", kNoDate},
   };
   for (const ReadingRow& row : rows) {
     SCOPED_TRACE(row.text);
@@ -183,8 +171,7 @@ TEST(DateFunctions, TextConversions) {
 
       {"DToS(SToD(\"20260629\"))", [](TFuncFormulas& f) { return f.DToS(f.SToD("20260629")); }, "20260629"},
       {"DToS(20260629)", [](TFuncFormulas& f) { return f.DToS(20260629); }, "20260629"},
-      {"DToS(timestamp)",
-       [](TFuncFormulas& f) { return f.DToS(Stamp(2026, 1, 5, 1)); }, "20260105"},
+      {"DToS(timestamp)", [](TFuncFormulas& f) { return f.DToS(Stamp(2026, 1, 5, 1)); }, "20260105"},
       {"DToS(\"x\")", [](TFuncFormulas& f) { return f.DToS("x"); }, "[Funcion DToS no valida]"},
   });
 }
@@ -198,8 +185,7 @@ TEST(DateFunctions, DateYMD) {
          return f.DateYMD(Value::Number(2026.9, 1), Value::Number(6.9, 1), Value::Number(29.9, 1));
        },
        "29/06/26"},
-      {"(26,6,29) is the year 26",
-       [](TFuncFormulas& f) { return f.DToS(f.DateYMD(26, 6, 29)); }, "20260629"},
+      {"(26,6,29) is the year 26", [](TFuncFormulas& f) { return f.DToS(f.DateYMD(26, 6, 29)); }, "20260629"},
       {"(2024,2,29)", [](TFuncFormulas& f) { return f.DateYMD(2024, 2, 29); }, "29/02/24"},
       {"(2023,2,29)", [](TFuncFormulas& f) { return f.DateYMD(2023, 2, 29); }, "[Funcion DateYMD no valida]"},
       {"(1900,2,29)", [](TFuncFormulas& f) { return f.DateYMD(1900, 2, 29); }, "[Funcion DateYMD no valida]"},
@@ -225,8 +211,8 @@ TEST(DateFunctions, DateArithmetic) {
       {"AddDays(\"28/02/2023\",1)", [](TFuncFormulas& f) { return f.AddDays("28/02/2023", 1); }, "01/03/23"},
       {"AddDays(\"01/03/26\",-1)", [](TFuncFormulas& f) { return f.AddDays("01/03/26", -1); }, "28/02/26"},
       {"AddDays(\"29/06/26\",\"7.9\")", [](TFuncFormulas& f) { return f.AddDays("29/06/26", "7.9"); }, "06/07/26"},
-      {"AddDays(\"29/06/26\",-7.9)",
-       [](TFuncFormulas& f) { return f.AddDays("29/06/26", Value::Number(-7.9, 1)); }, "22/06/26"},
+      {"AddDays(\"29/06/26\",-7.9)", [](TFuncFormulas& f) { return f.AddDays("29/06/26", Value::Number(-7.9, 1)); },
+       "22/06/26"},
       {"AddDays(date value,0)", [](TFuncFormulas& f) { return f.AddDays(kJune29, 0); }, "29/06/26"},
       {"AddDays(\"29/06/26\",\"x\")", [](TFuncFormulas& f) { return f.AddDays("29/06/26", "x"); },
        "[Funcion AddDays no valida]"},
@@ -242,13 +228,13 @@ TEST(DateFunctions, DateArithmetic) {
       {"DateDifference(SToD(\"20260730\"),SToD(\"20260701\"))",
        [](TFuncFormulas& f) { return f.DateDifference(f.SToD("20260730"), f.SToD("20260701")); }, 29},
       {"DateDifference reversed", [](TFuncFormulas& f) { return f.DateDifference("01/07/26", "30/07/26"); }, -29},
-      {"DateDifference across Feb 29",
-       [](TFuncFormulas& f) { return f.DateDifference("01/03/2024", "28/02/2024"); }, 2},
-      {"DateDifference date value and text",
-       [](TFuncFormulas& f) { return f.DateDifference(kJune29, "20260601"); }, 28},
+      {"DateDifference across Feb 29", [](TFuncFormulas& f) { return f.DateDifference("01/03/2024", "28/02/2024"); },
+       2},
+      {"DateDifference date value and text", [](TFuncFormulas& f) { return f.DateDifference(kJune29, "20260601"); },
+       28},
       {"DateDifference same day", [](TFuncFormulas& f) { return f.DateDifference(kJune29, "29/06/26"); }, 0},
-      {"DateDifference(\"x\",\"29/06/26\")",
-       [](TFuncFormulas& f) { return f.DateDifference("x", "29/06/26"); }, Value()},
+      {"DateDifference(\"x\",\"29/06/26\")", [](TFuncFormulas& f) { return f.DateDifference("x", "29/06/26"); },
+       Value()},
       {"DateDifference(date,nil)", [](TFuncFormulas& f) { return f.DateDifference(kJune29, Value()); }, Value()},
   });
 }
@@ -288,8 +274,8 @@ TEST(DateFunctions, HourOfTexts) {
       {"Hour(\"1e1:00\")", [](TFuncFormulas& f) { return f.Hour("1e1:00"); }, "[Funcion Hour no valida]"},
       {"Hour(timestamp 14:30)",
        [](TFuncFormulas& f) { return f.Hour(Stamp(2026, 7, 21, 14 * kMsPerHour + 1'800'000)); }, 14},
-      {"Hour(timestamp 23:59:59.999)",
-       [](TFuncFormulas& f) { return f.Hour(Stamp(2026, 7, 21, 24 * kMsPerHour - 1)); }, 23},
+      {"Hour(timestamp 23:59:59.999)", [](TFuncFormulas& f) { return f.Hour(Stamp(2026, 7, 21, 24 * kMsPerHour - 1)); },
+       23},
       {"Hour(date value)", [](TFuncFormulas& f) { return f.Hour(kJune29); }, 0},
   });
 }

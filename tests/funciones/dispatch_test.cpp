@@ -21,8 +21,8 @@ TEST(LibraryLifeCycle, CatalogueAndStates) {
   EXPECT_FALSE(library->lCreated);
   ASSERT_EQ(library->hFunciones->size(), 42u);
   const std::pair<const char*, const char*> samples[] = {
-      {"ABS", "Abs"},   {"CV_MEMOREAD", "cv_MemoRead"}, {"DTOC", "DToC"},   {"NULL", "NULL"},
-      {"RAT", "RAt"},   {"STRPOS", "StrPos"},           {"YEAR", "Year"},   {"TRANSFORM", "Transform"}};
+      {"ABS", "Abs"}, {"CV_MEMOREAD", "cv_MemoRead"}, {"DTOC", "DToC"}, {"NULL", "NULL"},
+      {"RAT", "RAt"}, {"STRPOS", "StrPos"},           {"YEAR", "Year"}, {"TRANSFORM", "Transform"}};
   for (const auto& [key, display] : samples) {
     SCOPED_TRACE(key);
     const Value* found = library->hFunciones->Find(key);
@@ -54,11 +54,11 @@ TEST(LibraryLifeCycle, CatalogueAndStates) {
 TEST(Ejecutar, NamesAndUnknownNames) {
   TFuncFormulas library;
   RunCalls(library, {
-                        {" abs ", Args({-10}), Int(10)},          // trimmed and upper-cased
+                        {" abs ", Args({-10}), Int(10)},  // trimmed and upper-cased
                         {"abs", Args({-10}), Int(10)},
                         {"\tLen", Args({"abc"}), Int(3)},
                         {"Foo", Args({1}), Value("[Funcion no implementada: Foo]")},
-                        {" foo ", Args({1}), Value("[Funcion no implementada:  foo ]")},  // as received
+                        {" foo ", Args({1}), Value("[Funcion no implementada:  foo ]")},     // as received
                         {"MID", Args({"abc", 2}), Value("[Funcion no implementada: MID]")},  // aliases are the engine's
                         {"MAXARRAY", Args({1}), Value("[Funcion no implementada: MAXARRAY]")},
                         {"", Args({}), Value("[Funcion no implementada: ]")},
@@ -84,9 +84,8 @@ TEST(Ejecutar, RecentNamesAnswerAsAFreshLookup) {
   EXPECT_EQ(call(), "abc");
   name.replace(0, 5, "TWICE");
   EXPECT_EQ(call(), "[Funcion no implementada: TWICE]");
-  library.DefineHostFunction("Twice", 1, [](std::span<const Value> given) {
-    return Value(ValorAString(given[0]) + ValorAString(given[0]));
-  });
+  library.DefineHostFunction(
+      "Twice", 1, [](std::span<const Value> given) { return Value(ValorAString(given[0]) + ValorAString(given[0])); });
   EXPECT_EQ(call(), "aBcaBc");
   name.replace(0, 5, "UPPER");
   EXPECT_EQ(call(), "ABC");  // remembered from the merged table
@@ -107,7 +106,7 @@ TEST(Ejecutar, ArgumentDefaultsDistinguishMissingFromNil) {
                         {"LEN", Value("abc"), Int(0)},
                         {"STR", nil, Value("          ")},
                         {"ISNULL", nil, Value(true)},
-                        {"NULL", Args({1, 2}), nil},              // extra arguments ignored
+                        {"NULL", Args({1, 2}), nil},  // extra arguments ignored
                         {"ABS", Args({-3, "x", "y"}), Int(3)},
                         // LEFT: a1 defaults to "" but a present nil stays nil (its text form is "" too);
                         // a2 has no default, so a missing count is rejected.
@@ -162,12 +161,12 @@ TEST(Ejecutar, ArgumentCoercionsAsTheLibraryMeetsThem) {
                         {"LEFT", Args({12345, 2}), Value("12")},
                         {"UPPER", Args({true}), Value("1")},
                         {"LEN", Args({false}), Int(0)},
-                        {"LEN", Args({Num(12.5, 2)}), Int(5)},       // text form 12.50
+                        {"LEN", Args({Num(12.5, 2)}), Int(5)},  // text form 12.50
                         {"LEN", Args({Num(12.3456, 4)}), Int(7)},
                         {"LEN", Args({Value::NewArray()}), Int(0)},
-                        {"LEFT", Args({june29, 2}), Value("06")},     // a date value's text form is MM/DD/YY
-                        {"INT", Args({"1.234,56"}), Int(1)},          // numeric, yet the reading stops at ","
-                        {"ABS", Args({" -3.5 "}), Num(3.5, 2)},       // decimals: every character after "."
+                        {"LEFT", Args({june29, 2}), Value("06")},  // a date value's text form is MM/DD/YY
+                        {"INT", Args({"1.234,56"}), Int(1)},       // numeric, yet the reading stops at ","
+                        {"ABS", Args({" -3.5 "}), Num(3.5, 2)},    // decimals: every character after "."
                         {"ABS", Args({"+,5"}), Int(0)},
                         {"ABS", Args({"1e5"}), Value("[Funcion Abs no valida]")},
                         {"ABS", Args({"12-"}), Value("[Funcion Abs no valida]")},

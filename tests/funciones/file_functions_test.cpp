@@ -1,10 +1,10 @@
 // LoadFile and cv_MemoRead against files in a scratch working directory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "funciones/TFuncFormulas.h"
 #include "platform/FileSystem.h"

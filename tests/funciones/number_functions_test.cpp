@@ -82,8 +82,15 @@ TEST(NumberFunctions, RoundHalfAwayFromZero) {
 // adds a whole half or more, so a number already whole at the requested precision must come back as is.
 TEST(NumberFunctions, RoundKeepsNumbersThatAreAlreadyWhole) {
   TFuncFormulas library;
-  const double wholes[] = {std::ldexp(1.0, 51), std::ldexp(1.0, 52) - 1, std::ldexp(1.0, 52), std::ldexp(1.0, 53),
-                           4503599627370497.0, 9007199254740994.0, 1e15, 123456789012345.0, 1e17};
+  const double wholes[] = {std::ldexp(1.0, 51),
+                           std::ldexp(1.0, 52) - 1,
+                           std::ldexp(1.0, 52),
+                           std::ldexp(1.0, 53),
+                           4503599627370497.0,
+                           9007199254740994.0,
+                           1e15,
+                           123456789012345.0,
+                           1e17};
   for (const double w : wholes) {
     SCOPED_TRACE(::testing::Message() << std::fixed << w);
     EXPECT_TRUE(SameValue(Int(w), library.Round(Value::Integer(w), 0)));
@@ -121,7 +128,7 @@ TEST(NumberFunctions, Val) {
                         {"VAL", Args({"1,5"}), Int(1)},
                         {"VAL", Args({"12.50 EUR"}), Num(12.5, 2)},
                         {"VAL", Args({"12."}), Int(12)},
-                        {"VAL", Args({"1-2"}), Int(1)},   // a sign only in first place
+                        {"VAL", Args({"1-2"}), Int(1)},  // a sign only in first place
                         {"VAL", Args({"\t\n7"}), Int(7)},
                         {"VAL", Args({true}), Int(1)},
                         {"VAL", Args({kTwoThirds}), Num(0.67, 2)},
@@ -139,17 +146,17 @@ TEST(NumberFunctions, MaxComparesValuesAsTheyAre) {
                         {"MAX", Args({20, 10}), Int(20)},
                         {"MAX", Args({10, 20}), Int(20)},
                         {"MAX", Args({-5, Num(-4.5, 1), -7}), Num(-4.5, 1)},
-                        {"MAX", Args({"10", "9"}), Value("9")},        // texts stay texts: byte order
-                        {"MAX", Args({"abc", "ab"}), Value("abc")},    // a text is not greater than its prefix...
-                        {"MAX", Args({"ab", "abc"}), Value("ab")},     // ...either way: the earlier one stays
+                        {"MAX", Args({"10", "9"}), Value("9")},      // texts stay texts: byte order
+                        {"MAX", Args({"abc", "ab"}), Value("abc")},  // a text is not greater than its prefix...
+                        {"MAX", Args({"ab", "abc"}), Value("ab")},   // ...either way: the earlier one stays
                         {"MAX", Args({"B", "a"}), Value("a")},
-                        {"MAX", Args({"", "x"}), Value("")},          // "x" > "" is false in the prefix ordering
+                        {"MAX", Args({"", "x"}), Value("")},  // "x" > "" is false in the prefix ordering
                         {"MAX", Args({false, true}), Value(true)},
                         {"MAX", Args({early, late, early}), late},
-                        {"MAX", Args({5, "7"}), Int(5)},               // different kinds: keep the maximum
+                        {"MAX", Args({5, "7"}), Int(5)},  // different kinds: keep the maximum
                         {"MAX", Args({"7", 5, 9}), Value("7")},
                         {"MAX", Args({Value(), 3}), Value()},
-                        {"MAX", Args({first, second}), first},         // no order: never raises
+                        {"MAX", Args({first, second}), first},  // no order: never raises
                         {"MAX", Args({Num(0.333, 3), Num(1.0 / 3, 2)}), Num(0.333, 3)},
                         {"MAX", Args({7}), Int(7)},
                         {"MAX", Args({}), Value()},
@@ -185,8 +192,8 @@ TEST(NumberFunctions, Str) {
                         {"STR", Args({false}), Value("[Funcion Str no valida]")},
                         {"STR", Args({10, 0}), Value("")},
                         {"STR", Args({10, "x"}), Value("")},
-                        {"STR", Args({10, "", 2}), Value("")},      // an empty argument position
-                        {"STR", Args({"x", -1}), Value("")},        // the width is looked at first
+                        {"STR", Args({10, "", 2}), Value("")},  // an empty argument position
+                        {"STR", Args({"x", -1}), Value("")},    // the width is looked at first
                         {"STR", Args({10, 6, -2}), Value("    10")},
                         {"STR", Args({kTwoThirds, 10, 4}), Value("    0.6700")},
                         {"STR", Args({Num(-12.345, 3), 8, 2}), Value("  -12.35")},
@@ -198,7 +205,8 @@ TEST(NumberFunctions, Str) {
 TEST(NumberFunctions, StrRefusesWidthsBeyondTheTextLimit) {
   TFuncFormulas library;
   EXPECT_TRUE(SameValue(Value("[Funcion Str no valida]"), library.Str(10, "3000000000", Value())));
-  EXPECT_TRUE(SameValue(Value("[Funcion Str no valida]"), library.Str(Value(), static_cast<long long>(kMaxTextBytes) + 1, Value())));
+  EXPECT_TRUE(SameValue(Value("[Funcion Str no valida]"),
+                        library.Str(Value(), static_cast<long long>(kMaxTextBytes) + 1, Value())));
   const Value widest = library.Str(10, static_cast<long long>(kMaxTextBytes), Value());
   ASSERT_TRUE(widest.IsText());
   EXPECT_EQ(widest.Text().size(), kMaxTextBytes);

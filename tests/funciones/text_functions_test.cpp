@@ -28,7 +28,7 @@ TEST(TextFunctions, TrimmingAndCase) {
                         {"LTRIM", Args({"  Sample Client  "}), Value("Sample Client  ")},
                         {"RTRIM", Args({"Vesmora  "}), Value("Vesmora")},
                         {"ALLTRIM", Args({"\t\r\n x \t"}), Value("x \t")},  // trailing tab stays
-                        {"ALLTRIM", Args({" \t\r\n "}), Value("")},          // all of the trim set
+                        {"ALLTRIM", Args({" \t\r\n "}), Value("")},         // all of the trim set
                         {"RTRIM", Args({"x\n  "}), Value("x\n")},
                         {"LTRIM", Args({"\n\tx "}), Value("x ")},
                         {"ALLTRIM", Args({Num(12.5, 2)}), Value("12.50")},
@@ -87,13 +87,13 @@ TEST(TextFunctions, LengthAndExtractionCountCharacters) {
 TEST(TextFunctions, MalformedUtf8CountsStrayBytesAsCharacters) {
   TFuncFormulas library;
   RunCalls(library, {
-                        {"LEN", Args({"\xC3"}), Int(1)},                  // truncated sequence
-                        {"LEN", Args({"\xC3\x28"}), Int(2)},              // bad continuation byte
-                        {"LEN", Args({"\x80\x80"}), Int(2)},              // stray continuation bytes
-                        {"LEN", Args({"\xC0\xAF"}), Int(2)},              // overlong form of "/"
-                        {"LEN", Args({"\xED\xA0\x80"}), Int(3)},          // a surrogate
-                        {"LEN", Args({"\xF4\x90\x80\x80"}), Int(4)},      // above U+10FFFF
-                        {"LEN", Args({"\xE2\x82"}), Int(2)},              // euro sign cut short
+                        {"LEN", Args({"\xC3"}), Int(1)},              // truncated sequence
+                        {"LEN", Args({"\xC3\x28"}), Int(2)},          // bad continuation byte
+                        {"LEN", Args({"\x80\x80"}), Int(2)},          // stray continuation bytes
+                        {"LEN", Args({"\xC0\xAF"}), Int(2)},          // overlong form of "/"
+                        {"LEN", Args({"\xED\xA0\x80"}), Int(3)},      // a surrogate
+                        {"LEN", Args({"\xF4\x90\x80\x80"}), Int(4)},  // above U+10FFFF
+                        {"LEN", Args({"\xE2\x82"}), Int(2)},          // euro sign cut short
                         {"LEFT", Args({"\xE2\x82x", 2}), Value("\xE2\x82")},
                         {"RIGHT", Args({std::string("\xFF") + kEuro, 1}), Value(kEuro)},
                         {"SUBSTR", Args({"\x80\xC3\xB1", 2}), Value("\xC3\xB1")},
@@ -104,7 +104,7 @@ TEST(TextFunctions, SearchCountsBytes) {
   TFuncFormulas library;
   RunCalls(library, {
                         {"AT", Args({"smo", "Vesmora"}), Int(3)},
-                        {"AT", Args({"o", kAnyo}), Int(4)},          // "ñ" takes bytes 2 and 3
+                        {"AT", Args({"o", kAnyo}), Int(4)},  // "ñ" takes bytes 2 and 3
                         {"AT", Args({"", "abc"}), Int(0)},
                         {"AT", Args({"z", "abc"}), Int(0)},
                         {"AT", Args({1, 2012}), Int(3)},
@@ -114,12 +114,12 @@ TEST(TextFunctions, SearchCountsBytes) {
                         {"STRPOS", Args({"Normalconsumer", "r", 1}), Int(2)},
                         {"STRPOS", Args({"Normalconsumer", "r", 2}), Int(13)},
                         {"STRPOS", Args({"Normalconsumer", "z", 1}), Int(-1)},
-                        {"STRPOS", Args({"aaaa", "aa", 2}), Int(2)},          // occurrences never overlap
+                        {"STRPOS", Args({"aaaa", "aa", 2}), Int(2)},  // occurrences never overlap
                         {"STRPOS", Args({"aaaa", "aa", 3}), Int(-1)},
-                        {"STRPOS", Args({"a b", " ", 1}), Int(-1)},           // a blank search fails
+                        {"STRPOS", Args({"a b", " ", 1}), Int(-1)},  // a blank search fails
                         {"STRPOS", Args({"abc", "b", 0}), Int(-1)},
                         {"STRPOS", Args({"abc", "b", "x"}), Int(-1)},
-                        {"STRPOS", Args({"abc", "b", "1e300"}), Int(-1)},     // bounded by the text
+                        {"STRPOS", Args({"abc", "b", "1e300"}), Int(-1)},  // bounded by the text
                         {"STRPOS", Args({kAnyo, "o", 1}), Int(3)},
                         {"CONTAINS", Args({"Vesmora Software", "Software"}), Value(true)},
                         {"CONTAINS", Args({"Vesmora Software", "Corvane"}), Value(false)},
@@ -140,9 +140,9 @@ TEST(TextFunctions, StrTranReplacesBytes) {
                         {"STRTRAN", Args({"aaaa", "a", "b", 1, 0}), Value("aaaa")},
                         {"STRTRAN", Args({"aaaa", "a", "b", 1, -4}), Value("aaaa")},
                         {"STRTRAN", Args({"abc", "", "x"}), Value("abc")},
-                        {"STRTRAN", Args({"abc", "b", "x", 0}), Value("axc")},      // start below 1 is 1
-                        {"STRTRAN", Args({"abc", "b", "x", 99}), Value("abc")},     // start past the end
-                        {"STRTRAN", Args({"aaa", "aa", "b"}), Value("ba")},         // no overlaps
+                        {"STRTRAN", Args({"abc", "b", "x", 0}), Value("axc")},         // start below 1 is 1
+                        {"STRTRAN", Args({"abc", "b", "x", 99}), Value("abc")},        // start past the end
+                        {"STRTRAN", Args({"aaa", "aa", "b"}), Value("ba")},            // no overlaps
                         {"STRTRAN", Args({"abab", "ab", "abab"}), Value("abababab")},  // output is not rescanned
                         {"STRTRAN", Args({std::string(kAnyo) + "!", "\xC3\xB1", "n"}), Value("ano!")},
                         {"STRTRAN", Args({1000, 0, 9}), Value("1999")},
@@ -153,7 +153,8 @@ TEST(TextFunctions, StrTranRefusesResultsBeyondTheTextLimit) {
   TFuncFormulas library;
   const std::string many(1024, 'a');
   const std::string long_replacement(20 * 1024, 'b');  // 1024 x 20 KiB = 20 MiB
-  EXPECT_TRUE(SameValue(Value("[Funcion StrTran no valida]"), library.StrTran(many, "a", long_replacement, 1, Value())));
+  EXPECT_TRUE(
+      SameValue(Value("[Funcion StrTran no valida]"), library.StrTran(many, "a", long_replacement, 1, Value())));
   // The same replacement limited to a few occurrences fits.
   const Value few = library.StrTran(many, "a", long_replacement, 1, 3);
   ASSERT_TRUE(few.IsText());

@@ -35,10 +35,10 @@ TEST(Transform, NumericMasks) {
                         {"TRANSFORM", Args({Num(1.5, 1), "9.9X#0"}), Value(" 1.500")},  // "#" and "0" are digit places
                         // A computed 2/3 is used as it is, not through its two carried decimals.
                         {"TRANSFORM", Args({Num(2.0 / 3, 2), "9.9999"}), Value("0.6667")},
-                        {"TRANSFORM", Args({"2.0", "99.99"}), Value(" 2.00")},           // numeric text read
+                        {"TRANSFORM", Args({"2.0", "99.99"}), Value(" 2.00")},  // numeric text read
                         {"TRANSFORM", Args({"1.234,56", "9999.99"}), Value("   1.23")},
                         {"TRANSFORM", Args({"abc", "999"}), Value("abc")},
-                        {"TRANSFORM", Args({true, "999"}), Value("1")},                  // not numeric: text form
+                        {"TRANSFORM", Args({true, "999"}), Value("1")},  // not numeric: text form
                         {"TRANSFORM", Args({5, ""}), Value("5")},
                         {"TRANSFORM", Args({5, "   "}), Value("5")},
                         {"TRANSFORM", Args({Num(1234.5, 1), "@E"}), Value("1235")},
@@ -76,7 +76,7 @@ TEST(Transform, DateMasks) {
                         {"TRANSFORM", Args({20260629, "99/99/99"}), Value("29/06/26")},
                         {"TRANSFORM", Args({june29, " 99/99/99 "}), Value("29/06/26")},
                         {"TRANSFORM", Args({"29/06/2026", "99/99/99"}), Value("29/06/26")},
-                        {"TRANSFORM", Args({5, "99/99/99"}), Value("       5")},       // no date: numeric mask
+                        {"TRANSFORM", Args({5, "99/99/99"}), Value("       5")},  // no date: numeric mask
                         {"TRANSFORM", Args({"20261399", "99/99/99"}), Value("20261399")},
                         {"TRANSFORM", Args({"abc", "99/99/9999"}), Value("abc")},
                         // Only the two exact date masks are date masks.

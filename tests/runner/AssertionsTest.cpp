@@ -60,8 +60,7 @@ TEST(ValuesEqual, KindsAndValues) {
       {"same date", day, Value(DateValue{JulianDayFromCivil(2026, 6, 29)}), true},
       {"other date", day, nextDay, false},
       {"date is not a timestamp", day, stamp, false},
-      {"timestamps by display text", stamp, Value(TimestampValue{JulianDayFromCivil(2026, 6, 29), 52'200'000}),
-       true},
+      {"timestamps by display text", stamp, Value(TimestampValue{JulianDayFromCivil(2026, 6, 29), 52'200'000}), true},
       {"any two hashes", HashOf("texto", Value("A")), HashOf("bits", Value(1)), true},
       {"any two arrays", Value::NewArray({Value(1), Value(2)}), Value::NewArray(), true},
       {"hash is not an array", Value::NewHash(), Value::NewArray(), false},
@@ -104,9 +103,9 @@ TEST(AssertEqual, FailureShowsDisplayTexts) {
 
 TEST(AssertHashValue, ValueThatIsNoHashLacksTheKey) {
   CapturedStdout out;
-  EXPECT_EQ(ASSERTHASHVALUE("Barcode EAN13", Value("[Funcion no implementada: BARCODE]"), "texto",
-                            Value("1234567890128")),
-            1);
+  EXPECT_EQ(
+      ASSERTHASHVALUE("Barcode EAN13", Value("[Funcion no implementada: BARCODE]"), "texto", Value("1234567890128")),
+      1);
   EXPECT_EQ(out.Text(),
             "FAIL Barcode EAN13\r\n"
             "  falta clave: texto\r\n");

@@ -20,10 +20,14 @@ bool IsValidUtf8(const std::string& text) {
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
-    if (lead < 0x80) length = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (lead < 0x80)
+      length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+      length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      length = 4;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -39,11 +43,25 @@ TEST(SuiteData, BaseHashEntriesInOrder) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : *base.HashRef()) keys.push_back(key);
   const std::vector<std::string> expected = {
-      "NUM_CLIENTES", "NUM_NEGATIVO", "CODIGO_A", "CLIENTE", "CLIENTE_ESPACIOS", "TEXTO_VESMORA",
-      "VAR.ISNULO", "VAR.CLIENTE_PREGUNTADO", "TOTAL", "FECHA",
-      "OMEM_PUBLICAS.EMAIL", "OMEM_PUBLICAS.RSOCIAL", "OMEM_PUBLICAS.CIF", "OMEM_PUBLICAS.DIRECCION",
-      "OMEM_PUBLICAS.POBLACION", "OMEM_PUBLICAS.CPOSTAL", "OMEM_PUBLICAS.PROVINCIA",
-      "OMEMQUERY.SERIEALB", "OMEMQUERY.NUMALB",
+      "NUM_CLIENTES",
+      "NUM_NEGATIVO",
+      "CODIGO_A",
+      "CLIENTE",
+      "CLIENTE_ESPACIOS",
+      "TEXTO_VESMORA",
+      "VAR.ISNULO",
+      "VAR.CLIENTE_PREGUNTADO",
+      "TOTAL",
+      "FECHA",
+      "OMEM_PUBLICAS.EMAIL",
+      "OMEM_PUBLICAS.RSOCIAL",
+      "OMEM_PUBLICAS.CIF",
+      "OMEM_PUBLICAS.DIRECCION",
+      "OMEM_PUBLICAS.POBLACION",
+      "OMEM_PUBLICAS.CPOSTAL",
+      "OMEM_PUBLICAS.PROVINCIA",
+      "OMEMQUERY.SERIEALB",
+      "OMEMQUERY.NUMALB",
   };
   EXPECT_EQ(keys, expected);
   const Value* total = base.HashRef()->Find("TOTAL");
@@ -73,7 +91,10 @@ TEST(SuiteData, DataFileHasCrlfLinesAndBytesThatAreNotUtf8) {
       EXPECT_EQ(content[i - 1], '\r');
     }
   }
-  ASSERT_TRUE(IsValidUtf8("Panader\xC3\xAD" "a")) << "the validator itself";
+  ASSERT_TRUE(
+      IsValidUtf8("Panader\xC3\xAD"
+                  "a"))
+      << "the validator itself";
   EXPECT_FALSE(IsValidUtf8(content));
 }
 

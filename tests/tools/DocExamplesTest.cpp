@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "ToolTestSupport.h"
 #include "cli/ExitCodes.h"
 #include "eval/EvalCommand.h"
-#include "ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
 
@@ -62,8 +62,8 @@ std::vector<ExampleBlock> ReadBlocks(const std::filesystem::path& file, std::str
     }
     const std::size_t arrow = line.find(kArrow);
     if (line.starts_with("#") || arrow == std::string::npos) continue;
-    block.examples.push_back({corvane::Trim(line.substr(0, arrow)), corvane::Trim(line.substr(arrow + kArrow.size())),
-                              number});
+    block.examples.push_back(
+        {corvane::Trim(line.substr(0, arrow)), corvane::Trim(line.substr(arrow + kArrow.size())), number});
   }
   return blocks;
 }
@@ -150,16 +150,17 @@ TEST(DocExamples, EveryFunctionHasAnExample) {
                              f[start - 1] == '$')) {
           --start;
         }
-        if (start < open) called.insert(corvane::TEvaluadorFormulas::NormalizarNombreFuncion(f.substr(start, open - start)));
+        if (start < open)
+          called.insert(corvane::TEvaluadorFormulas::NormalizarNombreFuncion(f.substr(start, open - start)));
       }
     }
   }
   const auto library = corvane::TFuncFormulas::New();
   ASSERT_EQ(library->hFunciones->size(), 42u);
   for (const auto& [name, display] : *library->hFunciones) EXPECT_TRUE(called.contains(name)) << name;
-  for (const char* name : {"PAGE", "PAGES", "TOTALPAGES", "LASTPAGE", "PAGEBY", "TOTALPAGESBY", "LASTPAGEBY",
-                           "ASKSTRING", "PROJECTPATH", "SUM", "PREVIOUS", "NEXT", "RECNO", "RECCOUNT", "GROUPCHANGED",
-                           "ISFIRSTRECORD", "ISLASTRECORD"}) {
+  for (const char* name :
+       {"PAGE", "PAGES", "TOTALPAGES", "LASTPAGE", "PAGEBY", "TOTALPAGESBY", "LASTPAGEBY", "ASKSTRING", "PROJECTPATH",
+        "SUM", "PREVIOUS", "NEXT", "RECNO", "RECCOUNT", "GROUPCHANGED", "ISFIRSTRECORD", "ISLASTRECORD"}) {
     EXPECT_TRUE(corvane::TEvaluadorFormulas::EsFuncionInternaMotor(name)) << name;
     EXPECT_TRUE(called.contains(name)) << name;
   }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/JsonInput.h"
 #include "ToolTestSupport.h"
-#include "workbench/WorkbenchApi.h"
 #include "corvane/corvane.hpp"
+#include "formats/JsonInput.h"
+#include "workbench/WorkbenchApi.h"
 
 namespace corvane_tool {
 namespace {
@@ -50,18 +50,39 @@ TEST(SurfacesAgree, EveryMistakeIsReportedAlikeEverywhere) {
   WorkbenchApi workbench(std::move(setup));
 
   const char* const formulas[] = {
-      "LIN.QTY = 10", "QTY = 10", "QTY * PRICE * -1", "2 * 3 * -1", "Round(X * 0,21, 2)", "FAC.DATE + 30",
-      "FAC.DATE - 30", "var.neto + 1", "Redondear(X, 2)", "SI(X > 1, \"a\", \"b\")", "Hoy()", "Today()",
-      "Trim(FAC.NAME)", "Concat(FAC.NAME, \"x\")", "Day(FAC.DATE)", "\"Client: \" + FAC.NAM",
-      "IF(QTTY > 5, \"big\", \"small\")", "Left(\"abc, 2)", "QTY * 1,5", "TOTAL\n- QTY", "Sum(X, FAC.NAME)",
-      "1000 * (5.5 / 100)", "IIF(QTY > 1, 2)", "-TOTAL", "Len(X))",
+      "LIN.QTY = 10",
+      "QTY = 10",
+      "QTY * PRICE * -1",
+      "2 * 3 * -1",
+      "Round(X * 0,21, 2)",
+      "FAC.DATE + 30",
+      "FAC.DATE - 30",
+      "var.neto + 1",
+      "Redondear(X, 2)",
+      "SI(X > 1, \"a\", \"b\")",
+      "Hoy()",
+      "Today()",
+      "Trim(FAC.NAME)",
+      "Concat(FAC.NAME, \"x\")",
+      "Day(FAC.DATE)",
+      "\"Client: \" + FAC.NAM",
+      "IF(QTTY > 5, \"big\", \"small\")",
+      "Left(\"abc, 2)",
+      "QTY * 1,5",
+      "TOTAL\n- QTY",
+      "Sum(X, FAC.NAME)",
+      "1000 * (5.5 / 100)",
+      "IIF(QTY > 1, 2)",
+      "-TOTAL",
+      "Len(X))",
   };
   for (const char* formula : formulas) {
     SCOPED_TRACE(formula);
     // The library's check.
     const std::vector<corvane::Diagnostic> checked = engine.compile(formula).check(sample);
     std::vector<std::string> fromCheck;
-    for (const corvane::Diagnostic& d : checked) fromCheck.push_back(Line(d.code, long(d.line), long(d.column), d.message));
+    for (const corvane::Diagnostic& d : checked)
+      fromCheck.push_back(Line(d.code, long(d.line), long(d.column), d.message));
 
     // corvane explain.
     const Outcome explained = RunCli({"explain", "--json", "--vars", "-", "--", formula}, kSample);

@@ -67,14 +67,14 @@ TEST(HashFindIgnoringCase, TrimsAndUpperCasesBothSides) {
       {"\tOMEMQUERY.IVA  ", "omemquery.iva", true},
       {"OMEMQUERY.IVA\t", "omemquery.iva", false},  // a trailing tab is not trimmed
       {"OMEMQUERY.IVA\t", "omemquery.iva\t", true},
-      {" ABC", "XABC", false},                       // same length, but trimming shortens the key
+      {" ABC", "XABC", false},  // same length, but trimming shortens the key
       {"ABC ", "ABCX", false},
       {"ABC", "  abc ", true},
       {"AB", "abc", false},
       {"ABCD", "abc", false},
       {"", "  ", true},
       {"   ", "", true},
-      {"\xC3\xA1", "\xC3\x81", false},               // only ASCII letters change case
+      {"\xC3\xA1", "\xC3\x81", false},                       // only ASCII letters change case
       {std::string(300, 'a'), std::string(300, 'A'), true},  // longer than the stack buffer for the name
   };
   for (const Case& c : cases) {

@@ -38,7 +38,7 @@ TEST(HashLookup, ExactFirstThenTrimmedUpperCase) {
   Value both = Value::NewHash();
   both.HashRef()->Set("a", Value(1));
   both.HashRef()->Set("A", Value(2));
-  EXPECT_EQ(HashGet(both, "A").Number(), 2);  // the exact key wins over an earlier loose match
+  EXPECT_EQ(HashGet(both, "A").Number(), 2);    // the exact key wins over an earlier loose match
   EXPECT_EQ(HashGet(both, " A ").Number(), 1);  // no exact key: the first loose match in order
 
   EXPECT_FALSE(HashHasKey(Value("text"), "a"));

@@ -20,12 +20,14 @@ TEST(NumericTest, TextsAndKinds) {
     bool numeric;
   };
   const Row rows[] = {
-      {Value(12), true},      {Value(" -12.5 "), true}, {Value("1,5"), true},  {Value("1.2.3"), true},
-      {Value(".5"), true},    {Value("+,5"), true},     {Value("1.234,56"), true},
-      {Value(""), false},     {Value("-"), false},      {Value("+"), false},   {Value("."), false},
-      {Value("1-2"), false},  {Value("1e3"), false},    {Value("12 a"), false}, {Value("1 2"), false},
-      {Value("12-"), false},  {Value(true), false},     {Value(), false},      {Value::NewHash(), false},
-      {Value("12\t"), false},  // trailing tabs are not trimmed, and a tab is not a numeric byte
+      {Value(12), true},         {Value(" -12.5 "), true}, {Value("1,5"), true},
+      {Value("1.2.3"), true},    {Value(".5"), true},      {Value("+,5"), true},
+      {Value("1.234,56"), true}, {Value(""), false},       {Value("-"), false},
+      {Value("+"), false},       {Value("."), false},      {Value("1-2"), false},
+      {Value("1e3"), false},     {Value("12 a"), false},   {Value("1 2"), false},
+      {Value("12-"), false},     {Value(true), false},     {Value(), false},
+      {Value::NewHash(), false}, {Value("12\t"), false},  // trailing tabs are not trimmed, and a tab is not a numeric
+                                                          // byte
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ValorAString(row.value));
@@ -40,9 +42,18 @@ TEST(ReadNumber, StopsAtTheFirstInvalidByteAndCountsCharactersAfterThePoint) {
     int decimals;
   };
   const Row rows[] = {
-      {"1,5", 1, 0},         {"  -12.5abc", -12.5, 4}, {"", 0, 0},         {"12.50", 12.5, 2},
-      {"12", 12, 0},         {"1.2.3", 1.2, 3},        {"abc", 0, 0},      {"+7", 7, 0},
-      {"-.5", -0.5, 1},      {"\t\n 3", 3, 0},         {"1.234,56", 1.234, 6}, {".", 0, 0},
+      {"1,5", 1, 0},
+      {"  -12.5abc", -12.5, 4},
+      {"", 0, 0},
+      {"12.50", 12.5, 2},
+      {"12", 12, 0},
+      {"1.2.3", 1.2, 3},
+      {"abc", 0, 0},
+      {"+7", 7, 0},
+      {"-.5", -0.5, 1},
+      {"\t\n 3", 3, 0},
+      {"1.234,56", 1.234, 6},
+      {".", 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -63,7 +74,7 @@ TEST(NumericReading, ComputedNumbersAreUsedAtTheirOwnDecimals) {
   EXPECT_EQ(NumericReading(Value::Number(2.0 / 3, 2)).value, 0.67);
   EXPECT_EQ(NumericReading(Value::Number(1.0 / 3, 2)).decimals, 2);
   EXPECT_EQ(NumericReading(Value::Number(1000, 2)).decimals, 0);  // whole numbers are written without decimals
-  EXPECT_EQ(NumericReading(Value::Number(1e21)).value, 0);       // twenty "*" read as nothing
+  EXPECT_EQ(NumericReading(Value::Number(1e21)).value, 0);        // twenty "*" read as nothing
   EXPECT_EQ(NumericReading(Value(true)).value, 1);
   EXPECT_EQ(NumericReading(Value(DateValue{JulianDayFromCivil(2026, 6, 29)})).value, 6);
 }
@@ -82,22 +93,24 @@ TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
     const int decimals = decimalsDist(random);
     double value = 0;
     switch (shapeDist(random)) {
-      case 0: value = static_cast<double>(cents(random)) / 100.0; break;             // money
-      case 1: value = unit(random) * std::pow(10.0, exponentDist(random)); break;    // any magnitude
-      case 2: value = static_cast<double>(cents(random)) / 3.0; break;               // repeating fractions
-      case 3: value = std::round(unit(random) * 1e6) / 1e3 + 0.0005; break;          // near halves
-      case 4: value = static_cast<double>(cents(random)) * 1000.0; break;            // large whole numbers
-      case 6: value = static_cast<double>(cents(random) % 100000) / 100.0 * (1 + shapeDist(random)) * 1.21;
-        break;                                                                         // invoice line products
+      case 0: value = static_cast<double>(cents(random)) / 100.0; break;           // money
+      case 1: value = unit(random) * std::pow(10.0, exponentDist(random)); break;  // any magnitude
+      case 2: value = static_cast<double>(cents(random)) / 3.0; break;             // repeating fractions
+      case 3: value = std::round(unit(random) * 1e6) / 1e3 + 0.0005; break;        // near halves
+      case 4: value = static_cast<double>(cents(random)) * 1000.0; break;          // large whole numbers
+      case 6:
+        value = static_cast<double>(cents(random) % 100000) / 100.0 * (1 + shapeDist(random)) * 1.21;
+        break;  // invoice line products
       case 7: value = (static_cast<double>(cents(random) % 1000000) / 1000.0 + 0.0005) * 1.0; break;  // halves
-      default: value = std::nextafter(static_cast<double>(cents(random)) / 1000.0, 0.0); break;  // off by an ulp
+      default: value = std::nextafter(static_cast<double>(cents(random)) / 1000.0, 0.0); break;       // off by an ulp
     }
     const NumberValue number{value, decimals};
     const NumberValue fast = NumericReadingOfNumber(number);
     const NumberValue slow = NumericReadingThroughText(number);
-    if (fast.value != slow.value || fast.decimals != slow.decimals || std::signbit(fast.value) != std::signbit(slow.value)) {
-      ADD_FAILURE() << "value " << value << " decimals " << decimals << ": fast " << fast.value << "/"
-                    << fast.decimals << " text " << slow.value << "/" << slow.decimals;
+    if (fast.value != slow.value || fast.decimals != slow.decimals ||
+        std::signbit(fast.value) != std::signbit(slow.value)) {
+      ADD_FAILURE() << "value " << value << " decimals " << decimals << ": fast " << fast.value << "/" << fast.decimals
+                    << " text " << slow.value << "/" << slow.decimals;
       if (++checked > 10) break;
     }
   }
@@ -105,12 +118,37 @@ TEST(NumericReading, ArithmeticRouteEqualsTheTextRoute) {
 
 // Edges of the 64-bit conversion's range and of 2^52, and the special values.
 const std::vector<double>& EdgeDoubles() {
-  static const std::vector<double> edges = {
-      0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, -1.5, 2.5, -2.5, 0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5),
-      0x1p52 - 1.5, 0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300, -1e300, 5e-324, -5e-324,
-      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(), std::nextafter(1.0, 0.0), std::nextafter(0.5, 0.0),
-      std::nextafter(0.5, 1.0), std::nextafter(0x1p52, 0.0), std::nextafter(-0x1p52, 0.0)};
+  static const std::vector<double> edges = {0.0,
+                                            -0.0,
+                                            0.5,
+                                            -0.5,
+                                            1.0,
+                                            -1.0,
+                                            1.5,
+                                            -1.5,
+                                            2.5,
+                                            -2.5,
+                                            0x1p52,
+                                            -0x1p52,
+                                            0x1p52 - 0.5,
+                                            -(0x1p52 - 0.5),
+                                            0x1p52 - 1.5,
+                                            0x1p53 + 2,
+                                            0x1p63,
+                                            -0x1p63,
+                                            0x1p64,
+                                            1e300,
+                                            -1e300,
+                                            5e-324,
+                                            -5e-324,
+                                            std::numeric_limits<double>::infinity(),
+                                            -std::numeric_limits<double>::infinity(),
+                                            std::numeric_limits<double>::quiet_NaN(),
+                                            std::nextafter(1.0, 0.0),
+                                            std::nextafter(0.5, 0.0),
+                                            std::nextafter(0.5, 1.0),
+                                            std::nextafter(0x1p52, 0.0),
+                                            std::nextafter(-0x1p52, 0.0)};
   return edges;
 }
 
@@ -124,9 +162,9 @@ void ForManyDoubles(Check check) {
     const std::uint64_t bits = random();
     double v = 0;
     switch (i % 4) {
-      case 0: std::memcpy(&v, &bits, sizeof v); break;                                   // any double
-      case 1: v = static_cast<double>(wholes(random)); break;                            // whole numbers
-      case 2: v = static_cast<double>(wholes(random) % 100000000) / 100.0; break;        // amounts
+      case 0: std::memcpy(&v, &bits, sizeof v); break;                                    // any double
+      case 1: v = static_cast<double>(wholes(random)); break;                             // whole numbers
+      case 2: v = static_cast<double>(wholes(random) % 100000000) / 100.0; break;         // amounts
       default: v = static_cast<double>(wholes(random) % 100000000) / 100.0 * 1e3; break;  // scaled amounts
     }
     if (!check(v)) return;

@@ -17,24 +17,24 @@ struct FixedRow {
 
 TEST(FixedPointText, RoundsLikeTheDisplayedDigits) {
   const FixedRow rows[] = {
-      {2.675, 2, 10, "      2.68"},          // held as 2.67499999999999982: a 4 followed only by nines
-      {1.005, 2, 6, "  1.01"},               // held as 1.00499999999999989
+      {2.675, 2, 10, "      2.68"},  // held as 2.67499999999999982: a 4 followed only by nines
+      {1.005, 2, 6, "  1.01"},       // held as 1.00499999999999989
       {1.0 / 3, 2, 4, "0.33"},
       {2.0 / 3, 2, 4, "0.67"},
-      {0.005, 2, 4, "0.01"},                 // half away from zero
+      {0.005, 2, 4, "0.01"},  // half away from zero
       {-0.005, 2, 5, "-0.01"},
-      {-0.004, 2, 5, " 0.00"},               // rounds to zero: no "-"
+      {-0.004, 2, 5, " 0.00"},  // rounds to zero: no "-"
       {-2.5, 0, 3, " -3"},
       {2.5, 0, 3, "  3"},
       {0.0, 2, 4, "0.00"},
       {1e15 + 0.3, 2, 19, "1000000000000000.00"},  // digits past the 16th show 0
       {123456789.123456789, 10, 20, "123456789.1234567000"},
       {1e21, 0, 20, "********************"},
-      {12345.678, 2, 5, "*****"},            // overflow fills the field
+      {12345.678, 2, 5, "*****"},  // overflow fills the field
       {-12.95, 2, 6, "-12.95"},
       {0.125, 2, 4, "0.13"},
-      {9.995, 2, 5, "10.00"},                // 9.99499999999999957 rounds up through the nines rule
-      {0.045, 2, 4, "0.05"},                 // 0.04499999999999999833
+      {9.995, 2, 5, "10.00"},  // 9.99499999999999957 rounds up through the nines rule
+      {0.045, 2, 4, "0.05"},   // 0.04499999999999999833
   };
   for (const FixedRow& row : rows) {
     SCOPED_TRACE(testing::Message() << row.value << " at " << row.decimals);

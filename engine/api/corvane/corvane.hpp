@@ -145,14 +145,14 @@ class Formula {
 // Matrix), the quiet zones in modules and the human-readable text. Built from the engine's barcode builder;
 // the description hash it came from stays available.
 struct Symbol {
-  std::string type;   // the builder's canonical type ("EAN13", "CODE128", "QR", "PDF417", ...); "" for a refusal
-  std::string text;   // the human-readable text (EAN with its check digit)
+  std::string type;  // the builder's canonical type ("EAN13", "CODE128", "QR", "PDF417", ...); "" for a refusal
+  std::string text;  // the human-readable text (EAN with its check digit)
   bool showText = false;
-  std::string error;  // the builder's refusal, "" when the symbol was built
+  std::string error;                       // the builder's refusal, "" when the symbol was built
   std::vector<std::vector<bool>> modules;  // rows of dark (true) and light modules
   int quietLeft = 0, quietRight = 0, quietTop = 0, quietBottom = 0;  // modules
-  int bearer = 0;  // bearer bars above and below a linear symbol's bars (ITF, ITF-14): thickness in modules
-  Value description;                        // the builder's description hash
+  int bearer = 0;     // bearer bars above and below a linear symbol's bars (ITF, ITF-14): thickness in modules
+  Value description;  // the builder's description hash
 
   [[nodiscard]] bool ok() const { return error.empty(); }
   [[nodiscard]] bool linear() const { return modules.size() == 1; }

@@ -28,9 +28,9 @@ enum class DmShape : std::uint8_t { Square, Rectangle };
 
 // What the builder may use; the defaults are the whole procedure for square symbols.
 struct DmOptions {
-    DmShape shape = DmShape::Square;
-    bool asciiOnly = false;  // ASCII encodation throughout instead of the mixed encodation
-    int maxRows = 144;       // the largest symbol allowed, by its rows of modules
+  DmShape shape = DmShape::Square;
+  bool asciiOnly = false;  // ASCII encodation throughout instead of the mixed encodation
+  int maxRows = 144;       // the largest symbol allowed, by its rows of modules
 };
 
 [[nodiscard]] std::vector<std::string> BuildDataMatrix(std::string_view content, DmShape shape);
@@ -45,13 +45,13 @@ namespace dm_full {
 
 // One row of the standard's ECC 200 symbol attribute table (Table 7).
 struct DmSize {
-    int rows, cols;              // modules, finder and clock patterns included
-    int regionRows, regionCols;  // data modules of one data region
-    int dataCodewords, eccCodewords;
-    int blocks;                  // interleaved Reed-Solomon blocks
-    [[nodiscard]] constexpr int RegionsDown() const { return rows / (regionRows + 2); }
-    [[nodiscard]] constexpr int RegionsAcross() const { return cols / (regionCols + 2); }
-    [[nodiscard]] constexpr bool Square() const { return rows == cols; }
+  int rows, cols;              // modules, finder and clock patterns included
+  int regionRows, regionCols;  // data modules of one data region
+  int dataCodewords, eccCodewords;
+  int blocks;  // interleaved Reed-Solomon blocks
+  [[nodiscard]] constexpr int RegionsDown() const { return rows / (regionRows + 2); }
+  [[nodiscard]] constexpr int RegionsAcross() const { return cols / (regionCols + 2); }
+  [[nodiscard]] constexpr bool Square() const { return rows == cols; }
 };
 extern const std::array<DmSize, 30> s_sizes;  // 24 square, then 6 rectangular, each in increasing size
 inline constexpr int kSquareSizeCount = 24;
@@ -63,16 +63,14 @@ inline constexpr int kMaxDataCodewords = 1558;
 // The data codewords (padding included) of `content` in one encodation for the smallest size of
 // `shape` that holds it; false when the encodation cannot hold the content or nothing fits.
 struct DmEncoded {
-    const DmSize* size = nullptr;
-    int length = 0;
-    std::array<std::uint8_t, kMaxDataCodewords> codewords{};
+  const DmSize* size = nullptr;
+  int length = 0;
+  std::array<std::uint8_t, kMaxDataCodewords> codewords{};
 };
-[[nodiscard]] bool Encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1,
-                          DmEncoded& out);
+[[nodiscard]] bool Encode(std::string_view content, DmEncodation encodation, DmShape shape, bool gs1, DmEncoded& out);
 
 // The same for one size (an index of s_sizes): false when the content does not fit it.
-[[nodiscard]] bool EncodeAt(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex,
-                             DmEncoded& out);
+[[nodiscard]] bool EncodeAt(std::string_view content, DmEncodation encodation, bool gs1, int sizeIndex, DmEncoded& out);
 
 // Mixed encodation: the fewest data codewords that hold `content` (padding aside), switching scheme
 // wherever that saves codewords; -1 when no symbol holds it. GS1 opens with FNC1.

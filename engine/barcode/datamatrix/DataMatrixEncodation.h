@@ -38,34 +38,34 @@ constexpr bool IsEdifact(unsigned char c) { return c >= 32 && c <= 94; }
 
 // Appends codewords up to a fixed capacity; writing past it marks the stream as not fitting.
 class Stream {
-public:
-    Stream(std::span<std::uint8_t> buffer, int capacity) : buffer_(buffer), capacity_(capacity) {}
-    void Put(int codeword) {
-        if (length_ < capacity_) buffer_[length_] = static_cast<std::uint8_t>(codeword);
-        ++length_;
+ public:
+  Stream(std::span<std::uint8_t> buffer, int capacity) : buffer_(buffer), capacity_(capacity) {}
+  void Put(int codeword) {
+    if (length_ < capacity_) buffer_[length_] = static_cast<std::uint8_t>(codeword);
+    ++length_;
+  }
+  [[nodiscard]] int Length() const { return length_; }
+  [[nodiscard]] int Room() const { return capacity_ - length_; }
+  [[nodiscard]] bool Fits() const { return length_ <= capacity_; }
+  // Pad codewords up to the capacity (5.2.3): 129, then 129 randomised by the 253-state algorithm.
+  void Pad() {
+    for (bool first = true; length_ < capacity_; first = false) {
+      const int position = length_ + 1;
+      int value = kPad + (149 * position) % 253 + 1;
+      if (value > 254) value -= 254;
+      Put(first ? kPad : value);
     }
-    [[nodiscard]] int Length() const { return length_; }
-    [[nodiscard]] int Room() const { return capacity_ - length_; }
-    [[nodiscard]] bool Fits() const { return length_ <= capacity_; }
-    // Pad codewords up to the capacity (5.2.3): 129, then 129 randomised by the 253-state algorithm.
-    void Pad() {
-        for (bool first = true; length_ < capacity_; first = false) {
-            const int position = length_ + 1;
-            int value = kPad + (149 * position) % 253 + 1;
-            if (value > 254) value -= 254;
-            Put(first ? kPad : value);
-        }
-    }
-    // A Base 256 codeword, randomised by the 255-state algorithm with its own position (5.2.9).
-    void PutBase256(int value) {
-        const int randomised = value + (149 * (length_ + 1)) % 255 + 1;
-        Put(randomised <= 255 ? randomised : randomised - 256);
-    }
+  }
+  // A Base 256 codeword, randomised by the 255-state algorithm with its own position (5.2.9).
+  void PutBase256(int value) {
+    const int randomised = value + (149 * (length_ + 1)) % 255 + 1;
+    Put(randomised <= 255 ? randomised : randomised - 256);
+  }
 
-private:
-    std::span<std::uint8_t> buffer_;
-    int capacity_;
-    int length_ = 0;
+ private:
+  std::span<std::uint8_t> buffer_;
+  int capacity_;
+  int length_ = 0;
 };
 
 // ASCII encodation (5.2.4): digit pairs, Upper Shift for bytes above 127, FNC1 for GS1 separators.

@@ -9,7 +9,7 @@ const std::span<const dm_full::DmSize, kSymbolCount> s_symbols{dm_full::s_sizes.
 }  // namespace dm_internal
 
 std::vector<std::string> ORVEXDATAMATRIX(std::string_view content) {
-    return BuildDataMatrix(content, dm_internal::kDataMatrixTypeOptions);
+  return BuildDataMatrix(content, dm_internal::kDataMatrixTypeOptions);
 }
 
 }  // namespace corvane

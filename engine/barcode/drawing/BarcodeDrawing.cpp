@@ -27,9 +27,7 @@ int IntegerEntry(const Value& hash, std::string_view key) {
   return n >= 0 && n <= 1000 ? int(n) : -1;
 }
 
-bool IsModuleRow(const std::string& row) {
-  return !row.empty() && row.find_first_not_of("01") == std::string::npos;
-}
+bool IsModuleRow(const std::string& row) { return !row.empty() && row.find_first_not_of("01") == std::string::npos; }
 
 // The text under a linear symbol: control bytes (the GS separators of GS1 content) are not printed, and
 // each maximal ill-formed UTF-8 subpart becomes U+FFFD, as Unicode recommends, so that SVG stays valid.
@@ -58,9 +56,9 @@ std::string XmlEscaped(const std::string& text) {
 // Where the parts of a drawing go, in modules.
 struct Layout {
   int barModules = kLinearBarModules;
-  bool text = false;        // a text band under the bars
-  bool ean = false;         // EAN-13 / EAN-8 digit layout with extended guard bars
-  std::string printable;    // the text as printed
+  bool text = false;           // a text band under the bars
+  bool ean = false;            // EAN-13 / EAN-8 digit layout with extended guard bars
+  std::string printable;       // the text as printed
   std::vector<int> glyphLeft;  // per character of `printable` in the EAN layout: its glyph's first column
 };
 
@@ -157,7 +155,8 @@ std::vector<int> CentredGlyphs(const std::string& text, int width) {
 
 bool NormalizeColour(const std::string& given, std::string& colour) {
   const std::string_view hex = given.starts_with('#') ? std::string_view(given).substr(1) : std::string_view(given);
-  if (hex.size() != 6 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+  if (hex.size() != 6 ||
+      !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
     return false;
   }
   colour = "#";
@@ -232,7 +231,8 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
       }
       const int runHeight = symbol.linear ? BarRows(symbol, layout, int(c)) : 1;
       std::size_t end = c;
-      while (end < row.size() && row[end] == '1' && (!symbol.linear || BarRows(symbol, layout, int(end)) == runHeight)) {
+      while (end < row.size() && row[end] == '1' &&
+             (!symbol.linear || BarRows(symbol, layout, int(end)) == runHeight)) {
         ++end;
       }
       // Appended in place: a QR symbol has a thousand runs, and a batch draws many symbols.
@@ -268,7 +268,8 @@ std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
   svg += "\"/>\n";
   if (layout.text) {
     const int baseline = BarsTop(symbol) + symbol.bearer + layout.barModules + 8;
-    const std::string font = "\" font-family=\"monospace\" font-size=\"8\" text-anchor=\"middle\" fill=\"" + style.ink + "\">";
+    const std::string font =
+        "\" font-family=\"monospace\" font-size=\"8\" text-anchor=\"middle\" fill=\"" + style.ink + "\">";
     if (layout.ean) {
       for (std::size_t i = 0; i < layout.printable.size(); ++i) {
         svg += "<text x=\"" + Number(layout.glyphLeft[i] + kGlyphWidth / 2.0) + "\" y=\"" + std::to_string(baseline) +
@@ -303,8 +304,8 @@ GreyImage SymbolImage(const BarcodeSymbol& symbol, int scale, const DrawStyle& s
     }
   }
   if (!layout.text) return image;
-  const bool drawable = std::all_of(layout.printable.begin(), layout.printable.end(),
-                                    [](char c) { return Glyph(c) != nullptr; });
+  const bool drawable =
+      std::all_of(layout.printable.begin(), layout.printable.end(), [](char c) { return Glyph(c) != nullptr; });
   const std::vector<int> left = layout.ean ? layout.glyphLeft : CentredGlyphs(layout.printable, widthModules);
   if (!drawable || left.size() != layout.printable.size()) return image;
   const int top = BarsTop(symbol) + symbol.bearer + layout.barModules + 2;
@@ -379,7 +380,8 @@ std::string SymbolTerminal(const BarcodeSymbol& symbol, bool showText) {
     std::string topBearer, bottomBearer;
     for (int c = 0; c < width; ++c) topBearer += "\u2584", bottomBearer += "\u2580";
     out += std::string(kTerminalInk) + (symbol.bearer > 0 ? topBearer : blank) + kTerminalReset + "\n";
-    for (int line = 0; line < kTerminalLinearLines; ++line) out += std::string(kTerminalInk) + bars + kTerminalReset + "\n";
+    for (int line = 0; line < kTerminalLinearLines; ++line)
+      out += std::string(kTerminalInk) + bars + kTerminalReset + "\n";
     out += std::string(kTerminalInk) + (symbol.bearer > 0 ? bottomBearer : blank) + kTerminalReset + "\n";
     if (symbol.showText && showText) out += PrintableSymbolText(symbol.text) + "\n";
     return out;

@@ -48,7 +48,7 @@ struct DrawStyle {
   int barModules = kLinearBarModules;  // linear symbols only
   std::string ink = "#000000";         // "#rrggbb"
   std::string paper = "#ffffff";
-  bool text = true;                    // the text under a linear symbol whose hash asks for it
+  bool text = true;  // the text under a linear symbol whose hash asks for it
 };
 
 // "#rrggbb" or "rrggbb" (any case) as "#rrggbb" in lower case; false for anything else.

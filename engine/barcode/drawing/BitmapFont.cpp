@@ -10,6 +10,8 @@ struct Entry {
   Rows rows;
 };
 
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 constexpr Entry kGlyphs[] = {
     {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
     {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
@@ -59,6 +61,7 @@ constexpr Entry kGlyphs[] = {
     {'$', {"  #  ", " ####", "# #  ", " ### ", "  # #", "#### ", "  #  "}},
     {'%', {"##   ", "##  #", "   # ", "  #  ", " #   ", "#  ##", "   ##"}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -22,36 +22,36 @@ struct AiRule {
 // most often carry. AIs of four digits whose last digit is a decimal position (310n ... 369n, 390n ... 393n)
 // are matched on their first three digits.
 constexpr auto kRules = std::to_array<AiRule>({
-    {"00", 18, true, 0, false},    {"01", 14, true, 0, false},   {"02", 14, true, 0, false},
-    {"10", 0, false, 20, false},   {"11", 6, false, 0, false},   {"12", 6, false, 0, false},
-    {"13", 6, false, 0, false},    {"15", 6, false, 0, false},   {"16", 6, false, 0, false},
-    {"17", 6, false, 0, false},    {"20", 2, false, 0, false},   {"21", 0, false, 20, false},
-    {"22", 0, false, 20, false},   {"240", 0, false, 30, false}, {"241", 0, false, 30, false},
-    {"250", 0, false, 30, false},  {"251", 0, false, 30, false}, {"253", 13, true, 17, false},
-    {"254", 0, false, 20, false},  {"30", 0, false, 8, true},    {"37", 0, false, 8, true},
-    {"310", 6, false, 0, false},   {"311", 6, false, 0, false},  {"312", 6, false, 0, false},
-    {"313", 6, false, 0, false},   {"314", 6, false, 0, false},  {"315", 6, false, 0, false},
-    {"316", 6, false, 0, false},   {"320", 6, false, 0, false},  {"330", 6, false, 0, false},
-    {"340", 6, false, 0, false},   {"350", 6, false, 0, false},  {"360", 6, false, 0, false},
-    {"390", 0, false, 15, true},   {"391", 3, false, 15, true},  {"392", 0, false, 15, true},
-    {"393", 3, false, 15, true},   {"400", 0, false, 30, false}, {"401", 0, false, 30, false},
-    {"402", 17, true, 0, false},   {"403", 0, false, 30, false}, {"410", 13, true, 0, false},
-    {"411", 13, true, 0, false},   {"412", 13, true, 0, false},  {"413", 13, true, 0, false},
-    {"414", 13, true, 0, false},   {"415", 13, true, 0, false},  {"416", 13, true, 0, false},
-    {"420", 0, false, 20, false},  {"421", 3, false, 9, false},  {"422", 3, false, 0, false},
+    {"00", 18, true, 0, false},    {"01", 14, true, 0, false},    {"02", 14, true, 0, false},
+    {"10", 0, false, 20, false},   {"11", 6, false, 0, false},    {"12", 6, false, 0, false},
+    {"13", 6, false, 0, false},    {"15", 6, false, 0, false},    {"16", 6, false, 0, false},
+    {"17", 6, false, 0, false},    {"20", 2, false, 0, false},    {"21", 0, false, 20, false},
+    {"22", 0, false, 20, false},   {"240", 0, false, 30, false},  {"241", 0, false, 30, false},
+    {"250", 0, false, 30, false},  {"251", 0, false, 30, false},  {"253", 13, true, 17, false},
+    {"254", 0, false, 20, false},  {"30", 0, false, 8, true},     {"37", 0, false, 8, true},
+    {"310", 6, false, 0, false},   {"311", 6, false, 0, false},   {"312", 6, false, 0, false},
+    {"313", 6, false, 0, false},   {"314", 6, false, 0, false},   {"315", 6, false, 0, false},
+    {"316", 6, false, 0, false},   {"320", 6, false, 0, false},   {"330", 6, false, 0, false},
+    {"340", 6, false, 0, false},   {"350", 6, false, 0, false},   {"360", 6, false, 0, false},
+    {"390", 0, false, 15, true},   {"391", 3, false, 15, true},   {"392", 0, false, 15, true},
+    {"393", 3, false, 15, true},   {"400", 0, false, 30, false},  {"401", 0, false, 30, false},
+    {"402", 17, true, 0, false},   {"403", 0, false, 30, false},  {"410", 13, true, 0, false},
+    {"411", 13, true, 0, false},   {"412", 13, true, 0, false},   {"413", 13, true, 0, false},
+    {"414", 13, true, 0, false},   {"415", 13, true, 0, false},   {"416", 13, true, 0, false},
+    {"420", 0, false, 20, false},  {"421", 3, false, 9, false},   {"422", 3, false, 0, false},
     {"8003", 14, true, 16, false}, {"8004", 0, false, 30, false}, {"8005", 6, false, 0, false},
-    {"8006", 18, false, 0, false}, {"8017", 18, true, 0, false}, {"8018", 18, true, 0, false},
-    {"8020", 0, false, 25, false}, {"90", 0, false, 30, false},  {"91", 0, false, 90, false},
-    {"92", 0, false, 90, false},   {"93", 0, false, 90, false},  {"94", 0, false, 90, false},
-    {"95", 0, false, 90, false},   {"96", 0, false, 90, false},  {"97", 0, false, 90, false},
+    {"8006", 18, false, 0, false}, {"8017", 18, true, 0, false},  {"8018", 18, true, 0, false},
+    {"8020", 0, false, 25, false}, {"90", 0, false, 30, false},   {"91", 0, false, 90, false},
+    {"92", 0, false, 90, false},   {"93", 0, false, 90, false},   {"94", 0, false, 90, false},
+    {"95", 0, false, 90, false},   {"96", 0, false, 90, false},   {"97", 0, false, 90, false},
     {"98", 0, false, 90, false},   {"99", 0, false, 90, false},
 });
 
 // AIs whose element strings have a predefined length need no separator after them (by their first two
 // digits, as GS1 lists them).
 constexpr std::array<std::string_view, 22> kPredefinedLength = {"00", "01", "02", "03", "04", "11", "12", "13",
-                                                                 "14", "15", "16", "17", "18", "19", "20", "31",
-                                                                 "32", "33", "34", "35", "36", "41"};
+                                                                "14", "15", "16", "17", "18", "19", "20", "31",
+                                                                "32", "33", "34", "35", "36", "41"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -87,7 +87,8 @@ std::string CheckData(std::string_view ai, const AiRule& rule, std::string_view 
   const std::string name = "AI (" + std::string(ai) + ")";
   if (data.size() < fixed || data.size() > fixed + static_cast<std::size_t>(rule.variableMax)) {
     badAt = 0;
-    if (rule.variableMax == 0) return name + " takes exactly " + std::to_string(fixed) + " digits, not " + std::to_string(data.size());
+    if (rule.variableMax == 0)
+      return name + " takes exactly " + std::to_string(fixed) + " digits, not " + std::to_string(data.size());
     return name + " takes " + (fixed > 0 ? std::to_string(fixed) + " digits and then " : std::string()) + "up to " +
            std::to_string(rule.variableMax) + " characters, not " + std::to_string(data.size());
   }
@@ -124,7 +125,8 @@ int Gs1CheckDigit(std::string_view digits) {
 }
 
 Gs1Content Gs1FromBracketed(std::string_view text) {
-  if (text.empty() || text.front() != '(') return Fault(0, "GS1 element strings begin with an AI in brackets, such as (01)");
+  if (text.empty() || text.front() != '(')
+    return Fault(0, "GS1 element strings begin with an AI in brackets, such as (01)");
   Gs1Content result;
   std::size_t pos = 0;
   bool separatorDue = false;  // the previous element string has no predefined length

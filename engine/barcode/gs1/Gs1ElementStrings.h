@@ -19,8 +19,8 @@ namespace corvane {
 
 struct Gs1Content {
   bool ok = false;
-  std::string content;   // the builder's content when ok
-  std::string message;   // what is wrong, in plain English, when not ok
+  std::string content;     // the builder's content when ok
+  std::string message;     // what is wrong, in plain English, when not ok
   std::size_t offset = 0;  // byte offset of the fault in the bracketed text
 };
 

@@ -7,6 +7,8 @@ namespace corvane {
 namespace code39_internal {
 
 // Character table (the standard's Table 1): value and bar/space pattern, 1 = wide.
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<Code39Row, 44> s_code39 = {{
     {'0', 0, "000110100"},  {'1', 1, "100100001"},  {'2', 2, "001100001"},  {'3', 3, "101100000"},
     {'4', 4, "000110001"},  {'5', 5, "100110000"},  {'6', 6, "001110000"},  {'7', 7, "000100101"},
@@ -20,6 +22,7 @@ const std::array<Code39Row, 44> s_code39 = {{
     {'-', 36, "010000101"}, {'.', 37, "110000100"}, {' ', 38, "011000100"}, {'$', 39, "010101000"},
     {'/', 40, "010100010"}, {'+', 41, "010001010"}, {'%', 42, "000101010"}, {'*', -1, "010010100"},
 }};
+// clang-format on
 
 namespace {
 

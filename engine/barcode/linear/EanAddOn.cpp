@@ -11,10 +11,13 @@ namespace addon_internal {
 
 const std::array<std::string_view, 4> s_two_digit_parity = {{"AA", "AB", "BA", "BB"}};
 
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<std::string_view, 10> s_five_digit_parity = {{
     /* 0 */ "BBAAA", /* 1 */ "BABAA", /* 2 */ "BAABA", /* 3 */ "BAAAB", /* 4 */ "ABBAA",
     /* 5 */ "AABBA", /* 6 */ "AAABB", /* 7 */ "ABABA", /* 8 */ "ABAAB", /* 9 */ "AABAB",
 }};
+// clang-format on
 
 }  // namespace addon_internal
 
@@ -48,7 +51,8 @@ void AppendAddOnBits(std::string& bits, std::string_view digits) {
     parity = addon_internal::s_two_digit_parity[(Digit(digits[0]) * 10 + Digit(digits[1])) % 4];
   } else {
     // Check value: 3 x (digits 1, 3, 5) + 9 x (digits 2, 4), modulo 10; it is not drawn.
-    const int check = (3 * (Digit(digits[0]) + Digit(digits[2]) + Digit(digits[4])) + 9 * (Digit(digits[1]) + Digit(digits[3]))) % 10;
+    const int check =
+        (3 * (Digit(digits[0]) + Digit(digits[2]) + Digit(digits[4])) + 9 * (Digit(digits[1]) + Digit(digits[3]))) % 10;
     parity = addon_internal::s_five_digit_parity[check];
   }
   bits += kAddOnStart;

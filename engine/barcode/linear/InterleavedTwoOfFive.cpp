@@ -9,10 +9,13 @@
 namespace corvane {
 namespace itf_internal {
 
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<std::string_view, 10> s_itf_digits = {{
     /* 0 */ "00110", /* 1 */ "10001", /* 2 */ "01001", /* 3 */ "11000", /* 4 */ "00101",
     /* 5 */ "10100", /* 6 */ "01100", /* 7 */ "00011", /* 8 */ "10010", /* 9 */ "01010",
 }};
+// clang-format on
 
 }  // namespace itf_internal
 

@@ -54,6 +54,8 @@ int Modulo10CheckDigit(std::string_view digits, std::size_t count, int firstWeig
 
 // Number sets A, B and C. A is the odd-parity left-hand set, C its complement
 // (right-hand set) and B the mirror image of C (even-parity left-hand set).
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<EanNumberSetRow, 10> kEanNumberSets = {{
     //   digit      set A       set B       set C
     /* 0 */ {"0001101", "0100111", "1110010"},
@@ -67,6 +69,7 @@ const std::array<EanNumberSetRow, 10> kEanNumberSets = {{
     /* 8 */ {"0110111", "0001001", "1001000"},
     /* 9 */ {"0001011", "0010111", "1110100"},
 }};
+// clang-format on
 
 // The leading digit of an EAN-13 is not drawn: it is encoded in the choice of
 // number set A or B for digits 2 to 7.

@@ -12,10 +12,13 @@
 namespace corvane {
 namespace upc_internal {
 
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<std::string_view, 10> s_upce_parity = {{
     /* 0 */ "BBBAAA", /* 1 */ "BBABAA", /* 2 */ "BBAABA", /* 3 */ "BBAAAB", /* 4 */ "BABBAA",
     /* 5 */ "BAABBA", /* 6 */ "BAAABB", /* 7 */ "BABABA", /* 8 */ "BABAAB", /* 9 */ "BAABAB",
 }};
+// clang-format on
 
 }  // namespace upc_internal
 
@@ -46,8 +49,9 @@ std::string UpcEToUpcA(std::string_view s) {
   const std::string_view d = s.substr(1);
   const std::string system(1, s[0]);
   switch (d[5]) {
-    case '0': case '1': case '2':
-      return system + std::string{d[0], d[1], d[5], '0', '0', '0', '0', d[2], d[3], d[4]};
+    case '0':
+    case '1':
+    case '2': return system + std::string{d[0], d[1], d[5], '0', '0', '0', '0', d[2], d[3], d[4]};
     case '3': return system + std::string{d[0], d[1], d[2], '0', '0', '0', '0', '0', d[3], d[4]};
     case '4': return system + std::string{d[0], d[1], d[2], d[3], '0', '0', '0', '0', '0', d[4]};
     default: return system + std::string{d[0], d[1], d[2], d[3], d[4], '0', '0', '0', '0', d[5]};
@@ -104,7 +108,8 @@ LinearSymbol BuildUpcE(std::string_view content) {
     case 6: system6 = "0" + std::string(main); break;
     case 7: system6 = std::string(main); break;
     case 8: system6 = std::string(main.substr(0, 7)), givenCheck = main.substr(7); break;
-    case 11: case 12:
+    case 11:
+    case 12:
       if (main[0] != '0' && main[0] != '1') return LinearRefusal(kUpcESistema);
       system6 = UpcAToUpcE(main.substr(0, 11));
       if (system6.empty()) return LinearRefusal(kUpcELongitud);

@@ -24,7 +24,8 @@ namespace corvane {
 
 inline constexpr std::string_view kUpcALongitud = "UPC-A debe contener 11 o 12 digitos.";
 inline constexpr std::string_view kUpcAControl = "Digito de control UPC-A no valido.";
-inline constexpr std::string_view kUpcELongitud = "UPC-E debe contener 6, 7 u 8 digitos o un UPC-A que se pueda abreviar.";
+inline constexpr std::string_view kUpcELongitud =
+    "UPC-E debe contener 6, 7 u 8 digitos o un UPC-A que se pueda abreviar.";
 inline constexpr std::string_view kUpcESistema = "UPC-E admite solo los sistemas de numeracion 0 y 1.";
 inline constexpr std::string_view kUpcEControl = "Digito de control UPC-E no valido.";
 inline constexpr std::string_view kUpcEForma = "UPC-E no valido: esos digitos no son la forma abreviada de un UPC-A.";

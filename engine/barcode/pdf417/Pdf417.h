@@ -27,22 +27,22 @@
 namespace corvane {
 
 struct Pdf417Options {
-    int columns = 0;  // data columns, 1 to 30; 0 to choose them
-    int level = -1;   // error-correction level, 0 to 8; -1 for the recommended minimum
+  int columns = 0;  // data columns, 1 to 30; 0 to choose them
+  int level = -1;   // error-correction level, 0 to 8; -1 for the recommended minimum
 };
 
 enum class Pdf417Status : std::uint8_t {
-    Ok,
-    TooLong,        // more data than a symbol holds at the level
-    ColumnsTooFew,  // the data needs more than 90 rows (or 928 codewords) at the given column count
+  Ok,
+  TooLong,        // more data than a symbol holds at the level
+  ColumnsTooFew,  // the data needs more than 90 rows (or 928 codewords) at the given column count
 };
 
 struct Pdf417Symbol {
-    Pdf417Status status = Pdf417Status::Ok;
-    int columns = 0;  // data columns of the symbol built
-    int symbolRows = 0;
-    int level = 0;
-    std::vector<std::string> rows;  // '1' dark, '0' light; 3 texts per symbol row
+  Pdf417Status status = Pdf417Status::Ok;
+  int columns = 0;  // data columns of the symbol built
+  int symbolRows = 0;
+  int level = 0;
+  std::vector<std::string> rows;  // '1' dark, '0' light; 3 texts per symbol row
 };
 
 // Requires options.columns in [0, 30] and options.level in [-1, 8].
@@ -69,13 +69,13 @@ extern const std::array<std::array<std::uint32_t, 929>, 3> s_cluster_modules;
 
 // The 17 modules of a width pattern, first module in bit 16.
 [[nodiscard]] constexpr std::uint32_t ModulesOf(std::uint32_t widths) {
-    std::uint32_t bits = 0;
-    for (int element = 0; element < 8; ++element) {
-        const int width = static_cast<int>((widths >> (28 - 4 * element)) & 0xF);
-        const std::uint32_t colour = element % 2 == 0 ? 1u : 0u;
-        for (int m = 0; m < width; ++m) bits = (bits << 1) | colour;
-    }
-    return bits;
+  std::uint32_t bits = 0;
+  for (int element = 0; element < 8; ++element) {
+    const int width = static_cast<int>((widths >> (28 - 4 * element)) & 0xF);
+    const std::uint32_t colour = element % 2 == 0 ? 1u : 0u;
+    for (int m = 0; m < width; ++m) bits = (bits << 1) | colour;
+  }
+  return bits;
 }
 
 // The data codewords of `content` (the symbol length descriptor and padding excluded) written into

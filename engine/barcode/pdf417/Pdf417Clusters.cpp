@@ -8,6 +8,8 @@
 namespace corvane::pdf417 {
 namespace {
 
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 constexpr std::array<std::array<std::uint32_t, 3>, 929> kSymbolCharacters{{
     {0x31111136, 0x51111125, 0x21111155},  // 0
     {0x41111144, 0x61111133, 0x31111163},  // 1
@@ -939,12 +941,14 @@ constexpr std::array<std::array<std::uint32_t, 3>, 929> kSymbolCharacters{{
     {0x23332211, 0x12621122, 0x14512211},  // 927
     {0x21514112, 0x12621221, 0x33611111},  // 928
 }};
+// clang-format on
 
 constexpr std::array<std::array<std::uint32_t, 929>, 3> MakeClusterModules() {
-    std::array<std::array<std::uint32_t, 929>, 3> modules{};
-    for (int value = 0; value < 929; ++value)
-        for (int cluster = 0; cluster < 3; ++cluster) modules[cluster][value] = ModulesOf(kSymbolCharacters[value][cluster]);
-    return modules;
+  std::array<std::array<std::uint32_t, 929>, 3> modules{};
+  for (int value = 0; value < 929; ++value)
+    for (int cluster = 0; cluster < 3; ++cluster)
+      modules[cluster][value] = ModulesOf(kSymbolCharacters[value][cluster]);
+  return modules;
 }
 
 }  // namespace

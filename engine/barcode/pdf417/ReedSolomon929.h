@@ -20,26 +20,26 @@
 namespace corvane {
 
 class ReedSolomon929 {
-public:
-    static constexpr int kModulus = 929;
-    // Error-correction level 8 has 2^9 codewords, the most of any level.
-    static constexpr int kMaxDegree = 512;
+ public:
+  static constexpr int kModulus = 929;
+  // Error-correction level 8 has 2^9 codewords, the most of any level.
+  static constexpr int kMaxDegree = 512;
 
-    // Requires 1 <= degree <= kMaxDegree.
-    explicit ReedSolomon929(int degree);
+  // Requires 1 <= degree <= kMaxDegree.
+  explicit ReedSolomon929(int degree);
 
-    // Writes the Degree() error-correction codewords of `data` (first data codeword = highest
-    // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree() and every
-    // data codeword below 929.
-    void Encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const;
+  // Writes the Degree() error-correction codewords of `data` (first data codeword = highest
+  // coefficient) into `ecc`, highest coefficient first. Requires ecc.size() == Degree() and every
+  // data codeword below 929.
+  void Encode(std::span<const std::uint16_t> data, std::span<std::uint16_t> ecc) const;
 
-    [[nodiscard]] int Degree() const { return degree_; }
-    // Coefficient of x^power of the generator, for power in [0, Degree()); the x^Degree() coefficient is 1.
-    [[nodiscard]] int Generator(int power) const { return generator_[power]; }
+  [[nodiscard]] int Degree() const { return degree_; }
+  // Coefficient of x^power of the generator, for power in [0, Degree()); the x^Degree() coefficient is 1.
+  [[nodiscard]] int Generator(int power) const { return generator_[power]; }
 
-private:
-    int degree_;
-    std::array<std::uint16_t, kMaxDegree> generator_{};  // by power of x
+ private:
+  int degree_;
+  std::array<std::uint16_t, kMaxDegree> generator_{};  // by power of x
 };
 
 }  // namespace corvane

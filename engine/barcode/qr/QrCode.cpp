@@ -18,6 +18,8 @@ namespace qr_full {
 
 // Error-correction characteristics (the standard's Table 9): per version the total codeword count
 // and, for L, M, Q, H, the two block groups as { blocks, codewords per block (c), data codewords (k) }.
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<QrVersionRow, kMaxVersion + 1> s_qr_versions = {{
     /* unused */ {0, {{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}}},
     /*  1 */ {  26, {{{1, 26, 19}, {0, 0, 0}}, {{1, 26, 16}, {0, 0, 0}}, {{1, 26, 13}, {0, 0, 0}}, {{1, 26, 9}, {0, 0, 0}}}},
@@ -61,8 +63,11 @@ const std::array<QrVersionRow, kMaxVersion + 1> s_qr_versions = {{
     /* 39 */ {3532, {{{20, 147, 117}, {4, 148, 118}}, {{40, 75, 47}, {7, 76, 48}}, {{43, 54, 24}, {22, 55, 25}}, {{10, 45, 15}, {67, 46, 16}}}},
     /* 40 */ {3706, {{{19, 148, 118}, {6, 149, 119}}, {{18, 75, 47}, {31, 76, 48}}, {{34, 54, 24}, {34, 55, 25}}, {{20, 45, 15}, {61, 46, 16}}}},
 }};
+// clang-format on
 
 // Row/column coordinates of the alignment pattern centres (the standard's Table E.1).
+// A table in its standard shape, kept as it is laid out.
+// clang-format off
 const std::array<QrAlignmentRow, kMaxVersion + 1> s_qr_alignment = {{
     /* unused */ {0, {0, 0, 0, 0, 0, 0, 0}},
     /*  1 */ {0, {0, 0, 0, 0, 0, 0, 0}},
@@ -106,6 +111,7 @@ const std::array<QrAlignmentRow, kMaxVersion + 1> s_qr_alignment = {{
     /* 39 */ {7, {6, 26, 54, 82, 110, 138, 166}},
     /* 40 */ {7, {6, 30, 58, 86, 114, 142, 170}},
 }};
+// clang-format on
 
 namespace {
 
@@ -134,11 +140,12 @@ constexpr unsigned kLevelBits[4] = {0b01, 0b00, 0b11, 0b10};
 
 // Alphanumeric values (Table 5) of bytes 0..127; -1 for a byte outside the 45-character set.
 constexpr std::array<std::int8_t, 128> MakeAlphanumericTable() {
-    std::array<std::int8_t, 128> table{};
-    for (auto& value : table) value = -1;
-    constexpr std::string_view kCharset = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-    for (std::size_t i = 0; i < kCharset.size(); ++i) table[static_cast<unsigned char>(kCharset[i])] = static_cast<std::int8_t>(i);
-    return table;
+  std::array<std::int8_t, 128> table{};
+  for (auto& value : table) value = -1;
+  constexpr std::string_view kCharset = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+  for (std::size_t i = 0; i < kCharset.size(); ++i)
+    table[static_cast<unsigned char>(kCharset[i])] = static_cast<std::int8_t>(i);
+  return table;
 }
 constexpr std::array<std::int8_t, 128> s_alphanumeric = MakeAlphanumericTable();
 
@@ -156,294 +163,294 @@ constexpr int kUnreachable = 1 << 30;
 constexpr int RoundUpToBit(int sixths) { return (sixths + 5) / 6 * 6; }
 
 bool Encodable(int mode, unsigned char byte) {
-    if (mode == 0) return byte >= '0' && byte <= '9';
-    if (mode == 1) return AlphanumericValue(byte) >= 0;
-    return true;
+  if (mode == 0) return byte >= '0' && byte <= '9';
+  if (mode == 1) return AlphanumericValue(byte) >= 0;
+  return true;
 }
 
 int SegmentBits(std::string_view content, int versionClass, std::span<QrMode> modes) {
-    const int n = static_cast<int>(content.size());
-    if (n == 0) return 0;
-    // previous[i][m]: the mode of byte i - 1 on the best route that puts byte i in mode m.
-    std::array<std::array<std::uint8_t, 3>, kMaxContentChars> previous;
-    std::array<int, 3> cost{};
-    for (int i = 0; i < n; ++i) {
-        const auto byte = static_cast<unsigned char>(content[i]);
-        std::array<int, 3> next{};
-        for (int m = 0; m < 3; ++m) {
-            next[m] = kUnreachable;
-            previous[i][m] = static_cast<std::uint8_t>(m);
-            if (!Encodable(m, byte)) continue;
-            const int header = 6 * (4 + kCountBits[versionClass][m]);
-            if (i == 0) {
-                next[m] = header + kSixths[m];
-                continue;
-            }
-            if (cost[m] < kUnreachable) next[m] = cost[m] + kSixths[m];
-            for (int from = 0; from < 3; ++from) {
-                if (from == m || cost[from] >= kUnreachable) continue;
-                const int switched = RoundUpToBit(cost[from]) + header + kSixths[m];
-                if (switched < next[m]) {
-                    next[m] = switched;
-                    previous[i][m] = static_cast<std::uint8_t>(from);
-                }
-            }
+  const int n = static_cast<int>(content.size());
+  if (n == 0) return 0;
+  // previous[i][m]: the mode of byte i - 1 on the best route that puts byte i in mode m.
+  std::array<std::array<std::uint8_t, 3>, kMaxContentChars> previous;
+  std::array<int, 3> cost{};
+  for (int i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(content[i]);
+    std::array<int, 3> next{};
+    for (int m = 0; m < 3; ++m) {
+      next[m] = kUnreachable;
+      previous[i][m] = static_cast<std::uint8_t>(m);
+      if (!Encodable(m, byte)) continue;
+      const int header = 6 * (4 + kCountBits[versionClass][m]);
+      if (i == 0) {
+        next[m] = header + kSixths[m];
+        continue;
+      }
+      if (cost[m] < kUnreachable) next[m] = cost[m] + kSixths[m];
+      for (int from = 0; from < 3; ++from) {
+        if (from == m || cost[from] >= kUnreachable) continue;
+        const int switched = RoundUpToBit(cost[from]) + header + kSixths[m];
+        if (switched < next[m]) {
+          next[m] = switched;
+          previous[i][m] = static_cast<std::uint8_t>(from);
         }
-        cost = next;
+      }
     }
-    int mode = 0;
-    for (int m = 1; m < 3; ++m)
-        if (RoundUpToBit(cost[m]) < RoundUpToBit(cost[mode])) mode = m;
-    const int bits = RoundUpToBit(cost[mode]) / 6;
-    for (int i = n - 1; i >= 0; --i) {
-        modes[i] = static_cast<QrMode>(mode);
-        mode = previous[i][mode];
-    }
-    return bits;
+    cost = next;
+  }
+  int mode = 0;
+  for (int m = 1; m < 3; ++m)
+    if (RoundUpToBit(cost[m]) < RoundUpToBit(cost[mode])) mode = m;
+  const int bits = RoundUpToBit(cost[mode]) / 6;
+  for (int i = n - 1; i >= 0; --i) {
+    modes[i] = static_cast<QrMode>(mode);
+    mode = previous[i][mode];
+  }
+  return bits;
 }
 
 // Appends bits most significant first; the buffer need not be cleared beforehand.
 class BitWriter {
-public:
-    explicit BitWriter(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
-    void Put(unsigned value, int bitCount) {
-        accumulator_ = (accumulator_ << bitCount) | value;
-        pending_ += bitCount;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            buffer_[bytes_++] = static_cast<std::uint8_t>(accumulator_ >> pending_);
-        }
+ public:
+  explicit BitWriter(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
+  void Put(unsigned value, int bitCount) {
+    accumulator_ = (accumulator_ << bitCount) | value;
+    pending_ += bitCount;
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      buffer_[bytes_++] = static_cast<std::uint8_t>(accumulator_ >> pending_);
     }
-    // Zero bits up to the next codeword boundary.
-    void Flush() {
-        if (pending_ > 0) Put(0, 8 - pending_);
-    }
-    [[nodiscard]] int Length() const { return 8 * bytes_ + pending_; }
-    [[nodiscard]] int Bytes() const { return bytes_; }
+  }
+  // Zero bits up to the next codeword boundary.
+  void Flush() {
+    if (pending_ > 0) Put(0, 8 - pending_);
+  }
+  [[nodiscard]] int Length() const { return 8 * bytes_ + pending_; }
+  [[nodiscard]] int Bytes() const { return bytes_; }
 
-private:
-    std::span<std::uint8_t> buffer_;
-    std::uint64_t accumulator_ = 0;
-    int pending_ = 0;
-    int bytes_ = 0;
+ private:
+  std::span<std::uint8_t> buffer_;
+  std::uint64_t accumulator_ = 0;
+  int pending_ = 0;
+  int bytes_ = 0;
 };
 
 void PutSegment(BitWriter& writer, std::string_view text, QrMode mode, int versionClass) {
-    const int m = static_cast<int>(mode);
-    writer.Put(kModeIndicator[m], 4);
-    writer.Put(static_cast<unsigned>(text.size()), kCountBits[versionClass][m]);
-    std::size_t i = 0;
-    switch (mode) {
-        case QrMode::Numeric:
-            // Groups of three digits in 10 bits; a last group of two in 7, of one in 4.
-            for (; i + 3 <= text.size(); i += 3)
-                writer.Put(static_cast<unsigned>((text[i] - '0') * 100 + (text[i + 1] - '0') * 10 + (text[i + 2] - '0')), 10);
-            if (text.size() - i == 2) writer.Put(static_cast<unsigned>((text[i] - '0') * 10 + (text[i + 1] - '0')), 7);
-            if (text.size() - i == 1) writer.Put(static_cast<unsigned>(text[i] - '0'), 4);
-            break;
-        case QrMode::Alphanumeric:
-            // Pairs as 45 x first + second in 11 bits; a last single character in 6.
-            for (; i + 2 <= text.size(); i += 2)
-                writer.Put(static_cast<unsigned>(45 * AlphanumericValue(static_cast<unsigned char>(text[i])) +
-                                                 AlphanumericValue(static_cast<unsigned char>(text[i + 1]))), 11);
-            if (i < text.size()) writer.Put(static_cast<unsigned>(AlphanumericValue(static_cast<unsigned char>(text[i]))), 6);
-            break;
-        case QrMode::Byte:
-            for (const char byte : text) writer.Put(static_cast<unsigned char>(byte), 8);
-            break;
-    }
+  const int m = static_cast<int>(mode);
+  writer.Put(kModeIndicator[m], 4);
+  writer.Put(static_cast<unsigned>(text.size()), kCountBits[versionClass][m]);
+  std::size_t i = 0;
+  switch (mode) {
+    case QrMode::Numeric:
+      // Groups of three digits in 10 bits; a last group of two in 7, of one in 4.
+      for (; i + 3 <= text.size(); i += 3)
+        writer.Put(static_cast<unsigned>((text[i] - '0') * 100 + (text[i + 1] - '0') * 10 + (text[i + 2] - '0')), 10);
+      if (text.size() - i == 2) writer.Put(static_cast<unsigned>((text[i] - '0') * 10 + (text[i + 1] - '0')), 7);
+      if (text.size() - i == 1) writer.Put(static_cast<unsigned>(text[i] - '0'), 4);
+      break;
+    case QrMode::Alphanumeric:
+      // Pairs as 45 x first + second in 11 bits; a last single character in 6.
+      for (; i + 2 <= text.size(); i += 2)
+        writer.Put(static_cast<unsigned>(45 * AlphanumericValue(static_cast<unsigned char>(text[i])) +
+                                         AlphanumericValue(static_cast<unsigned char>(text[i + 1]))),
+                   11);
+      if (i < text.size()) writer.Put(static_cast<unsigned>(AlphanumericValue(static_cast<unsigned char>(text[i]))), 6);
+      break;
+    case QrMode::Byte:
+      for (const char byte : text) writer.Put(static_cast<unsigned char>(byte), 8);
+      break;
+  }
 }
 
 // Data encoding (clause 7.4): ECI header, segments, terminator, padding to the data capacity.
 void BuildDataCodewords(std::string_view content, const QrPlan& plan, std::span<std::uint8_t> data) {
-    const int versionClass = VersionClass(plan.version);
-    BitWriter writer(data);
-    if (plan.utf8Eci) {
-        writer.Put(kEciIndicator, 4);
-        writer.Put(kUtf8Designator, 8);
-    }
-    if (plan.singleByteSegment) PutSegment(writer, content, QrMode::Byte, versionClass);
-    for (std::size_t begin = 0; begin < content.size() && !plan.singleByteSegment;) {
-        std::size_t end = begin + 1;
-        while (end < content.size() && plan.modes[end] == plan.modes[begin]) ++end;
-        PutSegment(writer, content.substr(begin, end - begin), plan.modes[begin], versionClass);
-        begin = end;
-    }
-    const int capacityBits = 8 * static_cast<int>(data.size());
-    writer.Put(0, std::min(4, capacityBits - writer.Length()));
-    writer.Flush();
-    for (int index = writer.Bytes(), pad = 0; index < static_cast<int>(data.size()); ++index, ++pad)
-        data[index] = pad % 2 == 0 ? 236 : 17;
+  const int versionClass = VersionClass(plan.version);
+  BitWriter writer(data);
+  if (plan.utf8Eci) {
+    writer.Put(kEciIndicator, 4);
+    writer.Put(kUtf8Designator, 8);
+  }
+  if (plan.singleByteSegment) PutSegment(writer, content, QrMode::Byte, versionClass);
+  for (std::size_t begin = 0; begin < content.size() && !plan.singleByteSegment;) {
+    std::size_t end = begin + 1;
+    while (end < content.size() && plan.modes[end] == plan.modes[begin]) ++end;
+    PutSegment(writer, content.substr(begin, end - begin), plan.modes[begin], versionClass);
+    begin = end;
+  }
+  const int capacityBits = 8 * static_cast<int>(data.size());
+  writer.Put(0, std::min(4, capacityBits - writer.Length()));
+  writer.Flush();
+  for (int index = writer.Bytes(), pad = 0; index < static_cast<int>(data.size()); ++index, ++pad)
+    data[index] = pad % 2 == 0 ? 236 : 17;
 }
 
 // Error correction and interleaving (clauses 7.5 and 7.6).
 int BuildFinalCodewords(const QrLevelBlocks& blocks, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
-    const int eccCount = blocks.first.totalCodewords - blocks.first.dataCodewords;  // equal in both groups
-    const ReedSolomonEncoder encoder(kQrField, eccCount, 0);
-    std::array<std::array<std::uint8_t, kMaxBlockEcc>, kMaxBlocks> ecc;
-    const int firstBlocks = blocks.first.blocks;
-    const int blockCount = firstBlocks + blocks.second.blocks;
-    auto BlockStart = [&](int b) {
-        return b < firstBlocks ? b * blocks.first.dataCodewords
-                               : firstBlocks * blocks.first.dataCodewords + (b - firstBlocks) * blocks.second.dataCodewords;
-    };
-    auto BlockLength = [&](int b) { return b < firstBlocks ? blocks.first.dataCodewords : blocks.second.dataCodewords; };
-    for (int b = 0; b < blockCount; ++b)
-        encoder.Encode(data.subspan(BlockStart(b), BlockLength(b)), std::span(ecc[b]).first(eccCount));
+  const int eccCount = blocks.first.totalCodewords - blocks.first.dataCodewords;  // equal in both groups
+  const ReedSolomonEncoder encoder(kQrField, eccCount, 0);
+  std::array<std::array<std::uint8_t, kMaxBlockEcc>, kMaxBlocks> ecc;
+  const int firstBlocks = blocks.first.blocks;
+  const int blockCount = firstBlocks + blocks.second.blocks;
+  auto BlockStart = [&](int b) {
+    return b < firstBlocks ? b * blocks.first.dataCodewords
+                           : firstBlocks * blocks.first.dataCodewords + (b - firstBlocks) * blocks.second.dataCodewords;
+  };
+  auto BlockLength = [&](int b) { return b < firstBlocks ? blocks.first.dataCodewords : blocks.second.dataCodewords; };
+  for (int b = 0; b < blockCount; ++b)
+    encoder.Encode(data.subspan(BlockStart(b), BlockLength(b)), std::span(ecc[b]).first(eccCount));
 
-    // The i-th data codeword of every block that has one, then the error correction likewise; only
-    // the longer blocks of the second group have a last data codeword.
-    int length = 0;
-    const int longest = blocks.second.blocks > 0 ? blocks.second.dataCodewords : blocks.first.dataCodewords;
-    for (int i = 0; i < longest; ++i)
-        for (int b = 0; b < blockCount; ++b)
-            if (i < BlockLength(b)) out[length++] = data[BlockStart(b) + i];
-    for (int i = 0; i < eccCount; ++i)
-        for (int b = 0; b < blockCount; ++b) out[length++] = ecc[b][i];
-    return length;
+  // The i-th data codeword of every block that has one, then the error correction likewise; only
+  // the longer blocks of the second group have a last data codeword.
+  int length = 0;
+  const int longest = blocks.second.blocks > 0 ? blocks.second.dataCodewords : blocks.first.dataCodewords;
+  for (int i = 0; i < longest; ++i)
+    for (int b = 0; b < blockCount; ++b)
+      if (i < BlockLength(b)) out[length++] = data[BlockStart(b) + i];
+  for (int i = 0; i < eccCount; ++i)
+    for (int b = 0; b < blockCount; ++b) out[length++] = ecc[b][i];
+  return length;
 }
 
 void SetFunction(QrSymbol& grid, int row, int col, bool dark) {
-    grid.modules[row][col] = dark ? 1 : 0;
-    grid.function[row][col] = 1;
+  grid.modules[row][col] = dark ? 1 : 0;
+  grid.function[row][col] = 1;
 }
 
 void DrawFinderPattern(QrSymbol& grid, int centreRow, int centreCol) {
-    for (int dr = -4; dr <= 4; ++dr)
-        for (int dc = -4; dc <= 4; ++dc) {
-            const int row = centreRow + dr, col = centreCol + dc;
-            if (row < 0 || row >= grid.size || col < 0 || col >= grid.size) continue;
-            const int distance = std::max(std::abs(dr), std::abs(dc));
-            SetFunction(grid, row, col, distance != 2 && distance != 4);  // ring 4 is the separator
-        }
+  for (int dr = -4; dr <= 4; ++dr)
+    for (int dc = -4; dc <= 4; ++dc) {
+      const int row = centreRow + dr, col = centreCol + dc;
+      if (row < 0 || row >= grid.size || col < 0 || col >= grid.size) continue;
+      const int distance = std::max(std::abs(dr), std::abs(dc));
+      SetFunction(grid, row, col, distance != 2 && distance != 4);  // ring 4 is the separator
+    }
 }
 
 void DrawAlignmentPatterns(QrSymbol& grid) {
-    const QrAlignmentRow& row = s_qr_alignment[grid.version];
-    const int last = row.count - 1;
-    for (int i = 0; i < row.count; ++i)
-        for (int j = 0; j < row.count; ++j) {
-            // The three corners that the finder patterns occupy get no alignment pattern.
-            if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
-            for (int dr = -2; dr <= 2; ++dr)
-                for (int dc = -2; dc <= 2; ++dc)
-                    SetFunction(grid, row.positions[i] + dr, row.positions[j] + dc,
-                                 std::max(std::abs(dr), std::abs(dc)) != 1);
-        }
+  const QrAlignmentRow& row = s_qr_alignment[grid.version];
+  const int last = row.count - 1;
+  for (int i = 0; i < row.count; ++i)
+    for (int j = 0; j < row.count; ++j) {
+      // The three corners that the finder patterns occupy get no alignment pattern.
+      if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
+      for (int dr = -2; dr <= 2; ++dr)
+        for (int dc = -2; dc <= 2; ++dc)
+          SetFunction(grid, row.positions[i] + dr, row.positions[j] + dc, std::max(std::abs(dr), std::abs(dc)) != 1);
+    }
 }
 
 void DrawFunctionPatterns(QrSymbol& grid, unsigned levelBits) {
-    for (int i = 0; i < grid.size; ++i) {
-        SetFunction(grid, 6, i, i % 2 == 0);
-        SetFunction(grid, i, 6, i % 2 == 0);
+  for (int i = 0; i < grid.size; ++i) {
+    SetFunction(grid, 6, i, i % 2 == 0);
+    SetFunction(grid, i, 6, i % 2 == 0);
+  }
+  DrawFinderPattern(grid, 3, 3);
+  DrawFinderPattern(grid, 3, grid.size - 4);
+  DrawFinderPattern(grid, grid.size - 4, 3);
+  DrawAlignmentPatterns(grid);
+  // The format information (and the dark module), written for mask 0 to reserve its modules; masking
+  // writes it again for the mask it applies.
+  qr_masking::WriteFormatInformation(grid.modules, grid.function, grid.size, levelBits, 0);
+  if (grid.version >= 7) {
+    const auto version = static_cast<unsigned>(grid.version);
+    const unsigned bits = (version << 12) | qr_masking::BchRemainder(version, 12, kVersionGenerator);
+    for (int i = 0; i < 18; ++i) {
+      const bool dark = (bits >> i) & 1u;
+      SetFunction(grid, i / 3, grid.size - 11 + i % 3, dark);
+      SetFunction(grid, grid.size - 11 + i % 3, i / 3, dark);
     }
-    DrawFinderPattern(grid, 3, 3);
-    DrawFinderPattern(grid, 3, grid.size - 4);
-    DrawFinderPattern(grid, grid.size - 4, 3);
-    DrawAlignmentPatterns(grid);
-    // The format information (and the dark module), written for mask 0 to reserve its modules; masking
-    // writes it again for the mask it applies.
-    qr_masking::WriteFormatInformation(grid.modules, grid.function, grid.size, levelBits, 0);
-    if (grid.version >= 7) {
-        const auto version = static_cast<unsigned>(grid.version);
-        const unsigned bits = (version << 12) | qr_masking::BchRemainder(version, 12, kVersionGenerator);
-        for (int i = 0; i < 18; ++i) {
-            const bool dark = (bits >> i) & 1u;
-            SetFunction(grid, i / 3, grid.size - 11 + i % 3, dark);
-            SetFunction(grid, grid.size - 11 + i % 3, i / 3, dark);
-        }
-    }
+  }
 }
 
 // Codeword bits into the non-function modules, two-column zigzag from the bottom right (7.7.3).
 void PlaceCodewords(QrSymbol& grid, std::span<const std::uint8_t> codewords) {
-    const int totalBits = 8 * static_cast<int>(codewords.size());
-    int bit = 0;
-    bool upward = true;
-    for (int right = grid.size - 1; right >= 1; right -= 2) {
-        if (right == 6) right = 5;  // column 6 is the vertical timing pattern
-        for (int step = 0; step < grid.size; ++step) {
-            const int row = upward ? grid.size - 1 - step : step;
-            for (int col = right; col >= right - 1; --col) {
-                if (grid.function[row][col]) continue;
-                const bool dark = bit < totalBits && ((codewords[bit / 8] >> (7 - bit % 8)) & 1u);
-                grid.modules[row][col] = dark ? 1 : 0;  // remainder bits stay light
-                ++bit;
-            }
-        }
-        upward = !upward;
+  const int totalBits = 8 * static_cast<int>(codewords.size());
+  int bit = 0;
+  bool upward = true;
+  for (int right = grid.size - 1; right >= 1; right -= 2) {
+    if (right == 6) right = 5;  // column 6 is the vertical timing pattern
+    for (int step = 0; step < grid.size; ++step) {
+      const int row = upward ? grid.size - 1 - step : step;
+      for (int col = right; col >= right - 1; --col) {
+        if (grid.function[row][col]) continue;
+        const bool dark = bit < totalBits && ((codewords[bit / 8] >> (7 - bit % 8)) & 1u);
+        grid.modules[row][col] = dark ? 1 : 0;  // remainder bits stay light
+        ++bit;
+      }
     }
+    upward = !upward;
+  }
 }
 
 }  // namespace
 
 int DataCodewords(int version, QrLevel level) {
-    const QrLevelBlocks& blocks = s_qr_versions[version].levels[static_cast<int>(level)];
-    return blocks.first.blocks * blocks.first.dataCodewords + blocks.second.blocks * blocks.second.dataCodewords;
+  const QrLevelBlocks& blocks = s_qr_versions[version].levels[static_cast<int>(level)];
+  return blocks.first.blocks * blocks.first.dataCodewords + blocks.second.blocks * blocks.second.dataCodewords;
 }
 
 bool PlanSymbol(std::string_view content, QrLevel level, QrPlan& plan) {
-    return PlanSymbol(content, QrOptions{.level = level}, plan);
+  return PlanSymbol(content, QrOptions{.level = level}, plan);
 }
 
 bool PlanSymbol(std::string_view content, const QrOptions& options, QrPlan& plan) {
-    if (content.size() > static_cast<std::size_t>(kMaxContentChars)) return false;
-    plan.utf8Eci = options.utf8Eci && NeedsUtf8Eci(content);
-    plan.singleByteSegment = options.singleByteSegment;
-    if (options.singleByteSegment) std::fill_n(plan.modes.begin(), content.size(), QrMode::Byte);
-    // The count widths grow at versions 10 and 27, so each class is segmented on its own; the first
-    // class whose largest version holds the bits gives the smallest version.
-    for (int versionClass = 0; versionClass < 3; ++versionClass) {
-        const int segments = options.singleByteSegment
-                                 ? 4 + kCountBits[versionClass][2] + 8 * static_cast<int>(content.size())
-                                 : SegmentBits(content, versionClass, plan.modes);
-        const int bits = segments + (plan.utf8Eci ? kEciBits : 0);
-        const int lastVersion = std::min(kClassLastVersion[versionClass], options.maxVersion);
-        for (int version = kClassFirstVersion[versionClass]; version <= lastVersion; ++version)
-            if (8 * DataCodewords(version, options.level) >= bits) {
-                plan.version = version;
-                plan.bitLength = bits;
-                return true;
-            }
-    }
-    return false;
+  if (content.size() > static_cast<std::size_t>(kMaxContentChars)) return false;
+  plan.utf8Eci = options.utf8Eci && NeedsUtf8Eci(content);
+  plan.singleByteSegment = options.singleByteSegment;
+  if (options.singleByteSegment) std::fill_n(plan.modes.begin(), content.size(), QrMode::Byte);
+  // The count widths grow at versions 10 and 27, so each class is segmented on its own; the first
+  // class whose largest version holds the bits gives the smallest version.
+  for (int versionClass = 0; versionClass < 3; ++versionClass) {
+    const int segments = options.singleByteSegment
+                             ? 4 + kCountBits[versionClass][2] + 8 * static_cast<int>(content.size())
+                             : SegmentBits(content, versionClass, plan.modes);
+    const int bits = segments + (plan.utf8Eci ? kEciBits : 0);
+    const int lastVersion = std::min(kClassLastVersion[versionClass], options.maxVersion);
+    for (int version = kClassFirstVersion[versionClass]; version <= lastVersion; ++version)
+      if (8 * DataCodewords(version, options.level) >= bits) {
+        plan.version = version;
+        plan.bitLength = bits;
+        return true;
+      }
+  }
+  return false;
 }
 
 void BuildUnmasked(std::string_view content, QrLevel level, const QrPlan& plan, QrSymbol& grid) {
-    std::array<std::uint8_t, kMaxDataCodewords> data;
-    const auto dataSpan = std::span(data).first(DataCodewords(plan.version, level));
-    BuildDataCodewords(content, plan, dataSpan);
-    std::array<std::uint8_t, kMaxTotalCodewords> codewords;
-    const int codewordCount =
-        BuildFinalCodewords(s_qr_versions[plan.version].levels[static_cast<int>(level)], dataSpan, codewords);
+  std::array<std::uint8_t, kMaxDataCodewords> data;
+  const auto dataSpan = std::span(data).first(DataCodewords(plan.version, level));
+  BuildDataCodewords(content, plan, dataSpan);
+  std::array<std::uint8_t, kMaxTotalCodewords> codewords;
+  const int codewordCount =
+      BuildFinalCodewords(s_qr_versions[plan.version].levels[static_cast<int>(level)], dataSpan, codewords);
 
-    grid.version = plan.version;
-    grid.size = SymbolSize(plan.version);
-    for (int i = 0; i < grid.size; ++i) {
-        std::fill_n(grid.modules[i].begin(), grid.size, std::uint8_t{0});
-        std::fill_n(grid.function[i].begin(), grid.size, std::uint8_t{0});
-    }
-    DrawFunctionPatterns(grid, kLevelBits[static_cast<int>(level)]);
-    PlaceCodewords(grid, std::span(codewords).first(codewordCount));
+  grid.version = plan.version;
+  grid.size = SymbolSize(plan.version);
+  for (int i = 0; i < grid.size; ++i) {
+    std::fill_n(grid.modules[i].begin(), grid.size, std::uint8_t{0});
+    std::fill_n(grid.function[i].begin(), grid.size, std::uint8_t{0});
+  }
+  DrawFunctionPatterns(grid, kLevelBits[static_cast<int>(level)]);
+  PlaceCodewords(grid, std::span(codewords).first(codewordCount));
 }
 
 std::vector<std::string> BuildSymbol(std::string_view content, QrLevel level, const QrPlan& plan, int mask,
-                                      int* maskUsed) {
-    thread_local QrSymbol grid;  // 62 KB: kept off the stack, reused by every call of the thread
-    BuildUnmasked(content, level, plan, grid);
-    return qr_masking::FinishSymbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
+                                     int* maskUsed) {
+  thread_local QrSymbol grid;  // 62 KB: kept off the stack, reused by every call of the thread
+  BuildUnmasked(content, level, plan, grid);
+  return qr_masking::FinishSymbol(grid, kLevelBits[static_cast<int>(level)], mask, maskUsed);
 }
 
 }  // namespace qr_full
 
 std::vector<std::string> BuildQrCode(std::string_view content, QrLevel level) {
-    return BuildQrCode(content, QrOptions{.level = level});
+  return BuildQrCode(content, QrOptions{.level = level});
 }
 
 std::vector<std::string> BuildQrCode(std::string_view content, const QrOptions& options) {
-    thread_local qr_full::QrPlan plan;  // 7 KB of per-byte modes, reused
-    if (!qr_full::PlanSymbol(content, options, plan)) return {};
-    return qr_full::BuildSymbol(content, options.level, plan, -1);
+  thread_local qr_full::QrPlan plan;  // 7 KB of per-byte modes, reused
+  if (!qr_full::PlanSymbol(content, options, plan)) return {};
+  return qr_full::BuildSymbol(content, options.level, plan, -1);
 }
 
 }  // namespace corvane

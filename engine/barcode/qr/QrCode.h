@@ -25,13 +25,13 @@ enum class QrLevel : std::uint8_t { L, M, Q, H };
 
 // What the builder may use; the defaults are the whole procedure.
 struct QrOptions {
-    QrLevel level = QrLevel::L;
-    // One byte-mode segment holding every byte of the content (even none) instead of the optimal
-    // segmentation.
-    bool singleByteSegment = false;
-    // The UTF-8 ECI designator in front of content that is well-formed UTF-8 with bytes above 127.
-    bool utf8Eci = true;
-    int maxVersion = 40;  // in the range [1, 40]
+  QrLevel level = QrLevel::L;
+  // One byte-mode segment holding every byte of the content (even none) instead of the optimal
+  // segmentation.
+  bool singleByteSegment = false;
+  // The UTF-8 ECI designator in front of content that is well-formed UTF-8 with bytes above 127.
+  bool utf8Eci = true;
+  int maxVersion = 40;  // in the range [1, 40]
 };
 
 // One text of '0' (light) and '1' (dark) per module row, top row first, quiet zone not included; the
@@ -50,29 +50,29 @@ inline constexpr int kMaxContentChars = 7089;
 
 // A run of equal blocks in the error-correction table.
 struct QrBlockGroup {
-    int blocks;          // number of blocks in the group
-    int totalCodewords;  // codewords per block, data and error correction
-    int dataCodewords;   // data codewords per block
+  int blocks;          // number of blocks in the group
+  int totalCodewords;  // codewords per block, data and error correction
+  int dataCodewords;   // data codewords per block
 };
 
 // The two block groups of one version at one level; the second group may have no blocks.
 struct QrLevelBlocks {
-    QrBlockGroup first;
-    QrBlockGroup second;
+  QrBlockGroup first;
+  QrBlockGroup second;
 };
 
 // One row of the standard's error-correction characteristics table: the version's codeword count
 // and, for levels L, M, Q and H, its blocks (count, total codewords, data codewords).
 struct QrVersionRow {
-    int totalCodewords;
-    QrLevelBlocks levels[4];
+  int totalCodewords;
+  QrLevelBlocks levels[4];
 };
 extern const std::array<QrVersionRow, kMaxVersion + 1> s_qr_versions;  // row 0 unused
 
 // Row/column coordinates of the alignment pattern centres of each version.
 struct QrAlignmentRow {
-    int count;
-    int positions[7];
+  int count;
+  int positions[7];
 };
 extern const std::array<QrAlignmentRow, kMaxVersion + 1> s_qr_alignment;  // row 0 unused
 
@@ -83,11 +83,11 @@ enum class QrMode : std::uint8_t { Numeric, Alphanumeric, Byte };
 // The encoding chosen for one content: the version, whether the UTF-8 ECI leads the data, and the
 // mode of each content byte (a segment is a run of bytes of one mode).
 struct QrPlan {
-    int version = 0;
-    bool utf8Eci = false;
-    bool singleByteSegment = false;  // one byte segment, written even for an empty content
-    int bitLength = 0;  // data bits before the terminator
-    std::array<QrMode, kMaxContentChars> modes{};
+  int version = 0;
+  bool utf8Eci = false;
+  bool singleByteSegment = false;  // one byte segment, written even for an empty content
+  int bitLength = 0;               // data bits before the terminator
+  std::array<QrMode, kMaxContentChars> modes{};
 };
 
 // Fills `plan` for the smallest version at `level`; false when nothing fits version 40.
@@ -100,10 +100,10 @@ using QrGrid = std::array<std::array<std::uint8_t, kMaxSize>, kMaxSize>;
 
 // The symbol before masking, one byte per module.
 struct QrSymbol {
-    int version = 0;
-    int size = 0;
-    QrGrid modules;   // 1 dark, 0 light
-    QrGrid function;  // 1 where a function pattern (or format/version information) sits
+  int version = 0;
+  int size = 0;
+  QrGrid modules;   // 1 dark, 0 light
+  QrGrid function;  // 1 where a function pattern (or format/version information) sits
 };
 
 // Everything but the mask: function patterns, format information written for mask 0, codewords placed.
@@ -112,7 +112,7 @@ void BuildUnmasked(std::string_view content, QrLevel level, const QrPlan& plan, 
 // The symbol of a plan with data mask `mask` (0..7), or the lowest-penalty mask when `mask` is -1.
 // Writes the mask used into `maskUsed` when it is not null.
 [[nodiscard]] std::vector<std::string> BuildSymbol(std::string_view content, QrLevel level, const QrPlan& plan,
-                                                    int mask, int* maskUsed = nullptr);
+                                                   int mask, int* maskUsed = nullptr);
 
 }  // namespace qr_full
 }  // namespace corvane

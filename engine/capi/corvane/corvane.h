@@ -51,15 +51,15 @@ extern "C" {
 
 typedef enum corvane_status {
   CORVANE_OK = 0,
-  CORVANE_E_NULL = 1,      /* a required pointer argument was NULL (or a NULL text with a length) */
-  CORVANE_E_HANDLE = 2,    /* a handle that is not a live handle of the expected type */
-  CORVANE_E_NOMEM = 3,     /* memory ran out; the handles involved are unchanged and usable */
-  CORVANE_E_RANGE = 4,     /* a record field or symbol row beyond the handle's size, or an unknown field name */
-  CORVANE_E_KIND = 5,      /* a result read as a kind it does not have */
-  CORVANE_E_RUNTIME = 6,   /* the runtime error, under CORVANE_RUNTIME_STATUS; the result holds its error */
-  CORVANE_E_ARGUMENT = 7,  /* an argument out of its domain (an invalid date, an unknown policy) */
-  CORVANE_E_INTERNAL = 8,  /* any other failure inside the library */
-  CORVANE_E_SYSTEM = 9     /* the operating system refused (a files root that cannot be opened) */
+  CORVANE_E_NULL = 1,     /* a required pointer argument was NULL (or a NULL text with a length) */
+  CORVANE_E_HANDLE = 2,   /* a handle that is not a live handle of the expected type */
+  CORVANE_E_NOMEM = 3,    /* memory ran out; the handles involved are unchanged and usable */
+  CORVANE_E_RANGE = 4,    /* a record field or symbol row beyond the handle's size, or an unknown field name */
+  CORVANE_E_KIND = 5,     /* a result read as a kind it does not have */
+  CORVANE_E_RUNTIME = 6,  /* the runtime error, under CORVANE_RUNTIME_STATUS; the result holds its error */
+  CORVANE_E_ARGUMENT = 7, /* an argument out of its domain (an invalid date, an unknown policy) */
+  CORVANE_E_INTERNAL = 8, /* any other failure inside the library */
+  CORVANE_E_SYSTEM = 9    /* the operating system refused (a files root that cannot be opened) */
 } corvane_status;
 
 /* The kind of a value, in the engine's order. */
@@ -114,8 +114,8 @@ corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char*
 /* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number. */
 corvane_status corvane_engine_set_option_text(corvane_engine* engine, const char* key, size_t key_length,
                                               const char* text, size_t text_length);
-corvane_status corvane_engine_set_state_number(corvane_engine* engine, const char* key, size_t key_length,
-                                               double value, int decimals);
+corvane_status corvane_engine_set_state_number(corvane_engine* engine, const char* key, size_t key_length, double value,
+                                               int decimals);
 
 /* Analyses a formula once; *formula receives it (the caller frees it). A formula that cannot be analysed
  * is still made: its evaluations answer error values. */
@@ -138,14 +138,14 @@ typedef struct corvane_check corvane_check;
  * `column` are 1-based, columns counting UTF-8 characters. `error_text` is the error value the engine answers
  * there ("[...]"), length 0 when none is known. */
 typedef struct corvane_diagnostic {
-  const char* code;        /* stable: "single-equals", "operator-sign", "unknown-function", ... */
+  const char* code; /* stable: "single-equals", "operator-sign", "unknown-function", ... */
   size_t code_length;
   int is_error;
   size_t line;
   size_t column;
-  const char* token;       /* the text at fault, as written */
+  const char* token; /* the text at fault, as written */
   size_t token_length;
-  const char* message;     /* English: what is wrong and what to write instead */
+  const char* message; /* English: what is wrong and what to write instead */
   size_t message_length;
   const char* error_text;
   size_t error_text_length;
@@ -222,8 +222,7 @@ corvane_status corvane_symbol_type(const corvane_symbol* symbol, const char** te
 corvane_status corvane_symbol_text(const corvane_symbol* symbol, const char** text, size_t* length);
 /* Width and height in modules (height 1 for linear symbols) and the quiet zones in modules. */
 corvane_status corvane_symbol_size(const corvane_symbol* symbol, size_t* width, size_t* height);
-corvane_status corvane_symbol_quiet_zones(const corvane_symbol* symbol, int* left, int* right, int* top,
-                                          int* bottom);
+corvane_status corvane_symbol_quiet_zones(const corvane_symbol* symbol, int* left, int* right, int* top, int* bottom);
 /* One row of `width` bytes, 1 for a dark module and 0 for a light one. Owned by the symbol. */
 corvane_status corvane_symbol_row(const corvane_symbol* symbol, size_t row, const unsigned char** modules);
 

@@ -75,10 +75,10 @@ TEST(BarcodeDrawing, BearerBarsAboveAndBelowItf) {
   style.barModules = 20;
   style.text = false;
   const GreyImage image = SymbolImage(Read("12345", "ITF"), 1, style);
-  ASSERT_EQ(image.height, 40);  // 5 + 5 + 20 + 5 + 5
-  EXPECT_TRUE(AnyInkInRows(image, 5, 10, 0, 3));     // the bearer bar runs over the quiet zone
+  ASSERT_EQ(image.height, 40);                    // 5 + 5 + 20 + 5 + 5
+  EXPECT_TRUE(AnyInkInRows(image, 5, 10, 0, 3));  // the bearer bar runs over the quiet zone
   EXPECT_TRUE(AnyInkInRows(image, 30, 35, 0, 3));
-  EXPECT_FALSE(AnyInkInRows(image, 10, 30, 0, 3));   // the quiet zone beside the bars stays light
+  EXPECT_FALSE(AnyInkInRows(image, 10, 30, 0, 3));  // the quiet zone beside the bars stays light
   EXPECT_FALSE(AnyInkInRows(image, 0, 5, 0, image.width));
 
   const std::string terminal = SymbolTerminal(Read("12", "ITF"), false);

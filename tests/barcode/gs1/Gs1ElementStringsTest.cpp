@@ -14,6 +14,8 @@ TEST(Gs1ElementStrings, BracketsGoAndSeparatorsEndVariableLengthData) {
     const char* bracketed;
     std::string content;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const Case cases[] = {
       {"(01)09501101530003", "0109501101530003"},
       // Fixed-length (01) and (17) need no separator; variable (10) and (21) do, unless last.
@@ -23,6 +25,7 @@ TEST(Gs1ElementStrings, BracketsGoAndSeparatorsEndVariableLengthData) {
       {"(3103)000125(400)PO-7", "3103000125400PO-7"},
       {"(8017)123456789012345675", "8017123456789012345675"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bracketed);
     const Gs1Content r = Gs1FromBracketed(c.bracketed);
@@ -37,6 +40,8 @@ TEST(Gs1ElementStrings, RefusalsSayWhatIsWrongAndWhere) {
     std::size_t offset;
     const char* message;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const Case cases[] = {
       {"0109501101530003", 0, "begin with an AI in brackets"},
       {"(01)09501101530004", 17, "AI (01): the check digit of 0950110153000 is 3, not 4"},
@@ -49,6 +54,7 @@ TEST(Gs1ElementStrings, RefusalsSayWhatIsWrongAndWhere) {
       {"(1x)1", 1, "an AI is 2 to 4 digits"},
       {"(01", 0, "never closed"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bracketed);
     const Gs1Content r = Gs1FromBracketed(c.bracketed);
@@ -59,9 +65,9 @@ TEST(Gs1ElementStrings, RefusalsSayWhatIsWrongAndWhere) {
 }
 
 TEST(Gs1ElementStrings, CheckDigitOverKnownKeys) {
-  EXPECT_EQ(Gs1CheckDigit("0950110153000"), 3);   // GTIN-14 09501101530003
-  EXPECT_EQ(Gs1CheckDigit("400638133393"), 1);    // EAN-13 4006381333931
-  EXPECT_EQ(Gs1CheckDigit("9638507"), 4);         // EAN-8 96385074
+  EXPECT_EQ(Gs1CheckDigit("0950110153000"), 3);      // GTIN-14 09501101530003
+  EXPECT_EQ(Gs1CheckDigit("400638133393"), 1);       // EAN-13 4006381333931
+  EXPECT_EQ(Gs1CheckDigit("9638507"), 4);            // EAN-8 96385074
   EXPECT_EQ(Gs1CheckDigit("10614141123456789"), 7);  // SSCC 106141411234567897
 }
 

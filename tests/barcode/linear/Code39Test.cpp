@@ -35,7 +35,8 @@ TEST(Code39, TableCells) {
   EXPECT_EQ(code39_internal::ValueOf('*'), -1);
   EXPECT_EQ(code39_internal::ValueOf('a'), -1);
   // Every character has exactly three wide elements out of nine.
-  for (const auto& row : s_code39) EXPECT_EQ(std::count(row.elements.begin(), row.elements.end(), '1'), 3) << row.character;
+  for (const auto& row : s_code39)
+    EXPECT_EQ(std::count(row.elements.begin(), row.elements.end(), '1'), 3) << row.character;
 }
 
 TEST(Code39, CheckCharacterAndRefusals) {
@@ -43,6 +44,8 @@ TEST(Code39, CheckCharacterAndRefusals) {
     std::string content;
     bool check;
     std::string texto;  // "" for a refusal
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {"CODE 39", true, "CODE 39R"},  // 12+24+13+14+38+3+9 = 113, 113 mod 43 = 27: R
       {"ABC-1234", false, "ABC-1234"},
@@ -52,6 +55,7 @@ TEST(Code39, CheckCharacterAndRefusals) {
       {"A*B", false, ""},
       {"A\x80", true, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = BuildCode39(c.content, c.check);

@@ -20,8 +20,10 @@ TEST(InterleavedTwoOfFive, ContentsAndRefusals) {
   const struct {
     std::string content;
     bool itf14;
-    std::string texto;   // as encoded, or ""
+    std::string texto;  // as encoded, or ""
     std::string_view error;
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {"1234", false, "1234", {}},
       {"123", false, "0123", {}},  // odd count: a leading zero
@@ -33,6 +35,7 @@ TEST(InterleavedTwoOfFive, ContentsAndRefusals) {
       {"123456789012", true, "", kItf14Longitud},
       {"1234567890123A", true, "", kItf14Longitud},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = c.itf14 ? BuildItf14(c.content) : BuildItf(c.content);

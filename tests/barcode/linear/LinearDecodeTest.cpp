@@ -17,9 +17,7 @@ std::string WithEan13Check(const std::string& twelve) {
   return twelve + static_cast<char>('0' + Ean13CheckDigit(twelve));
 }
 
-std::string WithEan8Check(const std::string& seven) {
-  return seven + static_cast<char>('0' + Ean8CheckDigit(seven));
-}
+std::string WithEan8Check(const std::string& seven) { return seven + static_cast<char>('0' + Ean8CheckDigit(seven)); }
 
 // Guards the harness itself: a symbol with a damaged check value must not read.
 TEST(LinearDecode, DamagedSymbolDoesNotDecode) {
@@ -35,10 +33,13 @@ TEST(LinearDecode, DamagedSymbolDoesNotDecode) {
 
 TEST(LinearDecode, Ean13) {
   // One content per leading digit, so every row of the parity table is drawn.
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<std::string> contents = {
       "012345678901", "123456789012", "200000000001", "345678901234", "400638133393",
       "590123412345", "678901234567", "789012345678", "890123456789", "999999999999",
   };
+  // clang-format on
   for (const std::string& twelve : contents) {
     const std::string digits = WithEan13Check(twelve);
     SCOPED_TRACE(digits);
@@ -63,6 +64,8 @@ TEST(LinearDecode, Ean8) {
 // odd and even digit runs inside B, leaving C for one digit or a letter, short
 // runs that stay in B, and the printable ASCII edges.
 TEST(LinearDecode, Code128) {
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<std::string> contents = {
       "Code 128",  "123",        "1234",         "12345",       "AB12345",    "A1234B",
       "X12345678", "12345678X",  "1234a5678",    "1a2b3c",      "12",         "1",
@@ -70,6 +73,7 @@ TEST(LinearDecode, Code128) {
       "ab1234567", "9876543210z", "x00y0000z00000", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
       "The quick brown fox jumps over the lazy dog 0123456789",
   };
+  // clang-format on
   for (const std::string& text : contents) {
     SCOPED_TRACE(text);
     const LinearDecode decoded = RenderAndDecodeLinear(Code128Bits(text, false), ZXing::BarcodeFormat::Code128);
@@ -84,11 +88,16 @@ TEST(LinearDecode, Code128) {
 TEST(LinearDecode, Gs1_128) {
   const std::vector<std::string> contents = {
       "0109501101530003",
-      "0109501101530003\x1d" "10AB12",
-      "10AB\x1d" "2112345",
-      "10ABC123\x1d" "17250101",
+      "0109501101530003\x1d"
+      "10AB12",
+      "10AB\x1d"
+      "2112345",
+      "10ABC123\x1d"
+      "17250101",
       "00123456789012345675",
-      "3103001234\x1d" "10X\x1d" "21123",
+      "3103001234\x1d"
+      "10X\x1d"
+      "21123",
   };
   for (const std::string& text : contents) {
     SCOPED_TRACE(text);

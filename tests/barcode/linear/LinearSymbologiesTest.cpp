@@ -44,8 +44,7 @@ TEST(EanBits, GoldenModuleStrings) {
   EXPECT_EQ(Ean13Bits("1234567890128"),
             "10100100110111101001110101100010000101001000101010100100011101001110010110011011011"
             "001001000101");
-  EXPECT_EQ(Ean8Bits("12345670"),
-            "1010011001001001101111010100011010101001110101000010001001110010101");
+  EXPECT_EQ(Ean8Bits("12345670"), "1010011001001001101111010100011010101001110101000010001001110010101");
   EXPECT_EQ(Ean13Bits("4006381333931").size(), 95u);
   EXPECT_EQ(Ean8Bits("96385074").size(), 67u);
 }
@@ -102,6 +101,8 @@ TEST(Code128, SymbolValues) {
     bool gs1;
     std::vector<int> values;
   };
+  // A table in its standard shape, kept as it is laid out.
+  // clang-format off
   const std::vector<Case> cases = {
       // Plain code set B; a run of 3 digits does not justify code set C.
       {"Code 128", false, {104, 35, 79, 68, 69, 0, 17, 18, 24, 64, 106}},
@@ -129,6 +130,7 @@ TEST(Code128, SymbolValues) {
       {"12\n34", true, {}},
       {"\xc3\xa9", false, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << "\" gs1=" << c.gs1);
     EXPECT_EQ(Code128Values(c.text, c.gs1), c.values);
@@ -139,7 +141,12 @@ TEST(Code128, BitsConcatenatePatterns) {
   EXPECT_EQ(Code128Bits("Code 128", false).size(), 123u);
   EXPECT_EQ(Code128Bits("0109501101530003", true).size(), 134u);
   EXPECT_EQ(Code128Bits("12345", false),
-            "11010011100" "10110011100" "10001011000" "10111101110" "11011100100" "11101011000"
+            "11010011100"
+            "10110011100"
+            "10001011000"
+            "10111101110"
+            "11011100100"
+            "11101011000"
             "1100011101011");
   EXPECT_EQ(Code128Bits("A\x7f", false), "");
 }

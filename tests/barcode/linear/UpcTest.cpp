@@ -1,8 +1,8 @@
 #include "barcode/linear/Upc.h"
 
-#include "barcode/linear/EanAddOn.h"
 #include "barcode/LinearRender.h"
 #include "barcode/ZintReference.h"
+#include "barcode/linear/EanAddOn.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ namespace {
 std::optional<std::string> decode(const LinearSymbol& symbol, ZXing::BarcodeFormat format) {
   const bool addOn = symbol.text.find('+') != std::string::npos;
   const decoder_test::LumImage image = decoder_test::RenderLinear(symbol.bits, 12, 3, 30);
-  const ZXing::Result result = ZXing::ReadBarcode(
-      image.view(), ZXing::DecodeHints().setFormats(format).setTryRotate(false).setEanAddOnSymbol(
-                        addOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore));
+  const ZXing::Result result =
+      ZXing::ReadBarcode(image.view(), ZXing::DecodeHints().setFormats(format).setTryRotate(false).setEanAddOnSymbol(
+                                           addOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore));
   if (!result.isValid()) return std::nullopt;
   return std::string(result.bytes().begin(), result.bytes().end());
 }
@@ -40,11 +40,14 @@ TEST(Upc, ZeroSuppression) {
   const struct {
     std::string upcE;  // number system and six digits
     std::string upcA;  // number system and ten digits
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {"0123450", "01200000345"}, {"0123451", "01210000345"}, {"0123452", "01220000345"},
       {"0123453", "01230000045"}, {"1123454", "11234000005"}, {"0123455", "01234500005"},
       {"0123459", "01234500009"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.upcE);
     EXPECT_EQ(UpcEToUpcA(c.upcE), c.upcA);
@@ -69,6 +72,8 @@ TEST(Upc, ContentsAndRefusals) {
     bool upcE;
     std::string texto;
     std::string_view error;
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {"01234567890", false, "012345678905", {}},
       {"012345678905", false, "012345678905", {}},
@@ -92,6 +97,7 @@ TEST(Upc, ContentsAndRefusals) {
       {"12345", true, "", kUpcELongitud},
       {"0123456+1", true, "", kAddOnLongitud},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = c.upcE ? BuildUpcE(c.content) : BuildUpcA(c.content);
@@ -106,6 +112,8 @@ TEST(Upc, EanWithAddOn) {
     bool ean13;
     std::string texto;
     std::string_view error;
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {"590123412345+12", true, "5901234123457+12", {}},
       {"5901234123457+86104", true, "5901234123457+86104", {}},
@@ -115,6 +123,7 @@ TEST(Upc, EanWithAddOn) {
       {"5901234123458+12", true, "", "Digito de control EAN-13 no valido."},
       {"590123+12", false, "", "EAN-8 debe contener 7 u 8 digitos."},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     const LinearSymbol symbol = BuildEanWithAddOn(c.content, c.ean13);
@@ -130,6 +139,8 @@ TEST(Upc, Decodes) {
   const struct {
     LinearSymbol symbol;
     ZXing::BarcodeFormat format;
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {BuildUpcA("01234567890"), ZXing::BarcodeFormat::UPCA},
       {BuildUpcA("03600029145+12"), ZXing::BarcodeFormat::UPCA},
@@ -140,6 +151,7 @@ TEST(Upc, Decodes) {
       {BuildEanWithAddOn("5901234123457+86104", true), ZXing::BarcodeFormat::EAN13},
       {BuildEanWithAddOn("5901234+12345", false), ZXing::BarcodeFormat::EAN8},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol.text);
     ASSERT_TRUE(c.symbol.error.empty());
@@ -153,6 +165,8 @@ TEST(Upc, EqualsIndependentEncoder) {
     LinearSymbol symbol;
     int symbology;
     std::string content;
+    // A table in its standard shape, kept as it is laid out.
+    // clang-format off
   } cases[] = {
       {BuildUpcA("01234567890"), BARCODE_UPCA, "01234567890"},
       {BuildUpcA("03600029145+12"), BARCODE_UPCA, "03600029145+12"},
@@ -164,6 +178,7 @@ TEST(Upc, EqualsIndependentEncoder) {
       {BuildEanWithAddOn("590123412345+86104", true), BARCODE_EANX, "590123412345+86104"},
       {BuildEanWithAddOn("5901234+12345", false), BARCODE_EANX, "5901234+12345"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     EXPECT_EQ(c.symbol.bits, zint_reference::Row(c.symbology, c.content));

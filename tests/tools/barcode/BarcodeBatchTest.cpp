@@ -21,14 +21,15 @@ fs::path FreshFolder(const std::string& name) {
 
 TEST(BarcodeBatch, DrawsEverySymbolOfTheFileAndNamesTheRefusedOnes) {
   const fs::path out = FreshFolder("batch_jsonl");
-  const std::string batch = WriteTempFile("batch.jsonl",
-                                          "{\"content\": \"400638133393\", \"type\": \"EAN13\", \"file\": \"label-1\"}\n"
-                                          "\n"
-                                          "{\"content\": \"Hola\"}\n"
-                                          "{\"content\": \"4006381333930\", \"type\": \"EAN13\"}\n"
-                                          "{\"content\": \"1\", \"file\": \"../escape\"}\n"
-                                          "{\"type\": \"QR\"}\n"
-                                          "not json\n");
+  const std::string batch =
+      WriteTempFile("batch.jsonl",
+                    "{\"content\": \"400638133393\", \"type\": \"EAN13\", \"file\": \"label-1\"}\n"
+                    "\n"
+                    "{\"content\": \"Hola\"}\n"
+                    "{\"content\": \"4006381333930\", \"type\": \"EAN13\"}\n"
+                    "{\"content\": \"1\", \"file\": \"../escape\"}\n"
+                    "{\"type\": \"QR\"}\n"
+                    "not json\n");
   const Outcome run = RunCli({"barcode", "--batch", batch, "--out-dir", out.string(), "--type", "QR"});
   EXPECT_EQ(run.code, 2);
   EXPECT_TRUE(fs::is_regular_file(out / "label-1.svg"));
@@ -37,10 +38,12 @@ TEST(BarcodeBatch, DrawsEverySymbolOfTheFileAndNamesTheRefusedOnes) {
   EXPECT_FALSE(fs::exists(out.parent_path() / "escape.svg"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
   const std::string prefix = "corvane barcode: batch file '" + batch + "': line ";
-  EXPECT_EQ(run.err, prefix + "4: Digito de control EAN-13 no valido. (hint: the check digit of 400638133393 is 1, "
-                              "not 0; or give the 12 digits alone and the check digit is added)\n" +
-                         prefix + "5: \"file\" must be a plain name (letters, digits, '.', '-', '_'; not starting "
-                                  "with '.')\n" +
+  EXPECT_EQ(run.err, prefix +
+                         "4: Digito de control EAN-13 no valido. (hint: the check digit of 400638133393 is 1, "
+                         "not 0; or give the 12 digits alone and the check digit is added)\n" +
+                         prefix +
+                         "5: \"file\" must be a plain name (letters, digits, '.', '-', '_'; not starting "
+                         "with '.')\n" +
                          prefix + "6: the record has no \"content\"\n" + prefix +
                          "7: column 1: syntax error while parsing value - invalid literal\n"
                          "corvane barcode: 2 written, 4 refused\n");
@@ -51,7 +54,8 @@ TEST(BarcodeBatch, DrawsEverySymbolOfTheFileAndNamesTheRefusedOnes) {
 
 TEST(BarcodeBatch, CsvRecordsAndPngDrawings) {
   const fs::path out = FreshFolder("batch_csv");
-  const std::string batch = WriteTempFile("batch.csv", "content,type,file\n400638133393,EAN13,a\n\"(01)09501101530003\",GS1-128,b\n");
+  const std::string batch =
+      WriteTempFile("batch.csv", "content,type,file\n400638133393,EAN13,a\n\"(01)09501101530003\",GS1-128,b\n");
   const Outcome run = RunCli({"barcode", "--batch", batch, "--out-dir", out.string(), "--format", "png", "--gs1"});
   // --gs1 applies to every record: the EAN-13 content is no element string.
   EXPECT_EQ(run.code, 2);
@@ -61,11 +65,11 @@ TEST(BarcodeBatch, CsvRecordsAndPngDrawings) {
 }
 
 TEST(BarcodeBatch, UsageAndFileNames) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"barcode", "--batch", "x.jsonl"},
-           {"barcode", "--batch", "x.jsonl", "--out-dir", "d", "--svg", "a.svg"},
-           {"barcode", "--batch", "x.jsonl", "--out-dir", "d", "--format", "gif"},
-           {"barcode", "--content", "1", "--svg", "-"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"barcode", "--batch", "x.jsonl"},
+                                             {"barcode", "--batch", "x.jsonl", "--out-dir", "d", "--svg", "a.svg"},
+                                             {"barcode", "--batch", "x.jsonl", "--out-dir", "d", "--format", "gif"},
+                                             {"barcode", "--content", "1", "--svg", "-"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const Outcome run = RunCli(args);
     EXPECT_EQ(run.code, 2);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/ToolTestSupport.h"
 #include "corvane/corvane.hpp"
+#include "tools/ToolTestSupport.h"
 
 #if __has_include(<ZXing/ReadBarcode.h>)
 #include "barcode/PngForDecoder.h"
@@ -36,12 +36,15 @@ TEST(BarcodeCommand, EveryPngDecodesWithARealDecoder) {
       {"GS1-128", "0109501101530003", ZXing::BarcodeFormat::Code128, "0109501101530003"},
       // From the bracketed syntax: the brackets go, GS (FNC1) ends the variable-length batch number.
       {"GS1-128", "(01)09501101530003(10)ABC123(17)260630", ZXing::BarcodeFormat::Code128,
-       "0109501101530003" "10ABC123\x1D" "17260630"},
+       "0109501101530003"
+       "10ABC123\x1D"
+       "17260630"},
       {"Datamatrix", "07 22125", ZXing::BarcodeFormat::DataMatrix, "07 22125"},
       {"QR-Code", "Hola, Vesmora", ZXing::BarcodeFormat::QRCode, "Hola, Vesmora"},
       // Bearer bars above and below do not get in the reader's way.
       {"ITF-14", "1234567890123", ZXing::BarcodeFormat::ITF, "12345678901231"},
-      {"PDF417 full", "Factura 2026/0042: 1.234,56 EUR", ZXing::BarcodeFormat::PDF417, "Factura 2026/0042: 1.234,56 EUR"},
+      {"PDF417 full", "Factura 2026/0042: 1.234,56 EUR", ZXing::BarcodeFormat::PDF417,
+       "Factura 2026/0042: 1.234,56 EUR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -89,27 +92,29 @@ bool AnyInkInRows(const Pixels& p, png_uint_32 from, png_uint_32 to, png_uint_32
 
 TEST(BarcodeCommand, PngShowsTheTextAndTakesHeightColoursAndNoText) {
   // EAN-13 at scale 1: 5 quiet rows, 30 rows of bars, the 10-row text band, 5 quiet rows.
-  const Pixels ean = ReadPng(RunCli({"barcode", "--type", "EAN13", "--content", "123456789012", "--png", "-",
-                                     "--scale", "1", "--height", "30"}).out);
+  const Pixels ean = ReadPng(RunCli({"barcode", "--type", "EAN13", "--content", "123456789012", "--png", "-", "--scale",
+                                     "1", "--height", "30"})
+                                 .out);
   ASSERT_EQ(ean.width, 113u);
   ASSERT_EQ(ean.height, 50u);
   EXPECT_EQ(ean.format, png_uint_32(PNG_FORMAT_GRAY));
-  EXPECT_TRUE(AnyInkInRows(ean, 37, 44, 3, 10));     // the first digit, left of the bars
-  EXPECT_TRUE(AnyInkInRows(ean, 37, 44, 15, 20));    // the second digit, under the left half
-  EXPECT_TRUE(AnyInkInRows(ean, 35, 40, 11, 12));    // the start guard reaches into the text band
-  EXPECT_FALSE(AnyInkInRows(ean, 35, 36, 17, 19));   // a data bar does not
+  EXPECT_TRUE(AnyInkInRows(ean, 37, 44, 3, 10));    // the first digit, left of the bars
+  EXPECT_TRUE(AnyInkInRows(ean, 37, 44, 15, 20));   // the second digit, under the left half
+  EXPECT_TRUE(AnyInkInRows(ean, 35, 40, 11, 12));   // the start guard reaches into the text band
+  EXPECT_FALSE(AnyInkInRows(ean, 35, 36, 17, 19));  // a data bar does not
 
   const Pixels bare = ReadPng(RunCli({"barcode", "--type", "EAN13", "--content", "123456789012", "--png", "-",
-                                      "--scale", "1", "--height", "30", "--no-text"}).out);
+                                      "--scale", "1", "--height", "30", "--no-text"})
+                                  .out);
   EXPECT_EQ(bare.height, 40u);
   EXPECT_FALSE(AnyInkInRows(bare, 35, 40, 0, 113));
 
-  const Outcome coloured = RunCli({"barcode", "--type", "QR", "--content", "A", "--png", "-", "--fg", "#003366",
-                                   "--bg", "FFFFEE"});
+  const Outcome coloured =
+      RunCli({"barcode", "--type", "QR", "--content", "A", "--png", "-", "--fg", "#003366", "--bg", "FFFFEE"});
   EXPECT_EQ(ReadPng(coloured.out).format, png_uint_32(PNG_FORMAT_RGB));
 
-  const Outcome svg = RunCli({"barcode", "--type", "Code128", "--content", "AB-12", "--svg", "-", "--fg", "#AA0000",
-                              "--no-text"});
+  const Outcome svg =
+      RunCli({"barcode", "--type", "Code128", "--content", "AB-12", "--svg", "-", "--fg", "#AA0000", "--no-text"});
   EXPECT_NE(svg.out.find("<path fill=\"#aa0000\""), std::string::npos);
   EXPECT_EQ(svg.out.find("<text"), std::string::npos);
 }
@@ -120,8 +125,8 @@ TEST(BarcodeCommand, OptionsAreBarcodesThirdArgument) {
                               "columns=6 level=3", "--svg", "-"});
   ASSERT_EQ(six.code, 0) << six.err;
   EXPECT_NE(six.out.find("viewBox=\"0 0 175 "), std::string::npos) << six.out.substr(0, 300);
-  const Outcome bad = RunCli({"barcode", "--type", "PDF417FULL", "--content", "x", "--options", "columns=40",
-                              "--terminal"});
+  const Outcome bad =
+      RunCli({"barcode", "--type", "PDF417FULL", "--content", "x", "--options", "columns=40", "--terminal"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.err, "corvane barcode: PDF417 admite las opciones columns (1 a 30) y level (0 a 8).\n");
   // A type without options draws the same with and without them.
@@ -137,17 +142,28 @@ TEST(BarcodeCommand, TypedApiDrawsWhatTheToolDraws) {
     const char* type;
     const char* content;
   } cases[] = {
-      {"EAN13", "123456789012"},         {"EAN8", "1234567"},
-      {"CODE128", "Code 128"},           {"EAN128", "0109501101530003"},
-      {"DATAMATRIX", "07 22125"},        {"QR", "Hola, Vesmora"},
-      {"QRL", "HELLO WORLD"},            {"QRM", "HELLO WORLD"},
-      {"QRQ", "HELLO WORLD"},            {"QRH", "HELLO WORLD"},
-      {"UPCA", "03600029145+12"},        {"UPCE", "0123456"},
-      {"ITF14", "1234567890123"},        {"ITF", "12345"},
-      {"CODE39", "CODE 39"},             {"CODE39CHECK", "CODE 39"},
-      {"EAN13ADDON", "590123412345+86104"}, {"EAN8ADDON", "5901234+12"},
-      {"DATAMATRIXSQUARE", "Corvane"},   {"DATAMATRIXRECT", "Corvane"},
-      {"GS1DATAMATRIX", "0109501101530003"}, {"PDF417FULL", "Factura 2026/0042: 1.234,56 EUR"},
+      {"EAN13", "123456789012"},
+      {"EAN8", "1234567"},
+      {"CODE128", "Code 128"},
+      {"EAN128", "0109501101530003"},
+      {"DATAMATRIX", "07 22125"},
+      {"QR", "Hola, Vesmora"},
+      {"QRL", "HELLO WORLD"},
+      {"QRM", "HELLO WORLD"},
+      {"QRQ", "HELLO WORLD"},
+      {"QRH", "HELLO WORLD"},
+      {"UPCA", "03600029145+12"},
+      {"UPCE", "0123456"},
+      {"ITF14", "1234567890123"},
+      {"ITF", "12345"},
+      {"CODE39", "CODE 39"},
+      {"CODE39CHECK", "CODE 39"},
+      {"EAN13ADDON", "590123412345+86104"},
+      {"EAN8ADDON", "5901234+12"},
+      {"DATAMATRIXSQUARE", "Corvane"},
+      {"DATAMATRIXRECT", "Corvane"},
+      {"GS1DATAMATRIX", "0109501101530003"},
+      {"PDF417FULL", "Factura 2026/0042: 1.234,56 EUR"},
   };
   corvane::Engine engine;
   for (const auto& c : cases) {
@@ -178,7 +194,8 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
       {{"--type", "PDF417", "--content", "x", "--terminal"},
        "corvane barcode: Tipo de codigo de barras no soportado.\nhint: supported types: EAN13, EAN8, EAN13ADDON, "
        "EAN8ADDON, UPCA, UPCE, CODE128, EAN128 (GS1-128), CODE39, CODE39CHECK, ITF14, ITF, DATAMATRIX, "
-       "DATAMATRIXSQUARE, DATAMATRIXRECT, GS1DATAMATRIX, QR, QRL, QRM, QRQ, QRH, PDF417FULL; only letters and digits of the name "
+       "DATAMATRIXSQUARE, DATAMATRIXRECT, GS1DATAMATRIX, QR, QRL, QRM, QRQ, QRH, PDF417FULL; only letters and digits "
+       "of the name "
        "count, in any case\n"},
       {{"--type", "QR", "--content", "", "--terminal"}, "corvane barcode: Contenido de codigo de barras vacio.\n"},
       {{"--type", "QR", "--content", std::string(272, 'a'), "--terminal"},
@@ -192,7 +209,8 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
        "corvane barcode: --height must be from 5 to 500 modules\n"},
       {{"--type", "EAN8", "--content-file", content, "--content", "1", "--terminal"},
        "corvane barcode: give exactly one of --content and --content-file\n"},
-      {{"--type", "EAN8", "--content-file", content}, "corvane barcode: give exactly one of --svg, --png and --terminal\n"},
+      {{"--type", "EAN8", "--content-file", content},
+       "corvane barcode: give exactly one of --svg, --png and --terminal\n"},
       {{"--type", "EAN8", "--content", "1234567", "--png", "-", "--scale", "0"},
        "corvane barcode: --scale must be from 1 to 64\n"},
       {{"--type", "EAN8", "--content-file", "/nonexistent/c", "--terminal"},

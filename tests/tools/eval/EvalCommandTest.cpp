@@ -14,11 +14,11 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 #include "eval/ReadableResults.h"
-#include "platform/ConsoleErrorBlock.h"
-#include "formats/JsonOutput.h"
-#include "tools/ToolTestSupport.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "formats/JsonOutput.h"
+#include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
+#include "tools/ToolTestSupport.h"
 
 namespace corvane_tool {
 namespace {
@@ -206,18 +206,29 @@ TEST(EvalCommand, InputProblemsExitTwoBeforeAnyEngineIsMade) {
   const std::string bad = WriteTempFile("eval_bad.json", "{\n  \"a\": [1,\n  2\n");
   const std::string array = WriteTempFile("eval_array.json", "[1]");
   const Case cases[] = {
-      {"two standard inputs", {"-", "-", "", false, false, {"A"}, "", false}, "{}",
+      {"two standard inputs",
+       {"-", "-", "", false, false, {"A"}, "", false},
+       "{}",
        "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
        "standard input ('-')\n"},
       {"no formula", {"", "", "", false, false, {}, "", false}, "", "corvane eval: no formula given\n"},
-      {"missing file", {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false}, "",
+      {"missing file",
+       {"", "/nonexistent/o.json", "", false, false, {"A"}, "", false},
+       "",
        "corvane eval: cannot read options file '/nonexistent/o.json': No such file or directory\n"},
-      {"truncated JSON", {"", "", bad, false, false, {"A"}, "", false}, "",
-       "corvane eval: state file '" + bad + "': line 4, column 1: syntax error while parsing array - unexpected end of input; expected ']'\n"},
-      {"not an object", {array, "", "", false, false, {"A"}, "", false}, "",
+      {"truncated JSON",
+       {"", "", bad, false, false, {"A"}, "", false},
+       "",
+       "corvane eval: state file '" + bad +
+           "': line 4, column 1: syntax error while parsing array - unexpected end of input; expected ']'\n"},
+      {"not an object",
+       {array, "", "", false, false, {"A"}, "", false},
+       "",
        "corvane eval: variables file '" + array +
            "': line 1, column 1: expected a JSON object of names and values at top level\n"},
-      {"bad date on stdin", {"-", "", "", false, false, {"A"}, "", false}, "{\"d\": {\"$date\": \"2026-13-01\"}}",
+      {"bad date on stdin",
+       {"-", "", "", false, false, {"A"}, "", false},
+       "{\"d\": {\"$date\": \"2026-13-01\"}}",
        "corvane eval: variables file (standard input): line 1, column 17: invalid $date: expected a valid day as "
        "\"YYYY-MM-DD\", or \"\"\n"},
   };
@@ -299,16 +310,21 @@ TEST(CommandLine, HelpAndVersion) {
 
   const Outcome help = RunCli({"eval", "--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* part : {"--vars FILE", "--options FILE", "--state FILE", "--condition", "--json", "FORMULA",
-                           "$date", "$timestamp", "1000.00 -> 2", "lastError", "U+FFFD", "Exit codes", "runtime error",
-                           "line and column"}) {
+  for (const char* part :
+       {"--vars FILE", "--options FILE", "--state FILE", "--condition", "--json", "FORMULA", "$date", "$timestamp",
+        "1000.00 -> 2", "lastError", "U+FFFD", "Exit codes", "runtime error", "line and column"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
 }
 
 TEST(CommandLine, BadUsageExitsTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"eval"}, {"frobnicate"}, {"eval", "--nope", "A"}, {"eval", "--vars"}, {"eval", "--vars", "-", "--state", "-", "A"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"eval"},
+                                             {"frobnicate"},
+                                             {"eval", "--nope", "A"},
+                                             {"eval", "--vars"},
+                                             {"eval", "--vars", "-", "--state", "-", "A"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const Outcome run = RunCli(args);
     EXPECT_EQ(run.code, kExitUsage);
@@ -327,9 +343,9 @@ TEST(CommandLine, FormulasFromAFileOrStandardInput) {
   options.formulasFile = file;
   const Outcome run = RunWith(options, engine);
   EXPECT_EQ(run.code, kExitOk) << run.err;
-  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ResetLastError", "formula \"first\"", "ResetLastError",
-                                                    "formula \"a\"", "ResetLastError", "formula " + longFormula,
-                                                    "ResetLastError", "formula \"b\""}));
+  EXPECT_EQ(engine.calls,
+            (std::vector<std::string>{"ResetLastError", "formula \"first\"", "ResetLastError", "formula \"a\"",
+                                      "ResetLastError", "formula " + longFormula, "ResetLastError", "formula \"b\""}));
 
   const Outcome piped = RunCli({"eval", "--formulas", "-"}, "1 + 1\n");
   EXPECT_EQ(piped.code, kExitOk) << piped.err;
@@ -342,9 +358,11 @@ TEST(CommandLine, FormulasFromAFileOrStandardInput) {
   };
   const Case problems[] = {
       {{"eval", "--formulas", "-"}, "\n \n", "corvane eval: formulas file (standard input) holds no formulas\n"},
-      {{"eval", "--formulas", "/nonexistent/f.txt"}, "",
+      {{"eval", "--formulas", "/nonexistent/f.txt"},
+       "",
        "corvane eval: cannot read formulas file '/nonexistent/f.txt': No such file or directory\n"},
-      {{"eval", "--formulas", "-", "--vars", "-"}, "",
+      {{"eval", "--formulas", "-", "--vars", "-"},
+       "",
        "corvane eval: only one of --vars, --options, --state, --records, --formulas and --template may read the "
        "standard input ('-')\n"},
   };
@@ -376,7 +394,8 @@ TEST(EndToEnd, JsonLinesForEachFormula) {
   EXPECT_EQ(lines[1]["formula"], "10 / 4");
   if (EvaluatorAnswersPlaceholders()) GTEST_SKIP() << "the evaluator still answers placeholder values";
 
-  EXPECT_EQ(lines[0].dump(), R"({"formula":"\"a\"","kind":"text","value":"a","text":"a","display":"a","lastError":""})");
+  EXPECT_EQ(lines[0].dump(),
+            R"({"formula":"\"a\"","kind":"text","value":"a","text":"a","display":"a","lastError":""})");
   EXPECT_EQ(lines[1].dump(),
             R"({"formula":"10 / 4","kind":"number","value":2.5,"decimals":2,"text":"2.50","display":"         2.50",)"
             R"("lastError":""})");
@@ -386,8 +405,8 @@ TEST(EndToEnd, VariablesOptionsStateAndOwnLastError) {
   const std::string vars = WriteTempFile("e2e_vars.json", R"({"TOTAL": 1234.56, "CLIENTE": "ACME"})");
   const std::string state = WriteTempFile("e2e_state.json", R"({"nPaginaActual": 3})");
   const std::string options = WriteTempFile("e2e_options.json", R"({"cProjectPath": "/reports"})");
-  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--options", options, "--state", state, "TOTAL",
-                              "NOPE", "CLIENTE", "Page()", "ProjectPath()"});
+  const Outcome run = RunCli({"eval", "--json", "--vars", vars, "--options", options, "--state", state, "TOTAL", "NOPE",
+                              "CLIENTE", "Page()", "ProjectPath()"});
   EXPECT_EQ(run.code, 0);
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 5u);
@@ -406,7 +425,8 @@ TEST(EndToEnd, VariablesOptionsStateAndOwnLastError) {
 }
 
 TEST(EndToEnd, ConditionsAnswerTheConditionHash) {
-  const Outcome run = RunCli({"eval", "--json", "--condition", "--vars", "-", "TOTAL > 1000", "NO"}, R"({"TOTAL": 1234.56})");
+  const Outcome run =
+      RunCli({"eval", "--json", "--condition", "--vars", "-", "TOTAL > 1000", "NO"}, R"({"TOTAL": 1234.56})");
   EXPECT_EQ(run.code, 0);
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 2u);

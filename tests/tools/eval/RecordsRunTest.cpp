@@ -13,31 +13,46 @@
 #include "cli/ProgressBar.h"
 #include "eval/EvalCommand.h"
 #include "formats/RecordLines.h"
-#include "tools/ToolTestSupport.h"
 #include "platform/ConsoleErrorBlock.h"
+#include "tools/ToolTestSupport.h"
 
 namespace corvane_tool {
 namespace {
 
 using namespace tool_test;
 
-const char* const kInvoiceLines =
-    R"({"LINEAS.IMPORTE": 10, "LINEAS.CODCLI": "C001"})"
-    "\n"
-    R"({"LINEAS.IMPORTE": 20, "LINEAS.CODCLI": "C001"})"
-    "\r\n\n"  // a CR LF line end and a blank line, which is no record
-    R"({"LINEAS.IMPORTE": 30.5, "LINEAS.CODCLI": "C002"})"
-    "\n";
+const char* const kInvoiceLines = R"({"LINEAS.IMPORTE": 10, "LINEAS.CODCLI": "C001"})"
+                                  "\n"
+                                  R"({"LINEAS.IMPORTE": 20, "LINEAS.CODCLI": "C001"})"
+                                  "\r\n\n"  // a CR LF line end and a blank line, which is no record
+                                  R"({"LINEAS.IMPORTE": 30.5, "LINEAS.CODCLI": "C002"})"
+                                  "\n";
 
 TEST(RecordsRun, PlaysTheReportOverTheRecords) {
   const std::string records = WriteTempFile("records.jsonl", kInvoiceLines);
   const std::string opts = WriteTempFile("records_options.json", R"({"cProjectPath": "/reports"})");
   const std::string state = WriteTempFile("records_state.json", R"({"nPaginaActual": 2, "nIndiceRegistro": 99})");
   const std::string vars = WriteTempFile("records_vars.json", R"({"EMPRESA": "Vesmora", "LINEAS.IMPORTE": -1})");
-  const Outcome run = RunCli({"eval", "--json", "--records", records, "--options", opts, "--state", state, "--vars",
-                              vars, "Recno()", "Reccount()", "Sum(LINEAS.IMPORTE)", "Previous(LINEAS.CODCLI)",
-                              "Next(LINEAS.IMPORTE)", "GroupChanged(LINEAS.CODCLI)", "IsLastRecord()", "Page()",
-                              "ProjectPath()", "EMPRESA + LINEAS.CODCLI"});
+  const Outcome run = RunCli({"eval",
+                              "--json",
+                              "--records",
+                              records,
+                              "--options",
+                              opts,
+                              "--state",
+                              state,
+                              "--vars",
+                              vars,
+                              "Recno()",
+                              "Reccount()",
+                              "Sum(LINEAS.IMPORTE)",
+                              "Previous(LINEAS.CODCLI)",
+                              "Next(LINEAS.IMPORTE)",
+                              "GroupChanged(LINEAS.CODCLI)",
+                              "IsLastRecord()",
+                              "Page()",
+                              "ProjectPath()",
+                              "EMPRESA + LINEAS.CODCLI"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const auto lines = JsonLines(run.out);
@@ -97,10 +112,12 @@ TEST(RecordsRun, MalformedLineStopsTheRunKeepingEarlierRecords) {
   };
   const Case cases[] = {
       {"{\"A\": 1}\n{\"A\": 2}\n\n{\"A\": \n{\"A\": 4}\n", "1\n2\n",
-       "corvane eval: records file (standard input): line 4, column 7: syntax error while parsing value - unexpected end "
+       "corvane eval: records file (standard input): line 4, column 7: syntax error while parsing value - unexpected "
+       "end "
        "of input; expected '[', '{', or a literal\n"},
-      {"[1]\n", "", "corvane eval: records file (standard input): line 1, column 1: expected a JSON object of names "
-                    "and values at top level\n"},
+      {"[1]\n", "",
+       "corvane eval: records file (standard input): line 1, column 1: expected a JSON object of names "
+       "and values at top level\n"},
       {"{\"A\": 1}\n{\"A\": 2} x\n", "1\n",
        "corvane eval: records file (standard input): line 2, column 10: syntax error while parsing value - invalid "
        "literal\n"},
@@ -124,7 +141,8 @@ TEST(RecordsRun, RecordsFileWithoutRecordsSaysSo) {
     const Outcome run = RunCli({"eval", "--records", "-", "A"}, input);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "corvane eval: records file (standard input) holds no records (it is empty or has only blank lines)\n");
+    EXPECT_EQ(run.err,
+              "corvane eval: records file (standard input) holds no records (it is empty or has only blank lines)\n");
   }
 }
 
@@ -140,8 +158,9 @@ TEST(RecordsRun, StrictNamesTheRecordsOfFailedResults) {
 
 // A template whose results look fine but recorded errors: --strict names the field, the record and its line.
 TEST(RecordsRun, StrictFailsOnRecordedErrorsNamingTheField) {
-  const std::string templ = WriteTempFile("strict.template.json",
-                                          R"j({"Client": "\"Client: \" + FAC.NAM", "Size": "IF(LIN.QTTY > 5, \"big\", \"small\")"})j");
+  const std::string templ =
+      WriteTempFile("strict.template.json",
+                    R"j({"Client": "\"Client: \" + FAC.NAM", "Size": "IF(LIN.QTTY > 5, \"big\", \"small\")"})j");
   const Outcome run = RunCli({"eval", "--strict", "--template", templ, "--records", "-"},
                              "{\"FAC.NAME\": \"Vesmora\", \"LIN.QTY\": 9}\n");
   EXPECT_EQ(run.code, kExitErrorResults);
@@ -193,10 +212,10 @@ TEST(RecordLines, StreamsNonBlankLinesWithTheirNumbers) {
   };
   const Case cases[] = {
       {"", {}},
-      {"a", {{1, "a"}}},                                   // the last line without a line end
-      {"a\r\nb\r\n", {{1, "a"}, {2, "b"}}},                // CR LF line ends
-      {"\n \t\r\n\r\na\n\n", {{4, "a"}}},                 // blank lines keep their numbers
-      {"a\r\r\nb\r", {{1, "a\r"}, {2, "b"}}},              // only the last CR goes
+      {"a", {{1, "a"}}},                       // the last line without a line end
+      {"a\r\nb\r\n", {{1, "a"}, {2, "b"}}},    // CR LF line ends
+      {"\n \t\r\n\r\na\n\n", {{4, "a"}}},      // blank lines keep their numbers
+      {"a\r\r\nb\r", {{1, "a\r"}, {2, "b"}}},  // only the last CR goes
       {longLine + "\r\n" + longLine + longLine + "\nz", {{1, longLine}, {2, longLine + longLine}, {3, "z"}}},
       {"a\n" + chunkLine + "\nb", {{1, "a"}, {2, chunkLine}, {3, "b"}}},
   };
@@ -214,8 +233,7 @@ TEST(RecordLines, StreamsNonBlankLinesWithTheirNumbers) {
 }
 
 TEST(RecordsRun, StreamsAFileWithCrLfBlankLinesAndNoFinalLineEnd) {
-  const std::string records =
-      WriteTempFile("records_crlf.jsonl", "\r\n{\"A\": 1}\r\n  \r\n{\"A\": 2}\r\n{\"A\": 3}");
+  const std::string records = WriteTempFile("records_crlf.jsonl", "\r\n{\"A\": 1}\r\n  \r\n{\"A\": 2}\r\n{\"A\": 3}");
   const Outcome run = RunCli({"eval", "--records", records, "A"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out,

@@ -36,8 +36,9 @@ TEST(ErrorHints, ReadableOutputSaysWhatToDo) {
       {"Barcode(EAN, \"EAN13\")", "hint: the check digit of 400638133393 is 1, not 0"},
       {"Barcode(\"96385070\", \"EAN-8\")", "hint: the check digit of 9638507 is 4, not 0"},
       {"Barcode(\"1\", \"PDF417\")", "hint: supported types: EAN13, EAN8, EAN13ADDON, EAN8ADDON, UPCA"},
-      {"Barcode(\"" + std::string(272, 'a') + "\", \"QR\")", "hint: a QR symbol holds at most 271 bytes here; the "
-                                                             "content has 272 bytes"},
+      {"Barcode(\"" + std::string(272, 'a') + "\", \"QR\")",
+       "hint: a QR symbol holds at most 271 bytes here; the "
+       "content has 272 bytes"},
       {"Barcode(\"12345\", \"EAN13\")", "the content has 5 characters"},
   };
   for (const Case& c : cases) {

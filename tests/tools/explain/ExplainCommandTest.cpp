@@ -51,8 +51,8 @@ TEST(Explain, WhyPlusConcatenates) {
 TEST(Explain, PlanAndTheFirstPartPreventingOne) {
   struct Case {
     const char* formula;
-    const char* planTipo;      // "" when there is no plan
-    const char* blocker;       // the part that prevents one
+    const char* planTipo;  // "" when there is no plan
+    const char* blocker;   // the part that prevents one
     int blockerColumn;
     const char* reasonPart;
     int code = 0;  // explain's exit code: 3 when the lint finds a mistake
@@ -161,7 +161,9 @@ TEST(Explain, WithSampleVariablesMissingNamesAreMistakes) {
   const auto e = Explain({"--vars", "-"}, "TOTAL + TOTL + @isNulo + @nada + LL.Color.Mine + Sum(IMPORTE)", 3, vars);
   ASSERT_EQ(e["mistakes"].size(), 3u) << e["mistakes"].dump();
   EXPECT_EQ(e["mistakes"][0]["column"], 9);
-  EXPECT_NE(e["mistakes"][0]["message"].get<std::string>().find("\"TOTL\" is not among the variables; did you mean TOTAL?"), std::string::npos);
+  EXPECT_NE(
+      e["mistakes"][0]["message"].get<std::string>().find("\"TOTL\" is not among the variables; did you mean TOTAL?"),
+      std::string::npos);
   EXPECT_EQ(e["mistakes"][1]["column"], 26);
   EXPECT_NE(e["mistakes"][1]["message"].get<std::string>().find("hold neither"), std::string::npos);
   EXPECT_NE(e["mistakes"][2]["message"].get<std::string>().find("\"IMPORTE\""), std::string::npos);
@@ -201,7 +203,8 @@ TEST(Explain, ReadableOutputAndUsage) {
 
   const Outcome badVars = RunCli({"explain", "--vars", "-", "A"}, "{");
   EXPECT_EQ(badVars.code, 2);
-  EXPECT_EQ(badVars.err.rfind("corvane explain: variables file (standard input): line 1, column 2:", 0), 0u) << badVars.err;
+  EXPECT_EQ(badVars.err.rfind("corvane explain: variables file (standard input): line 1, column 2:", 0), 0u)
+      << badVars.err;
   EXPECT_EQ(RunCli({"explain"}).code, 2);
 }
 

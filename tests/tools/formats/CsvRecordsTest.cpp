@@ -32,8 +32,8 @@ TEST(CsvRecords, CellsBecomeNumbersDatesOrTexts) {
   ASSERT_NE(parser, nullptr) << problem.message;
   struct Case {
     const char* line;
-    const char* json;      // the record as JSON
-    int decimals;          // of N
+    const char* json;  // the record as JSON
+    int decimals;      // of N
   };
   const Case cases[] = {
       {"1000.00,2026-03-04,abc", R"({"N":1000,"D":"2026-03-04","T":"abc"})", 2},
@@ -139,12 +139,9 @@ TEST(CsvRecords, SemicolonIsDetectedFromTheHeaderAndSaidSo) {
     bool noticed;
   };
   const Case cases[] = {
-      {"A;B;C", 0, 3, true},
-      {"\"x,y\";B", 0, 2, true},  // a comma inside quotes is no delimiter
-      {"A;B,C", 0, 2, false},
-      {"\"A;B\",C", 0, 2, false},
-      {"A", 0, 1, false},
-      {"A;B", ',', 1, false},  // a chosen delimiter is kept
+      {"A;B;C", 0, 3, true},  {"\"x,y\";B", 0, 2, true},  // a comma inside quotes is no delimiter
+      {"A;B,C", 0, 2, false}, {"\"A;B\",C", 0, 2, false},
+      {"A", 0, 1, false},     {"A;B", ',', 1, false},  // a chosen delimiter is kept
       {"A;B", ';', 2, false},
   };
   for (const Case& c : cases) {
@@ -169,8 +166,8 @@ TEST(CsvRecords, LookAlikeNumbersAreSaidOncePerColumn) {
   const auto noticesOf = [](const CsvFormat& format, const std::vector<std::string>& lines) {
     std::vector<std::string> notices;
     JsonParseResult problem;
-    auto parser = CsvRecordParser::FromHeader(
-        "P;Q;R", {}, problem, format, {"f.csv", [&notices](const std::string& n) { notices.push_back(n); }});
+    auto parser = CsvRecordParser::FromHeader("P;Q;R", {}, problem, format,
+                                              {"f.csv", [&notices](const std::string& n) { notices.push_back(n); }});
     for (const std::string& line : lines) EXPECT_TRUE(parser->Parse(line).ok) << line;
     return notices;
   };
@@ -246,8 +243,9 @@ TEST(CsvRecords, NumbersNotHeldAsWrittenAreRefusedAtTheirColumn) {
     std::string message;
   };
   const Case cases[] = {
-      {false, "x;1" + std::string(399, '0'), 3, "column \"B\": the number 100000000000000000000000... (400 characters) "
-                                                "is too large for a number"},
+      {false, "x;1" + std::string(399, '0'), 3,
+       "column \"B\": the number 100000000000000000000000... (400 characters) "
+       "is too large for a number"},
       {false, "\"a;b\";-0." + std::string(400, '0') + "1", 7, "is too close to 0 to be held as written"},
       {false, "x;1234567890123456789", 3,
        "column \"B\": the number 1234567890123456789 has 19 significant digits, more than a number keeps (15, some "
@@ -351,8 +349,9 @@ TEST(CsvRecords, ReportRunOverCsvWithCsvOutput) {
 
   const Outcome headerOnly = RunCli({"eval", "--records", "-", "--records-format", "csv", "A"}, "A,B\n");
   EXPECT_EQ(headerOnly.code, 2);
-  EXPECT_EQ(headerOnly.err, "corvane eval: records file (standard input) holds no records (it is empty or has only "
-                            "blank lines or a header)\n");
+  EXPECT_EQ(headerOnly.err,
+            "corvane eval: records file (standard input) holds no records (it is empty or has only "
+            "blank lines or a header)\n");
   const Outcome both = RunCli({"eval", "--csv", "--json", "A"});
   EXPECT_EQ(both.code, 2);
 }

@@ -204,8 +204,19 @@ TEST(JsonInput, RefusesNumbersNotHeldAsWritten) {
 // Whatever number the tool writes as JSON (its --json results, the workbench's replies) it reads back as the
 // same number: the check of digits never refuses the tool's own writing.
 TEST(JsonInput, NumbersTheToolWritesReadBackTheSame) {
-  std::vector<double> numbers = {0.1 + 0.2, 1.0 / 3, -2.0 / 3 * 1e-200, 1152921504606846976.0, 123456789012345683968.0,
-                                 9.999999999999999e20, 1e21, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 1e-7, 1e-8};
+  std::vector<double> numbers = {0.1 + 0.2,
+                                 1.0 / 3,
+                                 -2.0 / 3 * 1e-200,
+                                 1152921504606846976.0,
+                                 123456789012345683968.0,
+                                 9.999999999999999e20,
+                                 1e21,
+                                 DBL_MAX,
+                                 -DBL_MAX,
+                                 DBL_MIN,
+                                 DBL_TRUE_MIN,
+                                 1e-7,
+                                 1e-8};
   std::mt19937_64 bits(20260629);
   while (numbers.size() < 2000) {
     const double number = std::bit_cast<double>(bits());
@@ -302,8 +313,9 @@ TEST(JsonInput, LoadsFilesAndStandardInputNamingTheFileInErrors) {
   std::istringstream stdinText("{\n  \"a\": 1,\n  \"b\" 2\n}");
   const JsonFileResult bad = LoadJsonObjectFile("options file", "-", stdinText);
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.message, "options file (standard input): line 3, column 7: syntax error while parsing object separator - "
-                         "unexpected number literal; expected ':'");
+  EXPECT_EQ(bad.message,
+            "options file (standard input): line 3, column 7: syntax error while parsing object separator - "
+            "unexpected number literal; expected ':'");
 
   std::istringstream hugeNumber("{\n  \"nTotal\": 1e999\n}");
   EXPECT_EQ(LoadJsonObjectFile("state file", "-", hugeNumber).message,

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "value/Utf8.h"
 #include "value/Calendar.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -95,14 +95,20 @@ TEST(JsonOutput, IllFormedUtf8BecomesReplacementCharacters) {
   const Case cases[] = {
       {"plain", "plain"},
       {"\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\x80\x80", r + r},                          // lone continuation bytes, one each
-      {"\xC3", r},                                  // truncated at the end
-      {"\xE2\x82" "x", r + "x"},                    // truncated sequence is one replacement
-      {"\xC0\xAF", r + r},                          // overlong
-      {"\xED\xA0\x80", r + r + r},                  // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},          // above U+10FFFF
-      {"\xF0\x9F\x98" "\xC3\xB1", r + "\xC3\xB1"},  // the next sequence survives
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\x80\x80", r + r},  // lone continuation bytes, one each
+      {"\xC3", r},          // truncated at the end
+      {"\xE2\x82"
+       "x",
+       r + "x"},                            // truncated sequence is one replacement
+      {"\xC0\xAF", r + r},                  // overlong
+      {"\xED\xA0\x80", r + r + r},          // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\xF0\x9F\x98"
+       "\xC3\xB1",
+       r + "\xC3\xB1"},  // the next sequence survives
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -129,19 +135,20 @@ TEST(JsonOutput, ContainersHoldingThemselvesEndInNull) {
 
 TEST(JsonOutput, ResultObjectKeysInContractOrder) {
   const std::string number = FormulaResultJson("10 / 4", Value::Number(2.5, 2), "");
-  EXPECT_EQ(number,
-            R"({"formula":"10 / 4","kind":"number","value":2.5,"decimals":2,"text":"2.50",)"
-            R"("display":"         2.50","lastError":""})");
+  EXPECT_EQ(number, R"({"formula":"10 / 4","kind":"number","value":2.5,"decimals":2,"text":"2.50",)"
+                    R"("display":"         2.50","lastError":""})");
 
   const std::string text = FormulaResultJson("X", Value("[Variable no encontrada: X]"), "[Variable no encontrada: X]");
-  EXPECT_EQ(text,
-            R"({"formula":"X","kind":"text","value":"[Variable no encontrada: X]","text":"[Variable no encontrada: X]",)"
-            R"("display":"[Variable no encontrada: X]","lastError":"[Variable no encontrada: X]"})");
+  EXPECT_EQ(
+      text,
+      R"({"formula":"X","kind":"text","value":"[Variable no encontrada: X]","text":"[Variable no encontrada: X]",)"
+      R"("display":"[Variable no encontrada: X]","lastError":"[Variable no encontrada: X]"})");
 
   // Every kind: the kind label, no decimals key except for numbers, and the keys always in one order.
-  const Value values[] = {Value(),      Value(true), Value::Number(1000, 0), Value("t"),
-                          Date(2026, 6, 29), Value(corvane::TimestampValue{corvane::JulianDayFromCivil(2026, 6, 29), 0}),
-                          Value::NewArray(), Value::NewHash(), Value(corvane::ObjectPtr(std::make_shared<TestObject>()))};
+  const Value values[] = {
+      Value(),           Value(true),       Value::Number(1000, 0),
+      Value("t"),        Date(2026, 6, 29), Value(corvane::TimestampValue{corvane::JulianDayFromCivil(2026, 6, 29), 0}),
+      Value::NewArray(), Value::NewHash(),  Value(corvane::ObjectPtr(std::make_shared<TestObject>()))};
   const char* kinds[] = {"nil", "logical", "number", "text", "date", "timestamp", "array", "hash", "object"};
   for (std::size_t i = 0; i < std::size(values); ++i) {
     SCOPED_TRACE(kinds[i]);

@@ -18,8 +18,9 @@ const char* const kInvoiceTemplate =
 
 TEST(TemplateFile, EvalRunsTheFieldsWithTheFormulaVariables) {
   const std::string templ = WriteTempFile("invoice.template.json", kInvoiceTemplate);
-  const Outcome run = RunCli({"eval", "--template", templ, "--records", "-", "Recno()"},
-                             "{\"QTY\": 2, \"PRICE\": 10.00, \"CUST\": \"acme\"}\n{\"QTY\": 1, \"PRICE\": 5, \"CUST\": \"x\"}\n");
+  const Outcome run =
+      RunCli({"eval", "--template", templ, "--records", "-", "Recno()"},
+             "{\"QTY\": 2, \"PRICE\": 10.00, \"CUST\": \"acme\"}\n{\"QTY\": 1, \"PRICE\": 5, \"CUST\": \"x\"}\n");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out,
             "record 1 of 2 (line 1)\n"
@@ -32,15 +33,16 @@ TEST(TemplateFile, EvalRunsTheFieldsWithTheFormulaVariables) {
             "  Customer: Upper(CUST) => text \"X\"\n");
 
   // CSV columns carry the fields' names.
-  const Outcome csv = RunCli({"eval", "--csv", "--template", templ, "--vars", "-"},
-                             "{\"QTY\": 1, \"PRICE\": 1, \"CUST\": \"a\"}");
+  const Outcome csv =
+      RunCli({"eval", "--csv", "--template", templ, "--vars", "-"}, "{\"QTY\": 1, \"PRICE\": 1, \"CUST\": \"a\"}");
   EXPECT_EQ(csv.out, "Line total,Customer\n1.21,A\n");
 }
 
 // The engine evaluates a formula variable only when the formula writes VAR. or SUM. in capitals; a key in small
 // letters is taken as the engine takes it, a field of its own, and a formula that writes it so is told why.
 TEST(TemplateFile, KeysAreFormulaVariablesAsTheEngineReadsThem) {
-  const std::string templ = WriteTempFile("case.template.json", R"j({"var.neto": "QTY * PRICE", "Total": "var.neto + 1"})j");
+  const std::string templ =
+      WriteTempFile("case.template.json", R"j({"var.neto": "QTY * PRICE", "Total": "var.neto + 1"})j");
   const Outcome run = RunCli({"eval", "--template", templ, "--vars", "-"}, "{\"QTY\": 2, \"PRICE\": 3}");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("var.neto: QTY * PRICE => number 6\n"), std::string::npos) << run.out;
@@ -60,8 +62,8 @@ TEST(TemplateFile, ExplainTakesEveryNamedFormula) {
   EXPECT_NE(run.out.find("Left takes 2 arguments"), std::string::npos);
 
   // With a sample, the template's formula variables count as present.
-  const Outcome sampled = RunCli({"explain", "--template", templ, "--vars", "-"},
-                                 R"({"QTY": 1, "PRICE": 2, "CUST": "c"})");
+  const Outcome sampled =
+      RunCli({"explain", "--template", templ, "--vars", "-"}, R"({"QTY": 1, "PRICE": 2, "CUST": "c"})");
   EXPECT_EQ(sampled.out.find("not in the sample variables"), std::string::npos) << sampled.out;
 }
 
@@ -72,10 +74,12 @@ TEST(TemplateFile, BadTemplatesAreInputErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"eval", "--template", "-"}, R"({"A": 1})",
+      {{"eval", "--template", "-"},
+       R"({"A": 1})",
        "corvane eval: template file (standard input): \"A\" must be a formula text in double quotes\n"},
       {{"eval", "--template", "-"}, "{}", "corvane eval: template file (standard input) holds no formulas\n"},
-      {{"eval", "--template", "-"}, R"({"VAR.A": "1"})",
+      {{"eval", "--template", "-"},
+       R"({"VAR.A": "1"})",
        "corvane eval: the template has formula variables only; give the formulas to evaluate\n"},
       {{"explain", "--template", "-", "1"}, "{}", "corvane explain: give either a FORMULA or --template FILE\n"},
   };

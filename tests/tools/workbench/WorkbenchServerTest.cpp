@@ -66,13 +66,12 @@ class Workbench : public ::testing::Test {
 
 TEST_F(Workbench, EvaluatesEveryFormulaOnEveryRecordWithHintsAndDrawings) {
   Start();
-  const Json reply = PostJson("/api/evaluate",
-                              {{"formulas", Formulas({{"VAR.NETO", "QTY * PRICE"},
-                                                      {"Net", "VAR.NETO + 1"},
-                                                      {"Who", "CUSTOMR"},
-                                                      {"Position", "Recno() * 10 + Page()"},
-                                                      {"Code", "Barcode(CUSTOMER, \"QR\")"}})},
-                               {"state", {{"page", 2}, {"pages", 3}}}});
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"VAR.NETO", "QTY * PRICE"},
+                                                                       {"Net", "VAR.NETO + 1"},
+                                                                       {"Who", "CUSTOMR"},
+                                                                       {"Position", "Recno() * 10 + Page()"},
+                                                                       {"Code", "Barcode(CUSTOMER, \"QR\")"}})},
+                                                {"state", {{"page", 2}, {"pages", 3}}}});
   ASSERT_EQ(reply["rows"].size(), 3u);
   EXPECT_TRUE(reply["complete"].get<bool>());
   EXPECT_EQ(reply["evaluated"], 15);
@@ -83,7 +82,7 @@ TEST_F(Workbench, EvaluatesEveryFormulaOnEveryRecordWithHintsAndDrawings) {
     SCOPED_TRACE(row.dump());
     EXPECT_EQ(row[1]["v"], expectedNet[i]);  // the formula variable of the same request, per record
     EXPECT_EQ(row[2]["k"], "text");
-    EXPECT_NE(row[2]["e"].get<std::string>().find("CUSTOMR"), std::string::npos);  // an error value...
+    EXPECT_NE(row[2]["e"].get<std::string>().find("CUSTOMR"), std::string::npos);   // an error value...
     EXPECT_NE(row[2]["h"].get<std::string>().find("CUSTOMER"), std::string::npos);  // ...with the closest name
     EXPECT_EQ(row[3]["v"], std::to_string((i + 1) * 10 + 2));  // the record's position and the page control
     EXPECT_EQ(row[4]["k"], "hash");
@@ -177,10 +176,11 @@ TEST_F(Workbench, DeepAndTooLongFormulasAreRefusedWithoutHarmingTheOthers) {
   const std::string deep = std::string(kMaxFormulaNesting + 1, '(') + "1" + std::string(kMaxFormulaNesting + 1, ')');
   const std::string deepInQuotes = "\"" + std::string(500, '(') + "\"";  // parentheses in a literal are text
   const std::string longFormula = "\"" + std::string(kMaxFormulaBytes, 'x') + "\"";
-  const Json reply = PostJson("/api/evaluate", {{"formulas", Json::array({{{"name", "deep"}, {"formula", deep}},
-                                                                          {{"name", "long"}, {"formula", longFormula}},
-                                                                          {{"name", "quoted"}, {"formula", deepInQuotes}},
-                                                                          {{"name", "fine"}, {"formula", "QTY + 1"}}})}});
+  const Json reply =
+      PostJson("/api/evaluate", {{"formulas", Json::array({{{"name", "deep"}, {"formula", deep}},
+                                                           {{"name", "long"}, {"formula", longFormula}},
+                                                           {{"name", "quoted"}, {"formula", deepInQuotes}},
+                                                           {{"name", "fine"}, {"formula", "QTY + 1"}}})}});
   EXPECT_NE(reply["columns"][0]["refused"].get<std::string>().find("nests"), std::string::npos);
   EXPECT_NE(reply["columns"][1]["refused"].get<std::string>().find("longer than"), std::string::npos);
   EXPECT_EQ(reply["columns"][2]["refused"], "");
@@ -208,8 +208,8 @@ TEST_F(Workbench, EvaluationStopsAtItsTimeBudget) {
   Start(std::move(setup));
   // Each evaluation builds a text of a million bytes: far more work than the budget allows.
   const auto started = std::chrono::steady_clock::now();
-  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"big", "Len(Str(N, 1000000))"},
-                                                                       {"small", "N"}})}});
+  const Json reply =
+      PostJson("/api/evaluate", {{"formulas", Formulas({{"big", "Len(Str(N, 1000000))"}, {"small", "N"}})}});
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_FALSE(reply["complete"].get<bool>());
   EXPECT_LT(reply["evaluated"].get<int>(), 10000);
@@ -254,7 +254,8 @@ TEST_F(Workbench, ExplainsTheFormulaAndListsLikelyMistakes) {
 
 TEST_F(Workbench, LoadsPastedRecordsAndNamesTheFaultyLine) {
   Start();
-  const Json loaded = PostJson("/api/records", {{"format", "jsonl"}, {"text", "{\"A\": 1}\n\n{\"A\": 2, \"B\": \"x\"}\n"}});
+  const Json loaded =
+      PostJson("/api/records", {{"format", "jsonl"}, {"text", "{\"A\": 1}\n\n{\"A\": 2, \"B\": \"x\"}\n"}});
   EXPECT_EQ(loaded["count"], 2);
   EXPECT_EQ(loaded["fields"], Json::array({"A", "B"}));
   EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"s", "Sum(A)"}})}})["rows"][1][0]["v"], "3");
@@ -286,11 +287,11 @@ TEST_F(Workbench, SavesTheTemplateFileTheCommandLineReads) {
   WorkbenchSetup setup;
   setup.templatePath = path;
   Start(std::move(setup));
-  const Json formulas = Formulas({{"Customer", "Upper(CUSTOMER)"}, {"VAR.NETO", "QTY * PRICE"}, {"Net \"€\"", "VAR.NETO"}});
+  const Json formulas =
+      Formulas({{"Customer", "Upper(CUSTOMER)"}, {"VAR.NETO", "QTY * PRICE"}, {"Net \"€\"", "VAR.NETO"}});
   EXPECT_EQ(PostJson("/api/template", {{"formulas", formulas}}, 405).contains("error"), true);  // PUT only
-  const httplib::Result saved =
-      client_->Put("/api/template", httplib::Headers{{"Origin", origin_}}, Json{{"formulas", formulas}}.dump(),
-                   "application/json");
+  const httplib::Result saved = client_->Put("/api/template", httplib::Headers{{"Origin", origin_}},
+                                             Json{{"formulas", formulas}}.dump(), "application/json");
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->status, 200) << saved->body;
   std::istringstream none;
@@ -299,16 +300,17 @@ TEST_F(Workbench, SavesTheTemplateFileTheCommandLineReads) {
   ASSERT_TRUE(LoadTemplateFile(path, none, read, message)) << message;
   EXPECT_EQ(read.fieldNames, (std::vector<std::string>{"Customer", "Net \"€\""}));
   EXPECT_EQ(read.formulaVariables.HashRef()->Find("VAR.NETO")->Text(), "QTY * PRICE");
-  const tool_test::Outcome run = tool_test::RunCli({"eval", "--template", path, "--vars", tool_test::WriteTempFile(
-      "workbench-vars.json", R"({"CUSTOMER": "acme", "QTY": 2, "PRICE": 1.50})")});
+  const tool_test::Outcome run = tool_test::RunCli(
+      {"eval", "--template", path, "--vars",
+       tool_test::WriteTempFile("workbench-vars.json", R"({"CUSTOMER": "acme", "QTY": 2, "PRICE": 1.50})")});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("\"ACME\""), std::string::npos) << run.out;
   const httplib::Result reread = client_->Get("/api/template");
   ASSERT_TRUE(reread);
   EXPECT_EQ(Json::parse(reread->body)["formulas"], formulas);  // in the page's order
   const Json twice = Formulas({{"A", "1"}, {"A", "2"}});
-  const httplib::Result refused = client_->Put("/api/template", httplib::Headers{}, Json{{"formulas", twice}}.dump(),
-                                               "application/json");
+  const httplib::Result refused =
+      client_->Put("/api/template", httplib::Headers{}, Json{{"formulas", twice}}.dump(), "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 422);
 }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <ostream>
 
-#include "formats/CsvRecords.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
+#include "formats/CsvRecords.h"
 #include "formats/RecordLines.h"
 #include "value/Utf8.h"
 
@@ -25,8 +25,9 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
     problem = "--batch needs --out-dir";
   } else if (options.contentGiven || !options.contentFile.empty() || !options.svgFile.empty() ||
              !options.pngFile.empty() || options.terminal) {
-    problem = "--batch takes its contents from the file: leave out --content, --content-file, --svg, --png and "
-              "--terminal";
+    problem =
+        "--batch takes its contents from the file: leave out --content, --content-file, --svg, --png and "
+        "--terminal";
   } else if (options.format != "svg" && options.format != "png") {
     problem = "--format is svg or png";
   } else {
@@ -67,8 +68,8 @@ bool IsSafeFileStem(const std::string& name) {
 
 int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostream& err, BatchSummary* summary) {
   if (UsageProblem(options, err)) return kExitUsage;
-  const std::string name = options.batchFile == "-" ? std::string("batch file (standard input)")
-                                                    : "batch file '" + options.batchFile + "'";
+  const std::string name =
+      options.batchFile == "-" ? std::string("batch file (standard input)") : "batch file '" + options.batchFile + "'";
   std::string problem;
   std::unique_ptr<RecordLines> lines = RecordLines::Open(options.batchFile, in, problem);
   if (lines == nullptr) {
@@ -113,7 +114,8 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   std::string bytes;
   const auto refuse = [&](std::size_t line, const std::string& why) {
     ++done.refused;
-    err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << line << ": " << corvane::SanitizeUtf8(why) << '\n';
+    err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << line << ": " << corvane::SanitizeUtf8(why)
+        << '\n';
   };
   RecordLines::Line line;
   for (std::size_t i = 0; i < total && lines->Next(line); ++i) {

@@ -5,13 +5,13 @@
 #include <ostream>
 
 #include "barcode/BarcodeBatch.h"
+#include "barcode/TBarcodeUtil.h"
 #include "barcode/drawing/BarcodeDrawing.h"
-#include "explain/ErrorHints.h"
+#include "barcode/gs1/Gs1ElementStrings.h"
 #include "cli/ExitCodes.h"
+#include "explain/ErrorHints.h"
 #include "formats/JsonInput.h"
 #include "value/Utf8.h"
-#include "barcode/gs1/Gs1ElementStrings.h"
-#include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
 namespace {
@@ -79,13 +79,14 @@ bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const s
     bytes = corvane::SymbolSvg(*symbol, options.scale, style);
     return true;
   }
-  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) * corvane::SymbolHeightModules(*symbol, style) *
-                           options.scale * options.scale;
+  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) *
+                           corvane::SymbolHeightModules(*symbol, style) * options.scale * options.scale;
   if (pixels > kMaxBarcodePixels) {
     problem = "the PNG would have " + std::to_string(pixels) + " pixels; use a smaller --scale or svg";
     return false;
   }
-  return corvane::EncodePng(corvane::SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink, style.paper);
+  return corvane::EncodePng(corvane::SymbolImage(*symbol, options.scale, style), bytes, problem, style.ink,
+                            style.paper);
 }
 
 int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -95,8 +96,8 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   if (!options.contentFile.empty()) {
     const FileReadResult file = ReadInputFile(options.contentFile, in);
     if (!file.ok) {
-      err << "corvane barcode: cannot read content file '" << corvane::SanitizeUtf8(options.contentFile) << "': " << file.message
-          << '\n';
+      err << "corvane barcode: cannot read content file '" << corvane::SanitizeUtf8(options.contentFile)
+          << "': " << file.message << '\n';
       return kExitUsage;
     }
     content = file.bytes;
@@ -112,7 +113,8 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
   if (options.gs1) {
     const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
     if (!gs1.ok) {
-      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << corvane::SanitizeUtf8(gs1.message) << '\n';
+      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << corvane::SanitizeUtf8(gs1.message)
+          << '\n';
       return kExitUsage;
     }
     content = gs1.content;
@@ -140,10 +142,11 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
     return kExitUsage;
   }
   if (!options.svgFile.empty()) {
-    return WriteDrawing(options.svgFile, corvane::SymbolSvg(*symbol, options.scale, style), out, err) ? kExitOk : kExitUsage;
+    return WriteDrawing(options.svgFile, corvane::SymbolSvg(*symbol, options.scale, style), out, err) ? kExitOk
+                                                                                                      : kExitUsage;
   }
-  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) * corvane::SymbolHeightModules(*symbol, style) *
-                           options.scale * options.scale;
+  const long long pixels = (long long)corvane::SymbolWidthModules(*symbol) *
+                           corvane::SymbolHeightModules(*symbol, style) * options.scale * options.scale;
   if (pixels > kMaxBarcodePixels) {
     err << "corvane barcode: the PNG would have " << pixels << " pixels; use a smaller --scale or --svg\n";
     return kExitUsage;

@@ -3,11 +3,12 @@
 //   corvane barcode --type TYPE (--content TEXT | --content-file F) (--svg F | --png F | --terminal) [--scale N]
 //
 // The request goes to TBarcodeUtil::Crear with the content text, the type name and the --options text (nil when
-// not given), exactly as Barcode(content, type, options) passes them. A refusal prints the hash's error text, with a hint in plain English, and exits 2. With
+// not given), exactly as Barcode(content, type, options) passes them. A refusal prints the hash's error text, with a
+// hint in plain English, and exits 2. With
 // --gs1 the content is written in the bracketed GS1 syntax and becomes the GS1-128 builder's content
-// (Gs1ElementStrings.h); the raw form (AIs and data run together, GS separators) stays available without it. "-" as the --svg or --png file writes
-// to the standard output; "-" as --content-file reads the standard input. The content file is taken byte for
-// byte (a trailing line break is part of the content).
+// (Gs1ElementStrings.h); the raw form (AIs and data run together, GS separators) stays available without it. "-" as the
+// --svg or --png file writes to the standard output; "-" as --content-file reads the standard input. The content file
+// is taken byte for byte (a trailing line break is part of the content).
 #pragma once
 
 #include <iosfwd>
@@ -23,17 +24,17 @@ struct BarcodeOptions {
   std::string svgFile;      // "" when not given; "-" for the standard output
   std::string pngFile;
   bool terminal = false;
-  int scale = 4;            // pixels (PNG) or user units (SVG) per module
-  int height = 50;          // bar height of linear symbols, in modules
+  int scale = 4;    // pixels (PNG) or user units (SVG) per module
+  int height = 50;  // bar height of linear symbols, in modules
   std::string fg = "#000000";
   std::string bg = "#ffffff";
-  bool noText = false;      // leave out the human-readable text
-  bool gs1 = false;         // the content is GS1 element strings in brackets: (01)...(10)...
+  bool noText = false;          // leave out the human-readable text
+  bool gs1 = false;             // the content is GS1 element strings in brackets: (01)...(10)...
   std::string symbolOptions{};  // Barcode's third argument: "columns=6 level=4" for PDF417FULL; "" for none
-  std::string batchFile{};  // "" for one symbol; else a JSONL or CSV file of symbols (BarcodeBatch.h)
-  std::string outDir{};     // the batch's output folder
-  std::string format{"svg"};  // the batch's drawings: svg or png
-  bool progress = false;    // the error stream is a terminal: a batch may draw a progress bar there
+  std::string batchFile{};      // "" for one symbol; else a JSONL or CSV file of symbols (BarcodeBatch.h)
+  std::string outDir{};         // the batch's output folder
+  std::string format{"svg"};    // the batch's drawings: svg or png
+  bool progress = false;        // the error stream is a terminal: a batch may draw a progress bar there
 };
 
 inline constexpr int kMinBarHeight = 5;

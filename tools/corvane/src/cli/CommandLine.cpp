@@ -9,9 +9,9 @@
 
 #include "barcode/BarcodeCommand.h"
 #include "cli/ExitCodes.h"
-#include "formats/CsvRecords.h"
 #include "eval/EvalCommand.h"
 #include "explain/ExplainCommand.h"
+#include "formats/CsvRecords.h"
 #include "workbench/ServeCommand.h"
 
 #ifndef CORVANE_VERSION
@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* kEvalDescription = "Evaluate formulas on one engine and print each result";
 
-constexpr const char* kEvalFooter = R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
+constexpr const char* kEvalFooter =
+    R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
 --options is applied with SetOpciones, then --state with SetEstadoEjecucion; every
 formula is evaluated (EvaluarFormula, or EvaluarCondicion with --condition) with the
 variables of --vars, so the caches carry over from one to the next. The last error is
@@ -144,9 +145,10 @@ void AddCsvFormatOptions(CLI::App& command, Options& options) {
           "CHAR");
   command.add_flag("--decimal-comma", options.decimalComma,
                    "CSV records: numbers are written 1.234,56 or 0,45 (read as 1234.56 and 0.45)");
-  command.add_option("--date-format", options.dateFormat,
-                     "CSV records: how the --date-columns are written, e.g. dd/mm/yyyy, mm/dd/yyyy, dd.mm.yyyy "
-                     "(default yyyy-mm-dd)")
+  command
+      .add_option("--date-format", options.dateFormat,
+                  "CSV records: how the --date-columns are written, e.g. dd/mm/yyyy, mm/dd/yyyy, dd.mm.yyyy "
+                  "(default yyyy-mm-dd)")
       ->option_text("FORMAT")
       ->check(
           [](const std::string& text) {
@@ -177,7 +179,8 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   AddDateColumnsOption(*eval, options.dateColumns);
   AddCsvFormatOptions(*eval, options);
   eval->add_flag("--strict", options.strict,
-                 "exit with code 4 when any evaluation recorded an error (also behind a value that looks fine), naming the fields, formulas, records and lines");
+                 "exit with code 4 when any evaluation recorded an error (also behind a value that looks fine), naming "
+                 "the fields, formulas, records and lines");
   eval->add_option("--records", options.recordsFile,
                    "JSON Lines or CSV file of records, streamed: play a report run, one result line per record; "
                    "every record stays in memory, about 980 bytes per record of 10 fields (measured)")
@@ -189,7 +192,8 @@ void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   eval->footer(kEvalFooter);
 }
 
-constexpr const char* kBarcodeFooter = R"(The request goes through the same path as the formula Barcode(content, type): a new
+constexpr const char* kBarcodeFooter =
+    R"(The request goes through the same path as the formula Barcode(content, type): a new
 barcode builder's Crear with the content text and the type name.
 
 Types (letters and digits of the name count, any case):
@@ -229,12 +233,14 @@ Exit codes:
 
 void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   CLI::App* barcode = app.add_subcommand("barcode", "Build a barcode as Barcode() does and draw it");
-  barcode->add_option("--type", options.type,
-                      "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix (in a batch: for records "
-                      "without a type)")
+  barcode
+      ->add_option("--type", options.type,
+                   "symbology name, e.g. EAN13, Code128, GS1-128, QR, DataMatrix (in a batch: for records "
+                   "without a type)")
       ->option_text("TYPE");
-  barcode->add_option("--batch", options.batchFile,
-                      "JSON Lines or CSV file of symbols (content, type, file), drawn in one process")
+  barcode
+      ->add_option("--batch", options.batchFile,
+                   "JSON Lines or CSV file of symbols (content, type, file), drawn in one process")
       ->option_text("FILE");
   barcode->add_option("--out-dir", options.outDir, "the batch's output folder (made if missing)")->option_text("DIR");
   barcode->add_option("--format", options.format, "the batch's drawings: svg (default) or png")->option_text("FORMAT");
@@ -248,11 +254,14 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
   barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
       ->option_text("N");
-  barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")->option_text("COLOUR");
+  barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")
+      ->option_text("COLOUR");
   barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
   barcode->add_flag("--no-text", options.noText, "leave out the human-readable text");
   barcode->add_flag("--gs1", options.gs1, "the content is GS1 element strings in brackets: (01)09501101530003(10)AB1");
-  barcode->add_option("--options", options.symbolOptions, "Barcode's third argument, e.g. \"columns=6 level=4\" for PDF417FULL")
+  barcode
+      ->add_option("--options", options.symbolOptions,
+                   "Barcode's third argument, e.g. \"columns=6 level=4\" for PDF417FULL")
       ->option_text("TEXT");
   barcode->footer(kBarcodeFooter);
 }
@@ -288,14 +297,15 @@ void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
   explain->add_flag("--json", options.json, "print the explanation as one JSON document");
   explain->add_option("--vars", options.varsFile, "JSON object of sample variables: list the names it lacks")
       ->option_text("FILE");
-  explain->add_option("--template", options.templateFile,
-                      "JSON object of a report's named formulas: explain each of them")
+  explain
+      ->add_option("--template", options.templateFile, "JSON object of a report's named formulas: explain each of them")
       ->option_text("FILE");
   explain->add_option("FORMULA", options.formula, "the formula text");
   explain->footer(kExplainFooter);
 }
 
-constexpr const char* kServeFooter = R"(Serves the formula workbench: one page where a template's formulas are written and
+constexpr const char* kServeFooter =
+    R"(Serves the formula workbench: one page where a template's formulas are written and
 evaluated at once on every sample record (values per record, error values with their
 hints, barcodes drawn), with the explain tree, plan, accumulator and likely mistakes of
 the formula under the cursor, page and record controls, and the template saved to the

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "value/Utf8.h"
 #include "cli/ExitCodes.h"
 #include "eval/EvalInputs.h"
 #include "eval/ReadableResults.h"
@@ -21,6 +20,7 @@
 #include "formats/TemplateFile.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -166,7 +166,9 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
   if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
   JsonParseResult problem;
   const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
-  const auto notice = [&err](const std::string& text) { err << "corvane eval: " << corvane::SanitizeUtf8(text) << '\n'; };
+  const auto notice = [&err](const std::string& text) {
+    err << "corvane eval: " << corvane::SanitizeUtf8(text) << '\n';
+  };
   parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem, format,
                                        {RecordsFileName(options.recordsFile), notice});
   if (parser == nullptr) {
@@ -180,8 +182,8 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
 
 }  // namespace
 
-int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine,
-            std::istream& in, std::ostream& out, std::ostream& err) {
+int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEngine>()>& makeEngine, std::istream& in,
+            std::ostream& out, std::ostream& err) {
   if (UsageProblem(given, err)) return kExitUsage;
   EvalInputs inputs;
   if (!LoadEvalInputs("eval", given.varsFile, given.optionsFile, given.stateFile, in, inputs, err)) return kExitUsage;
@@ -197,8 +199,8 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
     std::string problem;
     records = RecordLines::Open(options.recordsFile, in, problem);
     if (records == nullptr) {
-      err << "corvane eval: cannot read " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": " << problem
-          << '\n';
+      err << "corvane eval: cannot read " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
+          << problem << '\n';
       return kExitUsage;
     }
     if (!MakeRecordParser(options, *records, recordParser, recordCount, err)) return kExitUsage;

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <utility>
 
-#include "value/Utf8.h"
 #include "formats/JsonInput.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "value/Utf8.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
 #include "eval/ReadableResults.h"
@@ -19,6 +18,7 @@
 #include "formats/PrintableText.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -46,16 +46,16 @@ std::vector<RunFormula> RunFormulas(const EvalOptions& options) {
     const std::string label = i < options.labels.size() && !options.labels[i].empty()
                                   ? PrintableText(options.labels[i]) + ": "
                                   : std::string();
-    formulas.push_back({Value(formula), options.json ? JsonString(formula) : "  " + label + PrintableText(formula) + " => "});
+    formulas.push_back(
+        {Value(formula), options.json ? JsonString(formula) : "  " + label + PrintableText(formula) + " => "});
   }
   return formulas;
 }
 
 class RecordsReport {
  public:
-  RecordsReport(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-                RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
-                std::ostream& err)
+  RecordsReport(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName, RecordLines& lines,
+                std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out, std::ostream& err)
       : options_(options),
         recordsName_(recordsName),
         lines_(lines),
@@ -109,9 +109,10 @@ class RecordsReport {
     RecordLines::Line line;
     const std::string name = corvane::SanitizeUtf8(std::string(recordsName_));
     if (!lines_.Next(line)) {
-      inputProblem_ = "corvane eval: " + std::string(lines_.Failed() ? "cannot read " : "") + name +
-                      (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)") +
-                      "\n";
+      inputProblem_ =
+          "corvane eval: " + std::string(lines_.Failed() ? "cannot read " : "") + name +
+          (lines_.Failed() ? ": read error" : ": the file changed while it was read (fewer records than counted)") +
+          "\n";
       return false;
     }
     JsonParseResult parsed = parser_.Parse(line.text);
@@ -213,17 +214,16 @@ class RecordsReport {
   Value records_ = Value::NewArray();  // the records read so far, the detail records of the run
   ReportRun run_;
   std::array<std::size_t, 2> lineNumbers_{};  // file lines of the record being evaluated and of the one read ahead
-  std::string output_;  // one record's output, its room kept from record to record
-  std::string inputProblem_;  // why the record read last could not be read
+  std::string output_;                        // one record's output, its room kept from record to record
+  std::string inputProblem_;                  // why the record read last could not be read
   StrictReport failures_;
   ErrorHints hints_;
 };
 
 }  // namespace
 
-int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName,
-               RecordLines& lines, std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out,
-               std::ostream& err) {
+int RunRecords(const EvalOptions& options, const EvalInputs& inputs, std::string_view recordsName, RecordLines& lines,
+               std::size_t count, RecordParser& parser, EvalEngine& engine, std::ostream& out, std::ostream& err) {
   return RecordsReport(options, inputs, recordsName, lines, count, parser, engine, out, err).Run();
 }
 

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "formats/PrintableText.h"
 #include "evaluador/Rules.h"
+#include "formats/PrintableText.h"
 
 namespace corvane_tool {
 namespace {

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <set>
 
+#include "barcode/BarcodeRefusals.h"
+#include "barcode/TBarcodeUtil.h"
 #include "evaluador/FormulaOutline.h"
 #include "evaluador/FunctionCatalogue.h"
 #include "evaluador/Lint.h"
 #include "evaluador/Rules.h"
-#include "barcode/BarcodeRefusals.h"
-#include "barcode/TBarcodeUtil.h"
 
 namespace corvane_tool {
 namespace {
@@ -34,7 +34,8 @@ void Collect(const corvane::OutlineNode& node, ErrorHints::FormulaFacts& facts) 
 // An arithmetic step fails on an operand that is no number. (A missing name behind it is the lint's
 // unknown-name diagnostic, which DiagnosticForError answers before this.)
 std::string InvalidStepHint(const std::string& step) {
-  return "\"" + step + "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
+  return "\"" + step +
+         "\" is an operand of an arithmetic step that is not a number, or is no valid expression; "
          "check that every operand of -, * and / gives a number";
 }
 
@@ -93,17 +94,20 @@ std::string SupportedBarcodeTypes() {
   // Probed through the builder's own name normalisation, so types added to it show as soon as they are
   // among the probed names.
   static const char* const kProbes[] = {
-      "EAN13",  "EAN8",   "EAN13ADDON", "EAN8ADDON", "UPCA", "UPCE", "CODE128", "EAN128", "CODE39", "CODE39CHECK",
-      "CODE93", "ITF14",  "ITF",        "CODABAR",   "DATAMATRIX", "DATAMATRIXSQUARE", "DATAMATRIXRECT",
-      "GS1DATAMATRIX", "QR", "QRL", "QRM", "QRQ", "QRH", "PDF417", "PDF417FULL", "AZTEC", "MAXICODE", "EAN5", "EAN2"};
+      "EAN13",          "EAN8",          "EAN13ADDON", "EAN8ADDON", "UPCA", "UPCE",    "CODE128",    "EAN128",
+      "CODE39",         "CODE39CHECK",   "CODE93",     "ITF14",     "ITF",  "CODABAR", "DATAMATRIX", "DATAMATRIXSQUARE",
+      "DATAMATRIXRECT", "GS1DATAMATRIX", "QR",         "QRL",       "QRM",  "QRQ",     "QRH",        "PDF417",
+      "PDF417FULL",     "AZTEC",         "MAXICODE",   "EAN5",      "EAN2"};
   const auto builder = corvane::TBarcodeUtil::New();
   std::vector<std::string> found;
   for (const char* probe : kProbes) {
     const std::string canonical = builder->NormalizarTipo(Value(probe));
-    if (!canonical.empty() && std::find(found.begin(), found.end(), canonical) == found.end()) found.push_back(canonical);
+    if (!canonical.empty() && std::find(found.begin(), found.end(), canonical) == found.end())
+      found.push_back(canonical);
   }
   std::string out;
-  for (const std::string& type : found) out += (out.empty() ? "" : ", ") + type + (type == "EAN128" ? " (GS1-128)" : "");
+  for (const std::string& type : found)
+    out += (out.empty() ? "" : ", ") + type + (type == "EAN128" ? " (GS1-128)" : "");
   return out;
 }
 
@@ -120,8 +124,8 @@ std::string BarcodeHint(const std::string& errorText, const std::string& content
   }
   if (errorText == refusals::kEan8CheckDigit) {
     if (content.size() == 8 && AllDigits(content)) {
-      return "the check digit of " + content.substr(0, 7) + " is " + Ean8CheckDigit(content.substr(0, 7)) +
-             ", not " + content.substr(7) + "; or give the 7 digits alone and the check digit is added";
+      return "the check digit of " + content.substr(0, 7) + " is " + Ean8CheckDigit(content.substr(0, 7)) + ", not " +
+             content.substr(7) + "; or give the 7 digits alone and the check digit is added";
     }
     return "the 8th digit must be the check digit of the first 7; or give the 7 digits alone";
   }
@@ -139,8 +143,8 @@ std::string BarcodeHint(const std::string& errorText, const std::string& content
   }
   if (errorText == refusals::kDataMatrixTooLong) {
     return "a Data Matrix symbol holds at most 144 codewords here (about 288 digits, 142 letters or 70 bytes "
-           "above 127)" + (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) +
-                                                               " bytes");
+           "above 127)" +
+           (content.empty() ? std::string() : "; the content has " + std::to_string(content.size()) + " bytes");
   }
   if (errorText == refusals::kCode128Content) {
     return "Code 128 takes printable ASCII only (space to ~); no accents, tabs or line breaks";

@@ -59,7 +59,6 @@ class ErrorHints {
   std::map<std::string, FormulaFacts> facts_;
   std::map<std::pair<std::string, std::string>, std::string> hints_;  // (formula, error) -> hint
   std::map<std::string, std::string> warnings_;                       // formula -> warning
-
 };
 
 // The hint for a barcode refusal, knowing the content and the type that were asked for.

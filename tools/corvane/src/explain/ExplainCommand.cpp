@@ -48,7 +48,9 @@ void TreeText(const std::string& formula, const ExplainNode& node, int depth, st
          std::string(KindName(node.node->kind)) + ": ";
   out += node.leaf.empty() ? node.detail : node.leaf;
   out += "\n" + std::string(std::size_t(4 + 2 * depth), ' ') + PrintableText(node.text) + "\n";
-  if (node.cut) out += std::string(std::size_t(4 + 2 * depth), ' ') + "(not explained further: the tree is too deep or too large)\n";
+  if (node.cut)
+    out +=
+        std::string(std::size_t(4 + 2 * depth), ' ') + "(not explained further: the tree is too deep or too large)\n";
   for (const ExplainNode& child : node.children) TreeText(formula, child, depth + 1, out);
 }
 
@@ -106,8 +108,8 @@ std::string ExplanationJson(const FormulaExplanation& e) {
   if (e.plan.compiled) {
     json += ",\"tipo\":" + JsonString(e.plan.tipo);
   } else {
-    json += ",\"blocker\":{\"text\":" + JsonString(e.plan.blockerText) + "," + PositionJson(e.formula, e.plan.blockerOffset) +
-            ",\"reason\":" + JsonString(e.plan.reason) + "}";
+    json += ",\"blocker\":{\"text\":" + JsonString(e.plan.blockerText) + "," +
+            PositionJson(e.formula, e.plan.blockerOffset) + ",\"reason\":" + JsonString(e.plan.reason) + "}";
   }
   json += "},\"accumulator\":{\"reduces\":" + std::string(e.accumulator.reduces ? "true" : "false");
   if (e.accumulator.reduces) {

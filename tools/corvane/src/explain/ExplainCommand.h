@@ -18,9 +18,9 @@ namespace corvane_tool {
 
 struct ExplainOptions {
   bool json = false;
-  std::string varsFile;  // "" when not given; "-" for the standard input
-  std::string formula;        // "" when a template is given instead
-  std::string templateFile;   // "" when not given; else every named formula of the template is explained
+  std::string varsFile;      // "" when not given; "-" for the standard input
+  std::string formula;       // "" when a template is given instead
+  std::string templateFile;  // "" when not given; else every named formula of the template is explained
 };
 
 [[nodiscard]] int RunExplain(const ExplainOptions& options, std::istream& in, std::ostream& out, std::ostream& err);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "evaluador/Rules.h"
 #include "evaluador/FunctionCatalogue.h"
 #include "evaluador/PlanReasons.h"
+#include "evaluador/Rules.h"
 #include "funciones/TFuncFormulas.h"
 
 namespace corvane_tool {
@@ -97,11 +97,13 @@ class Explainer {
   }
 
   std::string CallDetail(const ClassificationNode& c) const {
-    const std::string count = std::to_string(c.arguments.size()) + (c.arguments.size() == 1 ? " argument" : " arguments");
+    const std::string count =
+        std::to_string(c.arguments.size()) + (c.arguments.size() == 1 ? " argument" : " arguments");
     const corvane::FunctionFacts* facts = corvane::FindFunctionFacts(c.key);
     if (IsChoice(c)) return c.name + ", " + count + ": a choice (IF, IIF and Cond alike)";
     if (corvane::rules::RouteOfCall(c.key, c.name) == corvane::rules::CallRoute::EngineInternal) {
-      return c.name + ", " + count + ": report-context function answered by the engine "
+      return c.name + ", " + count +
+             ": report-context function answered by the engine "
              "(it receives its argument texts unevaluated)";
     }
     if (facts != nullptr) return c.name + ", " + count + ": library function " + std::string(facts->name);

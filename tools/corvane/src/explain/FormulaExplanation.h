@@ -31,32 +31,32 @@ using corvane::TextPosition;
 
 // One level of the classification: a text the evaluator classifies and the node it gets.
 struct ExplainNode {
-  std::string role;      // "formula", "part 2", "left", "argument 1", "negated", ...
-  std::string rawText;   // the part as its parent holds it (what the plan builder builds)
-  std::string text;      // as the evaluator classifies it: trimmed, redundant outer parentheses removed
+  std::string role;     // "formula", "part 2", "left", "argument 1", "negated", ...
+  std::string rawText;  // the part as its parent holds it (what the plan builder builds)
+  std::string text;     // as the evaluator classifies it: trimmed, redundant outer parentheses removed
   std::size_t offset = std::string::npos;     // byte offset of `text` in the formula
   std::size_t rawOffset = std::string::npos;  // byte offset of `rawText`
   corvane::ClassificationNodePtr node;
-  std::string leaf;      // for leaves: what the leaf is ("a name", "a number", "an invalid expression", ...)
-  std::string detail;    // for inner nodes: operator, name, argument count and route of a call
+  std::string leaf;    // for leaves: what the leaf is ("a name", "a number", "an invalid expression", ...)
+  std::string detail;  // for inner nodes: operator, name, argument count and route of a call
   std::vector<ExplainNode> children;
-  bool cut = false;      // the walk stopped here (depth or size bound)
+  bool cut = false;  // the walk stopped here (depth or size bound)
 };
 
 struct PlanExplanation {
   bool compiled = false;
-  std::string tipo;                 // the plan root's tipo when compiled
-  std::string blockerText;          // when not compiled: the part that prevents a plan
+  std::string tipo;         // the plan root's tipo when compiled
+  std::string blockerText;  // when not compiled: the part that prevents a plan
   std::size_t blockerOffset = std::string::npos;
-  std::string reason;               // why that part has no plan
+  std::string reason;  // why that part has no plan
 };
 
 struct AccumulatorExplanation {
-  bool applicable = false;          // the formula has an `if` plan
+  bool applicable = false;  // the formula has an `if` plan
   bool reduces = false;
-  corvane::Value accumulator;       // the simple accumulator when it reduces
+  corvane::Value accumulator;  // the simple accumulator when it reduces
   bool falseIsZero = false;
-  std::string reason;               // why it does not reduce, or why it does not apply
+  std::string reason;  // why it does not reduce, or why it does not apply
 };
 
 struct FormulaExplanation {

@@ -1,7 +1,7 @@
 #include "formats/CsvOutput.h"
 
-#include "value/Utf8.h"
 #include "formats/JsonOutput.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 

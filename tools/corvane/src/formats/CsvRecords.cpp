@@ -172,7 +172,8 @@ bool DateFormat::Parse(std::string_view text, DateFormat& format, std::string& p
     } else if (c == 'y' && run == 4) {
       part = {Field::kYear, 4, 4, 0};
     } else if (IsAsciiLetter(c) || IsDigit(c)) {
-      problem = "\"" + std::string(text) + "\" is no date format: write dd, mm and yyyy (d and m for one or two "
+      problem = "\"" + std::string(text) +
+                "\" is no date format: write dd, mm and yyyy (d and m for one or two "
                 "digits) with separators, such as dd/mm/yyyy";
       return false;
     } else {
@@ -340,8 +341,9 @@ void CsvRecordParser::NoticeLookAlike(std::size_t column) {
   std::string why;
   std::size_t decimals = 0;
   if (!decimalComma_ && cell.find(',') != std::string::npos && CommaNumber(cell, digits_, decimals)) {
-    why = "look like numbers written with a decimal comma; they are read as texts (--decimal-comma reads them "
-          "as numbers)";
+    why =
+        "look like numbers written with a decimal comma; they are read as texts (--decimal-comma reads them "
+        "as numbers)";
   } else if (quoted_[column]) {
     return;  // a quoted cell is a text by choice
   } else if (decimalComma_ && cell.find('.') != std::string::npos && PointNumber(cell, digits_, decimals)) {
@@ -352,8 +354,8 @@ void CsvRecordParser::NoticeLookAlike(std::size_t column) {
     return;
   }
   noticed_[column] = true;
-  notices_.print(notices_.fileName + ": column \"" + names_[column] + "\": cells such as " + QuotedCell(cell) +
-                 " " + why);
+  notices_.print(notices_.fileName + ": column \"" + names_[column] + "\": cells such as " + QuotedCell(cell) + " " +
+                 why);
 }
 
 bool CsvRecordParser::ReadCell(std::size_t column, Value& value, std::string& problem) {
@@ -386,8 +388,9 @@ JsonParseResult CsvRecordParser::Parse(std::string_view line) {
   std::string message;
   if (!SplitCsvLine(line, cells_, quoted_, faultAt, message, delimiter_)) return Fault(line, faultAt, message);
   if (cells_.size() != names_.size()) {
-    return Fault(line, 0, std::to_string(cells_.size()) + (cells_.size() == 1 ? " cell" : " cells") +
-                              ", but the header names " + std::to_string(names_.size()));
+    return Fault(line, 0,
+                 std::to_string(cells_.size()) + (cells_.size() == 1 ? " cell" : " cells") + ", but the header names " +
+                     std::to_string(names_.size()));
   }
   corvane::HashPtr hash = corvane::Hash::Make();
   hash->Reserve(names_.size());

@@ -236,7 +236,8 @@ int DecimalsOf(std::string_view source) {
 // characters) and its echo of the bytes last read: "syntax error while parsing value - invalid literal".
 std::string PlainMessage(const std::string& what) {
   std::string message = what;
-  if (const std::size_t tag = message.find("] "); message.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
+  if (const std::size_t tag = message.find("] ");
+      message.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
     message.erase(0, tag + 2);
   }
   if (message.rfind("parse error", 0) == 0) {
@@ -272,8 +273,8 @@ std::size_t FaultOffset(std::string_view text, std::size_t lastRead, const std::
   if (lastRead >= text.size() || message.find("end of input;") != std::string::npos) return text.size();
   const char c = text[lastRead];
   if (c == '"') return OpeningQuote(text, lastRead);  // an unexpected string: the last byte read closes it
-  const bool unreadToken = message.find("invalid literal") != std::string::npos ||
-                           message.find("invalid number") != std::string::npos;
+  const bool unreadToken =
+      message.find("invalid literal") != std::string::npos || message.find("invalid number") != std::string::npos;
   if (IsDelimiter(c) && !unreadToken) return lastRead;  // an unexpected '{', ',' and the like
   std::size_t start = lastRead;
   while (start > 0 && !IsDelimiter(text[start - 1])) --start;
@@ -527,13 +528,15 @@ bool NumberHeldAsWritten(std::string_view written, double value, std::string& pr
   if (!std::isfinite(value) || digits.exponent > DBL_MAX_10_EXP) {
     problem = number + " is too large for a number (the largest is about 1.8e308)";
   } else if (!std::isnormal(value)) {
-    problem = number + " is too close to 0 to be held as written (numbers keep their digits down to about "
-                       "2.2e-308): it would be read as " +
+    problem = number +
+              " is too close to 0 to be held as written (numbers keep their digits down to about "
+              "2.2e-308): it would be read as " +
               ShortestText(value);
   } else {
     problem = number + " has " + std::to_string(digits.count) +
               " significant digits, more than a number keeps (15, some numbers 16 or 17), so it cannot be read as "
-              "written: it would be read as " + ShortestText(value);
+              "written: it would be read as " +
+              ShortestText(value);
   }
   return false;
 }
@@ -591,8 +594,7 @@ FileReadResult ReadInputFile(const std::string& path, std::istream& standardInpu
 
 JsonFileResult LoadJsonObjectFile(std::string_view role, const std::string& path, std::istream& standardInput) {
   JsonFileResult result;
-  const std::string name =
-      std::string(role) + (path == "-" ? std::string(" (standard input)") : " '" + path + "'");
+  const std::string name = std::string(role) + (path == "-" ? std::string(" (standard input)") : " '" + path + "'");
   const FileReadResult file = ReadInputFile(path, standardInput);
   if (!file.ok) {
     result.message = "cannot read " + name + ": " + file.message;

@@ -45,8 +45,8 @@ inline constexpr int kMaxJsonDepth = 512;
 
 struct JsonParseResult {
   bool ok = false;
-  corvane::Value value;  // nil unless ok
-  std::string message;   // what is wrong, when not ok
+  corvane::Value value;    // nil unless ok
+  std::string message;     // what is wrong, when not ok
   std::size_t line = 0;    // 1-based position of the fault, when not ok
   std::size_t column = 0;  // 1-based, counted in characters
 };

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "value/Utf8.h"
 #include "value/Calendar.h"
+#include "value/Utf8.h"
 
 namespace corvane_tool {
 namespace {
@@ -125,7 +125,7 @@ std::string JsonString(std::string_view text) {
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
   if (value == 0.0) return "0";  // also for -0, which no formula means
-  char buffer[400];  // the plain form of a double just below 1e21 needs far less; the exponent form 24
+  char buffer[400];              // the plain form of a double just below 1e21 needs far less; the exponent form 24
   const double magnitude = std::fabs(value);
   const auto format = magnitude >= 1e-7 && magnitude < 1e21 ? std::chars_format::fixed : std::chars_format::scientific;
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
@@ -146,8 +146,8 @@ std::string IsoTimestamp(const corvane::TimestampValue& stamp) {
   const corvane::CivilDate civil = corvane::CivilFromJulianDay(stamp.julianDay);
   const long long ms = static_cast<long long>(stamp.millisecond);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%03lld", civil.year, civil.month,
-                civil.day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%03lld", civil.year, civil.month, civil.day,
+                ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
   return buffer;
 }
 

@@ -8,7 +8,8 @@
 // U+FFFD so that the output is always valid JSON.
 //
 //   FormulaResultJson("10 / 4", Value::Number(2.5, 2), "")
-//   // {"formula":"10 / 4","kind":"number","value":2.5,"decimals":2,"text":"2.50","display":"         2.50","lastError":""}
+//   // {"formula":"10 /
+//   4","kind":"number","value":2.5,"decimals":2,"text":"2.50","display":"         2.50","lastError":""}
 #pragma once
 
 #include <string>

@@ -40,7 +40,7 @@ class RecordLines {
   // Opens the file ("-" names `standardInput`) and counts its records. nullptr when the file cannot be
   // opened or read; `problem` then holds the reason ("No such file or directory", "is a directory", ...).
   [[nodiscard]] static std::unique_ptr<RecordLines> Open(const std::string& path, std::istream& standardInput,
-                                                        std::string& problem);
+                                                         std::string& problem);
 
   RecordLines(const RecordLines&) = delete;
   RecordLines& operator=(const RecordLines&) = delete;

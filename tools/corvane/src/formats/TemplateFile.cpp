@@ -1,8 +1,8 @@
 #include "formats/TemplateFile.h"
 
-#include "formats/JsonInput.h"
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "formats/JsonInput.h"
 
 namespace corvane_tool {
 

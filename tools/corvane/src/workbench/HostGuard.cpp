@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace corvane_tool {
 namespace {
 
@@ -14,9 +13,7 @@ std::string Lower(std::string_view text) {
 }
 
 // "::1" is written "[::1]" in a Host header and an Origin.
-std::string HostPart(const std::string& host) {
-  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
+std::string HostPart(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
 }  // namespace
 

@@ -8,12 +8,12 @@
 
 #include "cli/ExitCodes.h"
 #include "eval/EvalInputs.h"
-#include "workbench/HostGuard.h"
 #include "formats/JsonInput.h"
+#include "platform/RuntimeError.h"
 #include "value/Utf8.h"
+#include "workbench/HostGuard.h"
 #include "workbench/WorkbenchApi.h"
 #include "workbench/WorkbenchServer.h"
-#include "platform/RuntimeError.h"
 
 namespace corvane_tool {
 namespace {
@@ -25,10 +25,11 @@ bool LoadRecords(const ServeOptions& options, std::istream& in, WorkbenchSetup& 
   const bool csv = options.recordsFile.ends_with(".csv");
   const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
   std::vector<std::string> notices;
-  const bool read = file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format,
-                                                  &notices);
+  const bool read =
+      file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format, &notices);
   const std::string name = "records file '" + corvane::SanitizeUtf8(options.recordsFile) + "'";
-  for (const std::string& notice : notices) err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(notice) << '\n';
+  for (const std::string& notice : notices)
+    err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(notice) << '\n';
   if (!read) {
     err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(problem) << '\n';
     return false;
@@ -60,7 +61,8 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
   try {
     setup.files = corvane::FilePolicy::Beneath(std::filesystem::current_path().string());
   } catch (const std::exception& e) {
-    err << "corvane serve: cannot confine file reads to the working folder: " << corvane::SanitizeUtf8(e.what()) << '\n';
+    err << "corvane serve: cannot confine file reads to the working folder: " << corvane::SanitizeUtf8(e.what())
+        << '\n';
     return kExitUsage;
   }
   // A runtime error inside a formula must reach the API as an exception, which answers it in its cell.

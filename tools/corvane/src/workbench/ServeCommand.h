@@ -23,9 +23,9 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   std::string recordsFile;  // JSON Lines, or CSV when named *.csv
   std::vector<std::string> dateColumns;
-  char csvDelimiter = 0;       // CSV records: ',', ';', '\t' or '|'; 0 detects ';' from the header
-  bool decimalComma = false;   // CSV records: numbers written 1.234,56
-  std::string dateFormat{};    // CSV records: how date columns are written ("" for YYYY-MM-DD)
+  char csvDelimiter = 0;      // CSV records: ',', ';', '\t' or '|'; 0 detects ';' from the header
+  bool decimalComma = false;  // CSV records: numbers written 1.234,56
+  std::string dateFormat{};   // CSV records: how date columns are written ("" for YYYY-MM-DD)
   std::string templateFile;
   std::string varsFile;
   std::string optionsFile;

@@ -7,23 +7,23 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "barcode/TBarcodeUtil.h"
 #include "barcode/drawing/BarcodeDrawing.h"
-#include "formats/CsvRecords.h"
-#include "explain/ErrorHints.h"
-#include "formats/CsvOutput.h"
-#include "explain/ExplainCommand.h"
-#include "explain/FormulaExplanation.h"
-#include "formats/JsonInput.h"
-#include "formats/JsonOutput.h"
-#include "formats/RecordLines.h"
 #include "eval/EvalEngine.h"
 #include "eval/ReportRun.h"
 #include "eval/ResultErrors.h"
-#include "formats/TemplateFile.h"
-#include "barcode/TBarcodeUtil.h"
 #include "evaluador/FunctionCatalogue.h"
 #include "evaluador/Scanner.h"
 #include "evaluador/TEvaluadorFormulas.h"
+#include "explain/ErrorHints.h"
+#include "explain/ExplainCommand.h"
+#include "explain/FormulaExplanation.h"
+#include "formats/CsvOutput.h"
+#include "formats/CsvRecords.h"
+#include "formats/JsonInput.h"
+#include "formats/JsonOutput.h"
+#include "formats/RecordLines.h"
+#include "formats/TemplateFile.h"
 #include "funciones/TFuncFormulas.h"
 #include "platform/RuntimeError.h"
 #include "platform/RuntimeErrorPolicy.h"
@@ -125,7 +125,8 @@ bool ReadFormulas(const Json& request, std::vector<NamedFormula>& formulas, ApiR
 Value BaseVariables(const Value& variables, const std::vector<NamedFormula>& formulas) {
   Value base = corvane::HashMerge(variables, Value());
   for (const NamedFormula& f : formulas) {
-    if (IsFormulaVariableName(f.name) && FormulaRefusal(f.formula).empty()) base.HashRef()->Set(f.name, Value(f.formula));
+    if (IsFormulaVariableName(f.name) && FormulaRefusal(f.formula).empty())
+      base.HashRef()->Set(f.name, Value(f.formula));
   }
   return base;
 }
@@ -181,8 +182,8 @@ Value EvaluateCell(EvalEngine& engine, const Value& formula, const Value& variab
 // The cell's JSON object: its text (a barcode's `texto`), kind, error and hint when it failed, drawing.
 void AppendCell(std::string& cell, const Value& result, const std::string* errorText, const std::string* hint,
                 const std::string& svg) {
-  const std::string shown = result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
-                                                            : CsvValue(result);
+  const std::string shown =
+      result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto")) : CsvValue(result);
   bool cut = false;
   cell += "{\"v\":";
   cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
@@ -302,9 +303,8 @@ std::string FormulaRefusal(std::string_view formula) {
   return "";
 }
 
-bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::string>& dateColumns,
-                        Value& records, std::string& problem, const CsvFormat& format,
-                        std::vector<std::string>* notices) {
+bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::string>& dateColumns, Value& records,
+                        std::string& problem, const CsvFormat& format, std::vector<std::string>* notices) {
   CsvNotices said;
   if (notices != nullptr) said.print = [notices](const std::string& notice) { notices->push_back(notice); };
   Value parsed = Value::NewArray();
@@ -333,7 +333,8 @@ bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::
     }
     result = parser->Parse(line);
     if (!result.ok) {
-      problem = "line " + std::to_string(lineNumber) + ", column " + std::to_string(result.column) + ": " + result.message;
+      problem =
+          "line " + std::to_string(lineNumber) + ", column " + std::to_string(result.column) + ": " + result.message;
       return false;
     }
     parsed.ArrayRef()->push_back(std::move(result.value));
@@ -433,8 +434,7 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   }
   EvalEngine& engine = *engines.evaluator;
   const std::size_t count = setup_.records.ArrayRef()->size();
-  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.options,
-                          setup_.inputs.state};
+  const EvalInputs inputs{BaseVariables(setup_.inputs.variables, formulas), setup_.inputs.options, setup_.inputs.state};
   ReportRun run(engine, inputs, setup_.records, count);
   run.SetState("nPaginaActual", Value::Integer(double(page)));
   run.SetState("nTotalPaginas", Value::Integer(double(pages)));
@@ -555,7 +555,8 @@ ApiReply WorkbenchApi::Barcode(std::string_view body) {
   std::string problem;
   const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
   if (!symbol) {
-    return Reply(200, "{\"error\":" + JsonString(problem) + ",\"hint\":" + JsonString(BarcodeHint(problem, content)) + "}");
+    return Reply(200,
+                 "{\"error\":" + JsonString(problem) + ",\"hint\":" + JsonString(BarcodeHint(problem, content)) + "}");
   }
   const std::string svg = corvane::SymbolSvg(*symbol, symbol->linear ? kLinearModulePixels : kMatrixModulePixels);
   return Reply(200, "{\"type\":" + JsonString(symbol->type) + ",\"text\":" + JsonString(symbol->text) +
@@ -603,7 +604,8 @@ ApiReply WorkbenchApi::ReadTemplate() {
   std::string message;
   if (!LoadWorkbenchTemplate(setup_.templatePath, formulas, message)) return Problem(422, message);
   setup_.formulas = formulas;
-  return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}");
+  return Reply(
+      200, "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}");
 }
 
 ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {

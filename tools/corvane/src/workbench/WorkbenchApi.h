@@ -47,11 +47,11 @@ struct NamedFormula {
 };
 
 struct WorkbenchSetup {
-  EvalInputs inputs;                                      // --vars (under every record), --options, --state
-  corvane::Value records = corvane::Value::NewArray();    // --records: hashes
-  std::vector<NamedFormula> formulas;                     // --template, in file order
-  std::string templatePath;                               // "" when no --template was given
-  corvane::FilePolicy files;                              // LoadFile and cv_MemoRead reach
+  EvalInputs inputs;                                          // --vars (under every record), --options, --state
+  corvane::Value records = corvane::Value::NewArray();        // --records: hashes
+  std::vector<NamedFormula> formulas;                         // --template, in file order
+  std::string templatePath;                                   // "" when no --template was given
+  corvane::FilePolicy files;                                  // LoadFile and cv_MemoRead reach
   std::chrono::milliseconds workBudget = kDefaultWorkBudget;  // evaluation time per request
 };
 

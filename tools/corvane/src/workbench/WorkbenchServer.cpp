@@ -6,8 +6,8 @@
 #include <optional>
 #include <thread>
 
-#include "workbench/HostGuard.h"
 #include "formats/JsonOutput.h"
+#include "workbench/HostGuard.h"
 #include "workbench/WebAssets.h"
 #include "workbench/WorkbenchApi.h"
 
@@ -92,9 +92,9 @@ struct WorkbenchServer::Impl {
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
       if (response.body.empty()) {
         SendProblem(response, response.status,
-                    response.status == 413 ? "the request body is longer than " + std::to_string(kMaxRequestBytes) +
-                                                 " bytes"
-                                           : "the request cannot be answered");
+                    response.status == 413
+                        ? "the request body is longer than " + std::to_string(kMaxRequestBytes) + " bytes"
+                        : "the request cannot be answered");
       }
     });
   }
