@@ -64,6 +64,10 @@ class CompiledEvaluator {
   CompiledEvaluator(TEvaluadorFormulas& engine, const Value& variables)
       : engine_(engine), variables_(variables), hash_(*variables.IfHash()) {}
 
+  // A run's work is its nodes; false when the evaluation stopped, and the run is then cut off.
+  bool ChargeWork(std::uint32_t units) { return engine_.ChargeWork(units); }
+  Value Stopped(std::string_view text) { return engine_.StoppedValue(text); }
+
   const Value& Eval(const CompiledNode& node, Value& out) {
     if (node.levels == 0) return Uncounted(node, out);
     TEvaluadorFormulas::DepthGuard guard(engine_, node.levels);
@@ -418,6 +422,7 @@ class CompiledEvaluator {
 
 Value RunCompiled(TEvaluadorFormulas& engine, const CompiledPlan& plan, const Value& variables) {
   CompiledEvaluator evaluator(engine, variables);
+  if (!evaluator.ChargeWork(plan.work)) return evaluator.Stopped(plan.text);
   Value out;
   const Value& result = evaluator.Eval(plan.root, out);
   if (&result == &out) return out;

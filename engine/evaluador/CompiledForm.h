@@ -289,6 +289,8 @@ void ForEachOperand(const CompiledNode& node, Held held, Variable variable, Chil
 // engine builds; held by the plan cache for a formula without plan.
 struct CompiledPlan final : HashAttachment {
   CompiledNode root;
+  // The most nodes one run evaluates, shared subplans included: the run's share of the engine's work limit.
+  std::uint32_t work = 1;
   std::shared_ptr<const std::string> source;  // holds `text`
   std::string_view text;
 };
@@ -300,6 +302,9 @@ struct CompiledPlan final : HashAttachment {
 // A plan hash without compiled form (built by report code, or a plan taken apart) loaded into compiled nodes;
 // nullptr when it is too large to load (see PlanHash.cpp).
 [[nodiscard]] std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan);
+
+// The nodes of a compiled tree, the subplans it shares included (saturating): a compiled form's `work`.
+[[nodiscard]] std::uint32_t CountWork(const CompiledNode& node);
 
 // The heap a compiled node holds below its own object.
 [[nodiscard]] std::size_t CompiledNodeHeapBytes(const CompiledNode& node);

@@ -318,6 +318,13 @@ void PlaceOperands(CompiledNode& node) {
   }
 }
 
+std::uint32_t CountWork(const CompiledNode& node) {
+  std::uint64_t work = 1;
+  for (const CompiledNode& child : node.children) work += CountWork(child);
+  if (node.details != nullptr && node.details->subplan != nullptr) work += node.details->subplan->work;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(work, std::numeric_limits<std::uint32_t>::max()));
+}
+
 std::size_t CompiledNodeHeapBytes(const CompiledNode& node) {
   const auto vectorBytes = [](const auto& v) {
     return v.capacity() == 0 ? 0 : HeapBlockBytes(v.capacity() * sizeof(v[0]));

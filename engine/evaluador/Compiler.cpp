@@ -279,6 +279,7 @@ std::shared_ptr<const CompiledPlan> Compiler::Plan(TEvaluadorFormulas& engine, s
   }
   auto compiled = std::make_shared<CompiledPlan>();
   compiled->root = std::move(*root);
+  compiled->work = CountWork(compiled->root);
   compiled->source = std::move(holder);
   compiled->text = held;
   return compiled;
@@ -291,6 +292,7 @@ std::shared_ptr<const CompiledPlan> Compiler::Form(TEvaluadorFormulas& engine,
   form->source = std::move(source);
   form->text = text;
   form->root = *Compiler(engine, policy, form->source.get()).Node(text, 0);
+  form->work = CountWork(form->root);
   return form;
 }
 

@@ -182,6 +182,62 @@ TEvaluadorFormulas& TEvaluadorFormulas::SetFormulaCacheLimit(std::size_t bytes) 
   return *this;
 }
 
+TEvaluadorFormulas& TEvaluadorFormulas::SetWorkLimit(std::uint64_t units) {
+  workLimit_ = units;
+  return *this;
+}
+
+TEvaluadorFormulas& TEvaluadorFormulas::SetInterruptCheck(std::function<bool()> check) {
+  interruptCheck_ = std::move(check);
+  return *this;
+}
+
+// ---- Work ----------------------------------------------------------------------------------------------------
+
+bool TEvaluadorFormulas::CheckWork() {
+  if (stop_ != WorkStop::None) return false;
+  // The ticks may have gone well below zero: a library call charges its bytes at once.
+  workDone_ += static_cast<std::uint64_t>(kWorkTick - workTicks_);
+  workTicks_ = kWorkTick;
+  if (cancelRequested_.load(std::memory_order_relaxed) || (interruptCheck_ && interruptCheck_())) {
+    StopEvaluation(WorkStop::Cancelled);
+  } else if (workLimit_ != kUnlimitedWork && workDone_ > workLimit_) {
+    StopEvaluation(WorkStop::Limit);
+  }
+  return stop_ == WorkStop::None;
+}
+
+// No tick is left, so that every later charge asks CheckWork, which answers at once.
+void TEvaluadorFormulas::StopEvaluation(WorkStop why) {
+  stop_ = why;
+  workTicks_ = 0;
+}
+
+void TEvaluadorFormulas::ResumeWork() {
+  stop_ = WorkStop::None;
+  workTicks_ = kWorkTick;
+}
+
+Value TEvaluadorFormulas::StoppedValue(std::string_view text) {
+  ++depthLimitHits_;
+  depthCutOff_ = true;
+  return ErrorValue(Value(rules::InvalidExpressionText(text)));
+}
+
+// Every library function's work is linear in the bytes it takes and makes (searches included), so those bytes
+// are its share.
+void TEvaluadorFormulas::ChargeLibraryWork(std::span<const Value> args, const Value& result) {
+  std::size_t bytes = 0;
+  for (const Value& arg : args) {
+    if (const std::string* text = arg.IfText()) bytes += text->size();
+  }
+  if (const std::string* text = result.IfText()) bytes += text->size();
+  constexpr std::size_t kBytesPerUnit = 64;
+  if (bytes < kBytesPerUnit) return;
+  workTicks_ -= static_cast<std::int64_t>(bytes / kBytesPerUnit);
+  if (workTicks_ <= 0) static_cast<void>(CheckWork());
+}
+
 TEvaluadorFormulas& TEvaluadorFormulas::ClearResolvedVariableCache() {
   hResolvedVariableCache->Clear();
   return *this;

@@ -71,7 +71,7 @@ Value TEvaluadorFormulas::EvaluateFormulaText(std::string_view source, const Val
   if (text.empty()) return Value("");
   const OutermostScope outermost(*this);
   Value result = RunFormulaText(text, variables);
-  if (outermost.CutOff()) return ErrorValue(Value(rules::InvalidExpressionText(text)));
+  if (outermost.CutOff()) return ErrorValue(Value(outermost.CutOffText(text)));
   return result;
 }
 
@@ -98,7 +98,9 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
 
 Value TEvaluadorFormulas::CallLibrary(std::string_view name, std::span<const Value> args) {
   if (oFuncFormulas == nullptr) return ErrorValue(Value(rules::NotImplementedText(name)));
+  if (stop_ != WorkStop::None) return StoppedValue(name);
   Value result = oFuncFormulas->Ejecutar(name, args);
+  ChargeLibraryWork(args, result);
   if (rules::IsLibraryRejection(result)) return ErrorValue(result);
   return result;
 }

@@ -109,7 +109,7 @@ Value EngineRoutes::EvaluateLoadedPlan(TEvaluadorFormulas& engine, const Value& 
 Value TEvaluadorFormulas::RunPlan(const CompiledPlan& plan, const Value& variables) {
   const OutermostScope outermost(*this);
   Value result = RunCompiled(*this, plan, VariablesOrEmpty(variables));
-  if (outermost.CutOff()) return ErrorValue(Value(rules::InvalidExpressionText(plan.text)));
+  if (outermost.CutOff()) return ErrorValue(Value(outermost.CutOffText(plan.text)));
   return result;
 }
 

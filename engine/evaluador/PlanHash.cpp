@@ -241,6 +241,7 @@ std::shared_ptr<const CompiledPlan> LoadPlanHash(const Value& plan) {
   if (!root) return nullptr;
   auto loaded = std::make_shared<CompiledPlan>();
   loaded->root = std::move(*root);
+  loaded->work = CountWork(loaded->root);
   return loaded;
 }
 

@@ -269,6 +269,8 @@ constexpr std::string_view kNotImplementedPrefix = "[Funcion no implementada: ";
 constexpr std::string_view kNotFoundPrefix = "[Variable no encontrada: ";
 constexpr std::string_view kUnsupportedColourPrefix = "[Constante LL.Color no soportada: ";
 constexpr std::string_view kCircularReferencePrefix = "[Referencia circular: ";
+constexpr std::string_view kWorkLimitPrefix = "[Limite de trabajo excedido: ";
+constexpr std::string_view kCancelledPrefix = "[Evaluacion cancelada: ";
 constexpr std::string_view kLibraryRejectionPrefix = "[Funcion ";
 constexpr std::string_view kLibraryRejectionSuffix = " no valida]";
 
@@ -285,6 +287,8 @@ std::string InvalidExpressionText(std::string_view text) { return Enclosed(kInva
 std::string InvalidChoiceText(std::string_view formula) { return Enclosed(kInvalidChoicePrefix, formula); }
 std::string NotImplementedText(std::string_view name) { return Enclosed(kNotImplementedPrefix, name); }
 std::string CircularReferenceText(std::string_view name) { return Enclosed(kCircularReferencePrefix, name); }
+std::string WorkLimitText(std::string_view formula) { return Enclosed(kWorkLimitPrefix, formula); }
+std::string CancelledText(std::string_view formula) { return Enclosed(kCancelledPrefix, formula); }
 
 std::string NotFoundText(std::string_view name) {
   if (StartsWith(UpperAscii(TrimView(name)), "LL.COLOR.")) return Enclosed(kUnsupportedColourPrefix, name);
@@ -300,6 +304,8 @@ ErrorTextParts ReadErrorText(std::string_view text) {
       {kNotFoundPrefix, ErrorTextKind::NotFound},
       {kUnsupportedColourPrefix, ErrorTextKind::UnsupportedColour},
       {kCircularReferencePrefix, ErrorTextKind::CircularReference},
+      {kWorkLimitPrefix, ErrorTextKind::WorkLimit},
+      {kCancelledPrefix, ErrorTextKind::Cancelled},
   };
   for (const auto& [prefix, kind] : kPrefixes) {
     if (StartsWith(text, prefix)) return {kind, text.substr(prefix.size(), text.size() - prefix.size() - 1)};

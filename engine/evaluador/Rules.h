@@ -137,6 +137,10 @@ struct LeafReading {
 [[nodiscard]] std::string NotFoundText(std::string_view name);
 // A formula variable met again inside its own resolution, with circular-reference detection on.
 [[nodiscard]] std::string CircularReferenceText(std::string_view name);
+// A formula whose evaluation went past the engine's work limit (TEvaluadorFormulas::SetWorkLimit).
+[[nodiscard]] std::string WorkLimitText(std::string_view formula);
+// A formula whose evaluation report code cancelled (TEvaluadorFormulas::Cancel).
+[[nodiscard]] std::string CancelledText(std::string_view formula);
 
 // What an error text is, and what it carries (the text, formula or name between its prefix and "]"): the one
 // reading of the engine's and the library's error texts, for the tools that explain them.
@@ -148,6 +152,8 @@ enum class ErrorTextKind : std::uint8_t {
   NotFound,           // "[Variable no encontrada: <name>]"
   UnsupportedColour,  // "[Constante LL.Color no soportada: <name>]"
   CircularReference,  // "[Referencia circular: <name>]"
+  WorkLimit,          // "[Limite de trabajo excedido: <formula>]"
+  Cancelled,          // "[Evaluacion cancelada: <formula>]"
   LibraryRejection,   // "[Funcion <display name> no valida]"
 };
 struct ErrorTextParts {

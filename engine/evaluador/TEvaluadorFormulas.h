@@ -41,7 +41,9 @@
 //   Aggregates.cpp          Sum, AskString, ProjectPath
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -124,6 +126,19 @@ class TEvaluadorFormulas : public Object {
   // and analysed again when met; results never change. Lowering it evicts at once; End keeps it, Init
   // restores the default.
   TEvaluadorFormulas& SetFormulaCacheLimit(std::size_t bytes);
+  // The work one evaluation may do, in units: a level of the formula evaluated, or 64 bytes of text that a
+  // library function took or made. Past it the evaluation stops and answers "[Limite de trabajo excedido: "
+  // + formula + "]". kDefaultWorkLimit (a few seconds of work) until set; kUnlimitedWork never stops.
+  static constexpr std::uint64_t kDefaultWorkLimit = 50'000'000;
+  static constexpr std::uint64_t kUnlimitedWork = 0;
+  TEvaluadorFormulas& SetWorkLimit(std::uint64_t units);
+  [[nodiscard]] std::uint64_t WorkLimit() const { return workLimit_; }
+  // Safe from any thread: the evaluation running now stops within a few microseconds and answers
+  // "[Evaluacion cancelada: " + formula + "]"; with none running, nothing happens.
+  void Cancel() noexcept { cancelRequested_.store(true, std::memory_order_relaxed); }
+  // Called on the evaluating thread every few thousand units of work; answering true cancels the evaluation
+  // (a host's interrupt key). Empty to stop asking.
+  TEvaluadorFormulas& SetInterruptCheck(std::function<bool()> check);
   [[nodiscard]] std::size_t FormulaCacheLimit() const { return formulaCaches_.limit(); }
   // The estimated bytes the two caches hold now, with the formula texts they keep.
   [[nodiscard]] std::size_t FormulaCacheBytes() const { return formulaCaches_.bytes(); }
@@ -277,11 +292,32 @@ class TEvaluadorFormulas : public Object {
   class OutermostScope {
    public:
     explicit OutermostScope(TEvaluadorFormulas& engine) : engine_(engine), outermost_(engine.depth_ == 0) {
-      if (outermost_) engine_.depthCutOff_ = false;
+      if (outermost_) {
+        engine_.depthCutOff_ = false;
+        // A cancellation asked for before this evaluation began was meant for an earlier one.
+        engine_.cancelRequested_.store(false, std::memory_order_relaxed);
+        engine_.workTicks_ = kWorkTick;
+        engine_.workDone_ = 0;
+      }
+    }
+    // The next evaluation may go to its end again.
+    ~OutermostScope() {
+      if (outermost_ && engine_.stop_ != WorkStop::None) engine_.ResumeWork();
     }
     OutermostScope(const OutermostScope&) = delete;
     OutermostScope& operator=(const OutermostScope&) = delete;
+    // True when the whole evaluation answers CutOffText instead of its result.
     [[nodiscard]] bool CutOff() const { return outermost_ && std::exchange(engine_.depthCutOff_, false); }
+    // The error text a cut-off evaluation of `text` answers: stopped by the work limit, cancelled, or cut off by
+    // the nesting bound.
+    [[nodiscard]] std::string CutOffText(std::string_view text) const {
+      switch (engine_.stop_) {
+        case WorkStop::Limit: return rules::WorkLimitText(text);
+        case WorkStop::Cancelled: return rules::CancelledText(text);
+        case WorkStop::None: break;
+      }
+      return rules::InvalidExpressionText(text);
+    }
 
    private:
     TEvaluadorFormulas& engine_;
@@ -342,6 +378,33 @@ class TEvaluadorFormulas : public Object {
   void ForgetRunningSums();
   // Refills the engine's own state hash with the defaults and `given`; false when that hash is shared.
   bool RefillState(const Hash* given);
+
+  // ---- Work: every outermost evaluation may do at most workLimit_ units: each run of a compiled form counts
+  // its nodes (compiled forms have no loops, so that is the most a run evaluates), each library call 64 bytes
+  // of text taken or made a unit. The units are counted down in workTicks_, and added up with the limit, the
+  // cancellation and the interrupt checked every kWorkTick units. Once stopped, every run of a form and every
+  // library call is cut off at once, so the evaluation unwinds within microseconds.
+  static constexpr std::int64_t kWorkTick = 4096;
+  enum class WorkStop : std::uint8_t { None, Limit, Cancelled };
+  // False when the evaluation must stop, now or before: the caller cuts itself off (StoppedValue).
+  [[nodiscard]] bool ChargeWork(std::uint32_t units) {
+    workTicks_ -= units;
+    return workTicks_ > 0 || CheckWork();
+  }
+  bool CheckWork();
+  // A run or a call cut off because the evaluation stopped: it counts as cut off by the nesting bound, which
+  // the outermost evaluation answers with the stop's own text.
+  Value StoppedValue(std::string_view text);
+  void StopEvaluation(WorkStop why);
+  void ResumeWork();
+  // A library call's share: the bytes of its arguments and its result.
+  void ChargeLibraryWork(std::span<const Value> args, const Value& result);
+  std::int64_t workTicks_ = kWorkTick;
+  std::uint64_t workDone_ = 0;  // units of the outermost evaluation counted so far, as of the last check
+  std::uint64_t workLimit_ = kDefaultWorkLimit;
+  std::atomic<bool> cancelRequested_{false};
+  std::function<bool()> interruptCheck_;
+  WorkStop stop_ = WorkStop::None;
 
   int depth_ = 0;
   bool depthCutOff_ = false;  // the nesting bound cut off a level of the outermost evaluation (OutermostScope)

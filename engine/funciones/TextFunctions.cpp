@@ -8,6 +8,7 @@
 #include "funciones/ArgumentCoercion.h"
 #include "funciones/TFuncFormulas.h"
 #include "value/Limits.h"
+#include "value/TextSearch.h"
 
 namespace corvane {
 namespace {
@@ -58,8 +59,8 @@ std::string_view WithoutLeadingTrimSet(std::string_view text) {
 // Occurrences of `search` in `text` from left to right without overlaps, at most `limit` of them.
 std::size_t CountOccurrences(std::string_view text, std::string_view search, long long limit) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(search); at != std::string_view::npos && static_cast<long long>(count) < limit;
-       at = text.find(search, at + search.size())) {
+  for (std::size_t at = FindText(text, search); at != std::string_view::npos && static_cast<long long>(count) < limit;
+       at = FindText(text, search, at + search.size())) {
     ++count;
   }
   return count;
@@ -127,7 +128,7 @@ Value TFuncFormulas::At(const Value& search, const Value& target) {
   const TextArg f(search);
   const TextArg t(target);
   if (f.size() == 0) return Value(0);
-  const std::size_t at = t.view().find(f.view());
+  const std::size_t at = FindText(t.view(), f.view());
   return Value::Integer(at == std::string_view::npos ? 0.0 : static_cast<double>(at + 1));
 }
 
@@ -135,7 +136,7 @@ Value TFuncFormulas::RAt(const Value& search, const Value& target) {
   const TextArg f(search);
   const TextArg t(target);
   if (f.size() == 0) return Value(0);
-  const std::size_t at = t.view().rfind(f.view());
+  const std::size_t at = FindLastText(t.view(), f.view());
   return Value::Integer(at == std::string_view::npos ? 0.0 : static_cast<double>(at + 1));
 }
 
@@ -151,7 +152,7 @@ Value TFuncFormulas::StrPos(const Value& text, const Value& search, const Value&
   std::size_t found = 0;
   // Each round moves past the occurrence it found, so the loop ends within the text's length.
   for (long long round = 0; round < n; ++round) {
-    found = t.view().find(f.view(), from);
+    found = FindText(t.view(), f.view(), from);
     if (found == std::string_view::npos) return Value(-1);
     from = found + f.size();
   }
@@ -162,7 +163,7 @@ Value TFuncFormulas::Contains(const Value& text, const Value& search) {
   if (text.IsNil() || search.IsNil()) return Value(false);
   const TextArg f(search);
   if (IsBlank(f.view())) return Value(true);
-  return Value(TextArg(text).view().find(f.view()) != std::string_view::npos);
+  return Value(FindText(TextArg(text).view(), f.view()) != std::string_view::npos);
 }
 
 // ---- Replacement -------------------------------------------------------------------------------------------
@@ -195,7 +196,7 @@ Value TFuncFormulas::StrTran(const Value& text, const Value& search, const Value
   out.append(head);
   std::size_t from = 0;
   for (std::size_t done = 0; done < replaced; ++done) {
-    const std::size_t at = tail.find(f.view(), from);
+    const std::size_t at = FindText(tail, f.view(), from);
     out.append(tail.substr(from, at - from));
     out.append(r.view());
     from = at + f.size();

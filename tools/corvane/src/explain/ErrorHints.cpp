@@ -206,6 +206,10 @@ std::string ErrorHints::WorkOut(const std::string& formula, const std::string& e
              "condition must give a logical";
     case ErrorTextKind::CircularReference:
       return "the formula variable " + inner + " needs its own value, through itself or another formula variable";
+    case ErrorTextKind::WorkLimit:
+      return "the formula does more work than one evaluation may (searches and texts of many megabytes, or very "
+             "many steps); the limit is the engine's work limit";
+    case ErrorTextKind::Cancelled: return "the evaluation was cancelled before it ended (a deadline or an interrupt)";
     case ErrorTextKind::UnsupportedColour:
     case ErrorTextKind::None: break;
   }
