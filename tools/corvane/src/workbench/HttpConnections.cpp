@@ -88,8 +88,7 @@ bool WaitFor(socket_t sock, short events, Clock::time_point deadline, const std:
     if (now >= deadline || (stopping && stopping())) return false;
     const auto left = std::min<Clock::duration>(deadline - now, kWaitSlice);
     pollfd poll{sock, events, 0};
-    const int ready =
-        ::poll(&poll, 1, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    const int ready = ::poll(&poll, 1, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     if (ready > 0) return true;  // POLLHUP and POLLERR too: the next read or write says what happened
     if (ready < 0 && errno != EINTR) return false;
   }
@@ -223,6 +222,10 @@ ConnectionServer::ConnectionServer() {
   // What the library says in its Keep-Alive header; the connection loop below keeps to it.
   set_keep_alive_timeout(kIdleSeconds);
   set_keep_alive_max_count(kMaxRequestsPerConnection);
+}
+
+void ConnectionServer::WidenListenQueue() {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
 }
 
 void ConnectionServer::AllowBody(std::size_t bytes) {

@@ -34,6 +34,10 @@ class ConnectionServer : public httplib::Server {
  public:
   ConnectionServer();
 
+  // After binding: a listening queue long enough that a burst of connections is not turned away for a second
+  // at a time (the library listens with a queue of 5).
+  void WidenListenQueue();
+
   // The request being handled on this thread may carry a body of up to `bytes` on the wire (its chunk framing
   // included); reading past that fails the read.
   static void AllowBody(std::size_t bytes);

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <unordered_set>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "barcode/TBarcodeUtil.h"
 #include "barcode/drawing/BarcodeDrawing.h"
@@ -313,10 +313,9 @@ std::string ReloadRefusal(const std::string& path, const std::string& text, cons
   TemplateFormulas read;
   std::string message;
   if (!ParseTemplateText(text, path, read, message)) return "the template would not load again: " + message;
-  const bool same = std::equal(read.inFileOrder.begin(), read.inFileOrder.end(), formulas.begin(), formulas.end(),
-                               [](const auto& loaded, const NamedFormula& f) {
-                                 return loaded.first == f.name && loaded.second == f.formula;
-                               });
+  const bool same = std::equal(
+      read.inFileOrder.begin(), read.inFileOrder.end(), formulas.begin(), formulas.end(),
+      [](const auto& loaded, const NamedFormula& f) { return loaded.first == f.name && loaded.second == f.formula; });
   return same ? "" : "the template would not load again as these formulas";
 }
 
@@ -606,8 +605,8 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
     }
     json += ']';
   }
-  json += "],\"evaluated\":" + std::to_string(evaluated) +
-          ",\"complete\":" + (outOfTime || outOfRoom ? "false" : "true");
+  json +=
+      "],\"evaluated\":" + std::to_string(evaluated) + ",\"complete\":" + (outOfTime || outOfRoom ? "false" : "true");
   if (outOfTime) {
     json += ",\"reason\":" + JsonString("stopped after " + std::to_string(setup_.workBudget.count()) +
                                         " ms of evaluation; the cells left empty were not evaluated");

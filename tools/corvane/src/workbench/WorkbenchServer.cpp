@@ -219,6 +219,7 @@ bool WorkbenchServer::Bind(const std::string& host, int port, std::string& probl
     problem = "cannot listen on " + host + ":" + std::to_string(port);
     return false;
   }
+  impl_->server.WidenListenQueue();
   impl_->guard.emplace(host, impl_->port);
   return true;
 }
