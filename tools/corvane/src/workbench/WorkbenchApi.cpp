@@ -334,14 +334,14 @@ bool RecordsJson(const Value& records, std::string& json, std::string& problem) 
   json += "],\"rows\":[";
   bool first = true;
   for (const Value& record : *records.ArrayRef()) {
-    if (json.size() > kMaxReplyBytes) {
-      problem = "the records' table is longer than " + std::to_string(kMaxReplyBytes) + " bytes";
-      return false;
-    }
     if (!first) json += ',';
     first = false;
     json += '[';
     for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (json.size() > kMaxReplyBytes) {
+        problem = "the records' table is longer than " + std::to_string(kMaxReplyBytes) + " bytes";
+        return false;
+      }
       if (i > 0) json += ',';
       const Value* value = record.IsHash() ? record.HashRef()->Find(fields[i]) : nullptr;
       bool cut = false;

@@ -138,7 +138,11 @@ struct WorkbenchServer::Impl {
       if (CarriesBody(request)) EndConnection(response);
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (SendsBody(request.method)) ConnectionServer::AllowBody(kMaxBodyWireBytes);
+    if (SendsBody(request.method)) {
+      ConnectionServer::AllowBody(kMaxBodyWireBytes);
+    } else if (CarriesBody(request)) {
+      EndConnection(response);  // the library does not read a GET's body
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   }
 
