@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,7 +13,9 @@
 
 #include "cli/ExitCodes.h"
 #include "formats/TemplateFile.h"
+#include "platform/RuntimeError.h"
 #include "tools/ToolTestSupport.h"
+#include "tools/workbench/RawHttp.h"
 #include "workbench/WorkbenchApi.h"
 #include "workbench/WorkbenchServer.h"
 
@@ -171,6 +175,130 @@ TEST_F(Workbench, RefusesOversizedBodiesAndDeepOrMalformedRequests) {
   EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "QTY"}})}})["rows"][2][0]["v"], "1");
 }
 
+TEST_F(Workbench, ChunkedBodiesCountAgainstTheSameCap) {
+  Start();
+  const std::string headers =
+      "Origin: " + origin_ + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n";
+  {
+    raw_http::Socket small(server_->port());
+    const std::string body = R"({"formulas":[{"name":"a","formula":"QTY * 2"}]})";
+    char size[16];
+    std::snprintf(size, sizeof(size), "%zx", body.size());
+    ASSERT_TRUE(small.Send(raw_http::Request("POST", "/api/evaluate", server_->port(), headers) + size + "\r\n" + body +
+                           "\r\n0\r\n\r\n"));
+    const std::string answer = small.Receive();
+    EXPECT_EQ(raw_http::StatusOf(answer), 200) << answer;
+    EXPECT_NE(answer.find(R"([[{"v":"4")"), std::string::npos) << answer;
+  }
+  // Chunks of 64 KiB, well past the cap: refused once over it, the rest never read into memory.
+  raw_http::Socket big(server_->port());
+  ASSERT_TRUE(big.Send(raw_http::Request("POST", "/api/evaluate", server_->port(), headers)));
+  const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+  std::size_t sent = 0;
+  while (sent < 4 * kMaxRequestBytes && big.Send(chunk)) sent += 0x10000;
+  const std::string answer = big.Receive();
+  EXPECT_EQ(raw_http::StatusOf(answer), 413) << answer.substr(0, 300);
+  EXPECT_NE(answer.find("longer than"), std::string::npos);
+  EXPECT_LT(sent, 4 * kMaxRequestBytes);  // the server stopped taking the body
+  EXPECT_EQ(PostJson("/api/evaluate", {{"formulas", Formulas({{"a", "QTY"}})}})["rows"].size(), 3u);
+}
+
+TEST_F(Workbench, HeadersAreReadStrictly) {
+  Start();
+  const int port = server_->port();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string origin = "Origin: " + origin_ + "\r\n";
+  const std::string json = "Content-Type: application/json\r\n";
+  const std::string evaluate = R"({"formulas":[{"name":"a","formula":"1"}]})";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+    const char* allow;
+  } cases[] = {
+      {"two Host headers", raw_http::Request("GET", "/api/session", port, "Host: attacker.example\r\n"), 400, ""},
+      {"the served Host twice", raw_http::Request("GET", "/api/session", port, host), 400, ""},
+      {"two Origin headers", raw_http::Request("GET", "/api/session", port, origin + "Origin: http://x.example\r\n"),
+       400, ""},
+      {"a media type that only begins alike",
+       raw_http::Request("POST", "/api/evaluate", port, "Content-Type: application/jsonx\r\n", evaluate), 415, ""},
+      {"the media type in capitals",
+       raw_http::Request("POST", "/api/evaluate", port, "Content-Type: Application/JSON\r\n", evaluate), 200, ""},
+      {"with a charset",
+       raw_http::Request("POST", "/api/evaluate", port, "Content-Type: application/json; charset=utf-8\r\n", evaluate),
+       200, ""},
+      {"two content types",
+       raw_http::Request("POST", "/api/evaluate", port, json + "Content-Type: text/plain\r\n", evaluate), 415, ""},
+      {"DELETE on an API path", raw_http::Request("DELETE", "/api/session", port, ""), 405, "GET"},
+      {"PATCH on the template", raw_http::Request("PATCH", "/api/template", port, json, "{}"), 405, "GET, PUT"},
+      {"GET on an API path that takes a body", raw_http::Request("GET", "/api/evaluate", port, ""), 405, "POST"},
+      {"DELETE on a path that is none", raw_http::Request("DELETE", "/api/nothing", port, ""), 404, ""},
+      {"POST on the page", raw_http::Request("POST", "/", port, json, "{}"), 405, "GET, HEAD"},
+      {"a length and chunks at once",
+       raw_http::Request("POST", "/api/evaluate", port, json + "Transfer-Encoding: chunked\r\n", evaluate), 400, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    raw_http::Socket socket(port);
+    ASSERT_TRUE(socket.Send(c.request));
+    const std::string answer = socket.Receive();
+    EXPECT_EQ(raw_http::StatusOf(answer), c.status) << answer;
+    if (*c.allow != '\0') {
+      EXPECT_NE(answer.find(std::string("Allow: ") + c.allow + "\r\n"), std::string::npos) << answer;
+    }
+  }
+}
+
+TEST_F(Workbench, RecordsTooLargeToShowAreRefusedAndTheSessionKeepsItsOwn) {
+  WorkbenchSetup setup;
+  std::string problem;
+  ASSERT_TRUE(ParseSampleRecords(kRecordsCsv, true, {}, setup.records, problem)) << problem;
+  WorkbenchApi api(std::move(setup));
+  // 2,000 records whose field names all differ: a table of four million cells.
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "{\"F" + std::to_string(i) + "\": " + std::to_string(i) + "}\n";
+  const ApiReply refused = api.Handle("POST", "/api/records", Json{{"format", "jsonl"}, {"text", lines}}.dump());
+  EXPECT_EQ(refused.status, 413);
+  EXPECT_NE(refused.body.find("2000 records by 2000 fields"), std::string::npos) << refused.body;
+  EXPECT_LT(refused.body.size(), 1000u);
+  const ApiReply session = api.Handle("GET", "/api/session", "");
+  ASSERT_EQ(session.status, 200);
+  EXPECT_EQ(Json::parse(session.body)["records"]["count"], 3);
+
+  // Cells of 2,000 bytes, 64 to a record: the answer stops at its bound, as it stops at its time budget.
+  std::string csv = "N\n";
+  for (int i = 0; i < 400; ++i) csv += std::to_string(i) + "\n";
+  ASSERT_EQ(api.Handle("POST", "/api/records", Json{{"format", "csv"}, {"text", csv}}.dump()).status, 200);
+  Json wide = Json::array();
+  for (std::size_t i = 0; i < kMaxFormulasPerRequest; ++i) {
+    wide.push_back({{"name", "f" + std::to_string(i)}, {"formula", "Str(N, 2000)"}});
+  }
+  const ApiReply evaluated = api.Handle("POST", "/api/evaluate", Json{{"formulas", wide}}.dump());
+  ASSERT_EQ(evaluated.status, 200);
+  EXPECT_LT(evaluated.body.size(), kMaxReplyBytes + (1u << 20));
+  const Json reply = Json::parse(evaluated.body);
+  EXPECT_FALSE(reply["complete"].get<bool>());
+  EXPECT_NE(reply["reason"].get<std::string>().find("answer of"), std::string::npos) << reply["reason"];
+}
+
+TEST_F(Workbench, RuntimeErrorsAreAnsweredInTheirCellWhateverHandlerTheProcessHas) {
+  static std::atomic<int> handled{0};
+  const corvane::RuntimeErrorHandler previous = corvane::GetRuntimeErrorHandler();
+  // An embedder's handler ends its process; this one lets the test see that it was reached.
+  corvane::SetRuntimeErrorHandler([](const corvane::RuntimeError& error) {
+    ++handled;
+    throw error;
+  });
+  WorkbenchApi api{WorkbenchSetup{}};
+  const ApiReply reply =
+      api.Handle("POST", "/api/evaluate", R"json({"formulas":[{"name":"a","formula":"NULL() > NULL()"}]})json");
+  corvane::SetRuntimeErrorHandler(previous);
+  EXPECT_EQ(handled.load(), 0);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_NE(Json::parse(reply.body)["rows"][0][0]["e"].get<std::string>().find("[Argument error"), std::string::npos)
+      << reply.body;
+}
+
 TEST_F(Workbench, DeepAndTooLongFormulasAreRefusedWithoutHarmingTheOthers) {
   Start();
   const std::string deep = std::string(kMaxFormulaNesting + 1, '(') + "1" + std::string(kMaxFormulaNesting + 1, ')');
@@ -313,6 +441,61 @@ TEST_F(Workbench, SavesTheTemplateFileTheCommandLineReads) {
       client_->Put("/api/template", httplib::Headers{}, Json{{"formulas", twice}}.dump(), "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 422);
+}
+
+TEST_F(Workbench, WritesAFreshFileNeverThroughALinkAndKeepsThePermissions) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / "workbench-safe-save";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path path = folder / "template.json";
+  const fs::path victim = folder / "victim.txt";
+  std::ofstream(path) << R"({"Old": "1"})";
+  std::ofstream(victim) << "untouched";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(victim, folder / "template.json.saving");
+  WorkbenchSetup setup;
+  setup.templatePath = path.string();
+  WorkbenchApi api(std::move(setup));
+  const ApiReply saved = api.Handle("PUT", "/api/template", R"({"formulas":[{"name":"New","formula":"2"}]})");
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  std::stringstream victimText;
+  victimText << std::ifstream(victim).rdbuf();
+  EXPECT_EQ(victimText.str(), "untouched");
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "template.json.saving")));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<NamedFormula> read;
+  std::string message;
+  ASSERT_TRUE(LoadWorkbenchTemplate(path.string(), read, message)) << message;
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].name, "New");
+}
+
+TEST_F(Workbench, RefusesATemplateTheLoaderWouldNotTakeAndKeepsThePreviousOne) {
+  const std::string path = tool_test::WriteTempFile("workbench-names.json", R"({"Kept": "1"})");
+  WorkbenchSetup setup;
+  setup.templatePath = path;
+  WorkbenchApi api(std::move(setup));
+  for (const char* lone : {"$date", "$timestamp"}) {
+    SCOPED_TRACE(lone);
+    for (const char* formula : {"QTY", "2026-06-29"}) {
+      const ApiReply refused =
+          api.Handle("PUT", "/api/template", Json{{"formulas", Formulas({{lone, formula}})}}.dump());
+      EXPECT_EQ(refused.status, 422) << refused.body;
+      EXPECT_NE(refused.body.find("would not load"), std::string::npos) << refused.body;
+    }
+  }
+  std::vector<NamedFormula> read;
+  std::string message;
+  ASSERT_TRUE(LoadWorkbenchTemplate(path, read, message)) << message;
+  EXPECT_EQ(read[0].name, "Kept");
+  // Beside other formulas the name is a field like any other, and loads again as one.
+  ASSERT_EQ(
+      api.Handle("PUT", "/api/template", Json{{"formulas", Formulas({{"$date", "1"}, {"B", "2"}})}}.dump()).status,
+      200);
+  ASSERT_TRUE(LoadWorkbenchTemplate(path, read, message)) << message;
+  EXPECT_EQ(read[0].name, "$date");
 }
 
 TEST_F(Workbench, ServesTheEmbeddedPageAndDrawsBarcodes) {

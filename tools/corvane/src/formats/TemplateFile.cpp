@@ -8,15 +8,12 @@ namespace corvane_tool {
 
 bool IsFormulaVariableName(std::string_view name) { return corvane::rules::IsFormulaVariableName(name); }
 
-bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
-                      std::string& message) {
-  JsonFileResult loaded = LoadJsonObjectFile("template file", path, standardInput);
-  if (!loaded.ok) {
-    message = loaded.message;
-    return false;
-  }
-  const std::string name = path == "-" ? std::string("template file (standard input)") : "template file '" + path + "'";
-  for (const auto& [key, value] : *loaded.value.HashRef()) {
+namespace {
+
+// The formulas of a template file's object, read by the loader and by a save before it writes.
+bool TemplateFromObject(const corvane::Value& object, const std::string& name, TemplateFormulas& out,
+                        std::string& message) {
+  for (const auto& [key, value] : *object.HashRef()) {
     if (!value.IsText()) {
       message = name + ": \"" + key + "\" must be a formula text in double quotes";
       return false;
@@ -34,6 +31,32 @@ bool LoadTemplateFile(const std::string& path, std::istream& standardInput, Temp
     return false;
   }
   return true;
+}
+
+std::string FileName(const std::string& path) {
+  return path == "-" ? std::string("template file (standard input)") : "template file '" + path + "'";
+}
+
+}  // namespace
+
+bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
+                      std::string& message) {
+  JsonFileResult loaded = LoadJsonObjectFile("template file", path, standardInput);
+  if (!loaded.ok) {
+    message = loaded.message;
+    return false;
+  }
+  return TemplateFromObject(loaded.value, FileName(path), out, message);
+}
+
+bool ParseTemplateText(std::string_view text, const std::string& path, TemplateFormulas& out, std::string& message) {
+  const JsonParseResult parsed = ParseJsonObject(text);
+  if (!parsed.ok) {
+    message = FileName(path) + ": line " + std::to_string(parsed.line) + ", column " + std::to_string(parsed.column) +
+              ": " + parsed.message;
+    return false;
+  }
+  return TemplateFromObject(parsed.value, FileName(path), out, message);
 }
 
 }  // namespace corvane_tool

@@ -29,6 +29,10 @@ struct TemplateFormulas {
 bool LoadTemplateFile(const std::string& path, std::istream& standardInput, TemplateFormulas& out,
                       std::string& message);
 
+// The template file's text read as LoadTemplateFile reads the file at `path`: a save checks with it that what it
+// writes loads again.
+bool ParseTemplateText(std::string_view text, const std::string& path, TemplateFormulas& out, std::string& message);
+
 // The engine's own test, rules::IsFormulaVariableName.
 [[nodiscard]] bool IsFormulaVariableName(std::string_view name);
 

@@ -9,7 +9,6 @@
 #include "cli/ExitCodes.h"
 #include "eval/EvalInputs.h"
 #include "formats/JsonInput.h"
-#include "platform/RuntimeError.h"
 #include "value/Utf8.h"
 #include "workbench/HostGuard.h"
 #include "workbench/WorkbenchApi.h"
@@ -25,8 +24,10 @@ bool LoadRecords(const ServeOptions& options, std::istream& in, WorkbenchSetup& 
   const bool csv = options.recordsFile.ends_with(".csv");
   const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
   std::vector<std::string> notices;
+  std::string table;
   const bool read =
-      file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format, &notices);
+      file.ok && ParseSampleRecords(file.bytes, csv, options.dateColumns, setup.records, problem, format, &notices) &&
+      RecordsJson(setup.records, table, problem);  // records the page cannot show are refused here as there
   const std::string name = "records file '" + corvane::SanitizeUtf8(options.recordsFile) + "'";
   for (const std::string& notice : notices)
     err << "corvane serve: " << name << ": " << corvane::SanitizeUtf8(notice) << '\n';
@@ -65,8 +66,6 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
         << '\n';
     return kExitUsage;
   }
-  // A runtime error inside a formula must reach the API as an exception, which answers it in its cell.
-  corvane::SetRuntimeErrorHandler(nullptr);
   WorkbenchApi api(std::move(setup));
   WorkbenchServer server(api);
   std::string problem;

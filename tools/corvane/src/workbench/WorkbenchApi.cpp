@@ -1,11 +1,17 @@
 #include "workbench/WorkbenchApi.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "barcode/TBarcodeUtil.h"
 #include "barcode/drawing/BarcodeDrawing.h"
@@ -43,7 +49,12 @@ constexpr int kRequestsPerHints = 500;
 constexpr int kMatrixModulePixels = 3;
 constexpr int kLinearModulePixels = 2;
 
-ApiReply Reply(int status, std::string body) { return ApiReply{status, std::move(body)}; }
+ApiReply Reply(int status, std::string body) {
+  ApiReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
 
 ApiReply Problem(int status, const std::string& message) {
   return Reply(status, "{\"error\":" + JsonString(message) + "}");
@@ -230,18 +241,95 @@ std::string FormulasJson(const std::vector<NamedFormula>& formulas) {
 // The names of the records' fields, in order of first appearance.
 std::vector<std::string> RecordFields(const Value& records) {
   std::vector<std::string> fields;
+  std::unordered_set<std::string_view> seen;
   for (const Value& record : *records.ArrayRef()) {
     if (!record.IsHash()) continue;
     for (const auto& [name, value] : *record.HashRef()) {
-      if (std::find(fields.begin(), fields.end(), name) == fields.end()) fields.push_back(name);
+      if (seen.insert(name).second) fields.push_back(name);
     }
   }
   return fields;
 }
 
-std::string RecordsJson(const Value& records) {
-  std::string json = "{\"count\":" + std::to_string(records.ArrayRef()->size()) + ",\"fields\":[";
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+// A file made here and now beside the target: never one that is already there, and never through a link
+// (a stale file or link left at the name is removed first, the link itself and not what it points to).
+int CreateFresh(const std::string& path, mode_t mode) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags, mode);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, mode);
+  return fd;
+}
+
+// The rename is durable once the folder that holds the name is synced too.
+void SyncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Written to a fresh file beside the target, synced, then renamed over it, so that a failed write or a crash
+// leaves the old file whole; the new file keeps the old one's permissions (a private template stays private).
+bool WriteFileWhole(const std::string& path, const std::string& text, std::string& problem) {
+  const std::string temporary = path + ".saving";
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  const int fd = CreateFresh(temporary, replacing ? (old.st_mode & 07777) : 0666);
+  if (fd < 0) {
+    problem = "cannot create " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  // The mode given to open is narrowed by the umask; the old file's own permissions are set as they were.
+  const bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    problem = "cannot write " + temporary + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot replace " + path + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+// Why the template file these formulas make would not load again as these formulas, or "" when it would: the
+// loader's own reading of the text decides (a lone "$date" is read as a date, not as a formula's name).
+std::string ReloadRefusal(const std::string& path, const std::string& text, const std::vector<NamedFormula>& formulas) {
+  TemplateFormulas read;
+  std::string message;
+  if (!ParseTemplateText(text, path, read, message)) return "the template would not load again: " + message;
+  const bool same = std::equal(
+      read.inFileOrder.begin(), read.inFileOrder.end(), formulas.begin(), formulas.end(),
+      [](const auto& loaded, const NamedFormula& f) { return loaded.first == f.name && loaded.second == f.formula; });
+  return same ? "" : "the template would not load again as these formulas";
+}
+
+}  // namespace
+
+bool RecordsJson(const Value& records, std::string& json, std::string& problem) {
+  const std::size_t count = records.ArrayRef()->size();
   const std::vector<std::string> fields = RecordFields(records);
+  if (!fields.empty() && count > kMaxTableCells / fields.size()) {
+    problem = "the records make a table of " + std::to_string(count) + " records by " + std::to_string(fields.size()) +
+              " fields; the workbench shows at most " + std::to_string(kMaxTableCells) + " cells";
+    return false;
+  }
+  json = "{\"count\":" + std::to_string(count) + ",\"fields\":[";
   for (std::size_t i = 0; i < fields.size(); ++i) json += (i > 0 ? "," : "") + JsonString(fields[i]);
   json += "],\"rows\":[";
   bool first = true;
@@ -250,6 +338,10 @@ std::string RecordsJson(const Value& records) {
     first = false;
     json += '[';
     for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (json.size() > kMaxReplyBytes) {
+        problem = "the records' table is longer than " + std::to_string(kMaxReplyBytes) + " bytes";
+        return false;
+      }
       if (i > 0) json += ',';
       const Value* value = record.IsHash() ? record.HashRef()->Find(fields[i]) : nullptr;
       bool cut = false;
@@ -257,29 +349,9 @@ std::string RecordsJson(const Value& records) {
     }
     json += ']';
   }
-  return json + "]}";
-}
-
-// Written beside the file, then renamed over it, so that a failed write leaves the old template whole.
-bool WriteFileWhole(const std::string& path, const std::string& text, std::string& problem) {
-  const std::string temporary = path + ".saving";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!(file << text) || !file.flush()) {
-      problem = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot replace " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
+  json += "]}";
   return true;
 }
-
-}  // namespace
 
 struct WorkbenchApi::Engines {
   std::unique_ptr<EvalEngine> evaluator;
@@ -356,14 +428,14 @@ WorkbenchApi::WorkbenchApi(WorkbenchSetup setup)
 
 WorkbenchApi::~WorkbenchApi() = default;
 
-ApiReply WorkbenchApi::Handle(std::string_view method, std::string_view path, std::string_view body) {
+struct WorkbenchApi::Routes {
   struct Route {
     std::string_view method;
     std::string_view path;
     ApiReply (WorkbenchApi::*get)();
     ApiReply (WorkbenchApi::*post)(std::string_view);
   };
-  static const Route kRoutes[] = {
+  static constexpr Route kAll[] = {
       {"GET", "/api/session", &WorkbenchApi::Session, nullptr},
       {"GET", "/api/functions", &WorkbenchApi::Functions, nullptr},
       {"POST", "/api/evaluate", nullptr, &WorkbenchApi::Evaluate},
@@ -373,28 +445,47 @@ ApiReply WorkbenchApi::Handle(std::string_view method, std::string_view path, st
       {"GET", "/api/template", &WorkbenchApi::ReadTemplate, nullptr},
       {"PUT", "/api/template", nullptr, &WorkbenchApi::WriteTemplate},
   };
-  bool pathKnown = false;
-  for (const Route& route : kRoutes) {
-    if (route.path != path) continue;
-    pathKnown = true;
-    if (route.method != method) continue;
+};
+
+std::string WorkbenchApi::AllowedMethods(std::string_view path) {
+  std::string allowed;
+  for (const Routes::Route& route : Routes::kAll) {
+    if (route.path == path) allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
+  }
+  return allowed;
+}
+
+ApiReply WorkbenchApi::Handle(std::string_view method, std::string_view path, std::string_view body) {
+  for (const Routes::Route& route : Routes::kAll) {
+    if (route.path != path || route.method != method) continue;
     const std::lock_guard lock(mutex_);
+    // The workbench answers a runtime error in its cell, whatever handler the process has installed: an
+    // embedder's handler ends its process, and no request may do that.
+    const corvane::ScopedRuntimeErrorCapture capture;
     try {
       return route.get != nullptr ? (this->*route.get)() : (this->*route.post)(body);
     } catch (const std::exception& e) {
       return Problem(500, std::string("internal error: ") + e.what());
     }
   }
-  return pathKnown ? Problem(405, "method not allowed") : Problem(404, "no such API path");
+  const std::string allowed = AllowedMethods(path);
+  if (allowed.empty()) return Problem(404, "no such API path");
+  ApiReply reply = Problem(405, "method not allowed: " + std::string(path) + " answers " + allowed);
+  reply.allow = allowed;
+  return reply;
 }
 
 ApiReply WorkbenchApi::Session() {
-  std::string json = "{\"records\":" + RecordsJson(setup_.records) + ",\"formulas\":" + FormulasJson(setup_.formulas);
+  std::string records;
+  std::string problem;
+  if (!RecordsJson(setup_.records, records, problem)) return Problem(413, problem);
+  std::string json = "{\"records\":" + records + ",\"formulas\":" + FormulasJson(setup_.formulas);
   json += ",\"templateFile\":" + JsonString(setup_.templatePath);
   json += ",\"limits\":{\"formulaBytes\":" + std::to_string(kMaxFormulaBytes) +
           ",\"nesting\":" + std::to_string(kMaxFormulaNesting) +
           ",\"formulas\":" + std::to_string(kMaxFormulasPerRequest) + ",\"records\":" + std::to_string(kMaxRecords) +
           ",\"requestBytes\":" + std::to_string(kMaxRequestBytes) +
+          ",\"replyBytes\":" + std::to_string(kMaxReplyBytes) + ",\"tableCells\":" + std::to_string(kMaxTableCells) +
           ",\"workMilliseconds\":" + std::to_string(setup_.workBudget.count()) + "}}";
   return Reply(200, json);
 }
@@ -471,9 +562,11 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   std::size_t svgBytes = 0;
   std::size_t evaluated = 0;
   bool outOfTime = false;
+  bool outOfRoom = false;
   const std::size_t rows = std::max<std::size_t>(count, 1);
-  for (std::size_t i = 0; i < rows && !outOfTime; ++i) {
+  for (std::size_t i = 0; i < rows && !outOfTime && !outOfRoom; ++i) {
     const Value variables = run.Enter(count > 0 ? static_cast<long long>(i) : chosenRecord);
+    std::size_t rowBytes = 0;
     for (const std::size_t f : order) {
       std::string& cell = cells[f];
       cell.clear();
@@ -481,8 +574,8 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
         cell = "null";
         continue;
       }
-      if (Clock::now() > deadline) {
-        outOfTime = true;
+      if (Clock::now() > deadline || json.size() + rowBytes > kMaxReplyBytes) {
+        (Clock::now() > deadline ? outOfTime : outOfRoom) = true;
         cell = "null";
         continue;
       }
@@ -503,6 +596,7 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
         hint = &found->second;
       }
       AppendCell(cell, result, hint != nullptr ? &errorText : nullptr, hint, svg);
+      rowBytes += cell.size();
     }
     json += i > 0 ? ",[" : "[";
     for (std::size_t f = 0; f < cells.size(); ++f) {
@@ -511,10 +605,14 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
     }
     json += ']';
   }
-  json += "],\"evaluated\":" + std::to_string(evaluated) + ",\"complete\":" + (outOfTime ? "false" : "true");
+  json +=
+      "],\"evaluated\":" + std::to_string(evaluated) + ",\"complete\":" + (outOfTime || outOfRoom ? "false" : "true");
   if (outOfTime) {
     json += ",\"reason\":" + JsonString("stopped after " + std::to_string(setup_.workBudget.count()) +
                                         " ms of evaluation; the cells left empty were not evaluated");
+  } else if (outOfRoom) {
+    json += ",\"reason\":" + JsonString("stopped at an answer of " + std::to_string(kMaxReplyBytes) +
+                                        " bytes; the cells left empty were not evaluated");
   }
   json += '}';
   lastReplyBytes_ = json.size();
@@ -589,13 +687,15 @@ ApiReply WorkbenchApi::Records(std::string_view body) {
                           &notices)) {
     return Problem(422, problem);
   }
-  setup_.records = std::move(records);
-  // The records as the session shows them, with what the CSV reader noticed (a detected ';', look-alike numbers).
-  std::string json = RecordsJson(setup_.records);
+  // The answer is made before the records are taken, so that records it cannot show leave the session as it was.
+  std::string json;
+  if (!RecordsJson(records, json, problem)) return Problem(413, problem);
   json.pop_back();
   json += ",\"notices\":[";
   for (std::size_t i = 0; i < notices.size(); ++i) json += (i > 0 ? "," : "") + JsonString(notices[i]);
-  return Reply(200, json + "]}");
+  json += "]}";
+  setup_.records = std::move(records);
+  return Reply(200, std::move(json));
 }
 
 ApiReply WorkbenchApi::ReadTemplate() {
@@ -603,9 +703,10 @@ ApiReply WorkbenchApi::ReadTemplate() {
   std::vector<NamedFormula> formulas;
   std::string message;
   if (!LoadWorkbenchTemplate(setup_.templatePath, formulas, message)) return Problem(422, message);
-  setup_.formulas = formulas;
-  return Reply(
-      200, "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}");
+  std::string json =
+      "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}";
+  setup_.formulas = std::move(formulas);
+  return Reply(200, std::move(json));
 }
 
 ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {
@@ -617,7 +718,9 @@ ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {
   std::string problem;
   if (formulas.empty()) return Problem(422, "a template holds at least one formula");
   if (!ValidTemplateNames(formulas, problem)) return Problem(422, problem);
-  if (!WriteFileWhole(setup_.templatePath, TemplateFileText(formulas), problem)) return Problem(500, problem);
+  const std::string text = TemplateFileText(formulas);
+  if (problem = ReloadRefusal(setup_.templatePath, text, formulas); !problem.empty()) return Problem(422, problem);
+  if (!WriteFileWhole(setup_.templatePath, text, problem)) return Problem(500, problem);
   setup_.formulas = formulas;
   return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) +
                         ",\"saved\":" + std::to_string(formulas.size()) + "}");

@@ -37,6 +37,10 @@ inline constexpr std::size_t kMaxFormulasPerRequest = 64;
 inline constexpr std::size_t kMaxRecords = 10000;
 inline constexpr std::size_t kMaxCellTextBytes = 2000;  // longer results are cut (the cell says so)
 inline constexpr std::size_t kMaxSvgBytesPerReply = 8u << 20;
+// Every answer is bounded: records whose table would be larger are refused (and not taken), and an evaluation
+// whose answer grows past kMaxReplyBytes stops there, as it stops at its time budget.
+inline constexpr std::size_t kMaxTableCells = 1000000;  // records x fields
+inline constexpr std::size_t kMaxReplyBytes = 32u << 20;
 inline constexpr std::size_t kMaxBarcodeContentBytes = 8192;
 inline constexpr std::chrono::milliseconds kDefaultWorkBudget{2000};
 
@@ -59,6 +63,7 @@ struct ApiReply {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
+  std::string allow;  // a 405's methods that the path answers: "GET, PUT"
 };
 
 class WorkbenchApi {
@@ -68,10 +73,13 @@ class WorkbenchApi {
   WorkbenchApi(const WorkbenchApi&) = delete;
   WorkbenchApi& operator=(const WorkbenchApi&) = delete;
 
-  // Answers one request; never throws. Unknown paths answer 404, wrong methods 405.
+  // Answers one request; never throws. Unknown paths answer 404, wrong methods 405 with the methods allowed.
   [[nodiscard]] ApiReply Handle(std::string_view method, std::string_view path, std::string_view body);
+  // The methods an API path answers ("GET, PUT"); "" when there is no such path.
+  [[nodiscard]] static std::string AllowedMethods(std::string_view path);
 
   struct Engines;
+  struct Routes;
 
  private:
   ApiReply Session();
@@ -91,6 +99,10 @@ class WorkbenchApi {
 
 // Why a formula cannot be taken: too long or nested too deep; "" when it can.
 [[nodiscard]] std::string FormulaRefusal(std::string_view formula);
+
+// The sample records as the page's table, in `json`; false with `problem` when the table would be larger than
+// kMaxTableCells cells or kMaxReplyBytes bytes (the records are then refused, by the page and by --records).
+bool RecordsJson(const corvane::Value& records, std::string& json, std::string& problem);
 
 // Sample records from CSV (a header row naming the fields, cells written as `format` says) or JSON Lines;
 // false with `problem` naming the line and column of the first fault, or the record limit. The CSV reader's

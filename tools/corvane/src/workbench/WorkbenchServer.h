@@ -7,9 +7,11 @@
 //   ... server.Address() ...                           // "http://127.0.0.1:41234/"
 //   server.Stop();
 //
-// Every request must name the served address in its Host header and, when it carries an Origin, come from a
-// page of that address (HostGuard.h); API requests that send a body must send JSON. Bodies longer than
-// kMaxRequestBytes are refused with 413, and slow clients are cut off after a few seconds.
+// Every request must name the served address in one Host header and, when it carries an Origin, come from a
+// page of that address (HostGuard.h); API requests that send a body must send it as application/json (the
+// media type compared without regard to case), with a Content-Length or in chunks. Bodies longer than
+// kMaxRequestBytes are refused with 413 however they are sent, a method a path does not answer with 405 and
+// its Allow header. Slow and idle clients cannot hold the server (HttpConnections.h).
 #pragma once
 
 #include <memory>
