@@ -88,3 +88,33 @@ def test_host_functions_that_evaluate_never_deadlock():
     """)
     assert out.startswith("[Decimal('0'), Decimal('1')] ['this engine is in use by a thread that waits for one")
     assert "would deadlock" in out
+
+
+def test_ctrl_c_reaches_a_thread_waiting_for_its_turn():
+    out = run("""
+        import os, signal, threading
+        import corvane
+
+        engine = corvane.Engine()
+        inside, leave = threading.Event(), threading.Event()
+
+        def hold():
+            inside.set()
+            leave.wait()
+            return 1
+
+        engine.define("Hold", 0, hold)
+        worker = threading.Thread(target=lambda: engine.evaluate("Hold()"))
+        worker.start()
+        inside.wait()
+        threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT)).start()
+        try:
+            engine.evaluate("1 + 1")
+            print("not interrupted")
+        except KeyboardInterrupt:
+            print("interrupted while waiting")
+        leave.set()
+        worker.join()
+        print(engine.evaluate("1 + 1").value)  # the turn given up is not lost
+    """)
+    assert out.split() == ["interrupted", "while", "waiting", "2"]
