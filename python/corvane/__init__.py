@@ -29,6 +29,15 @@ Going in (variables, records, host function results, options and state), nothing
 
     engine = corvane.Engine(timezone=datetime.timezone.utc)
     record = corvane.Record(["WHEN"], timezone=datetime.timezone.utc)
+
+Host functions (``Engine.define``) that raise an ``Exception`` answer the function's error value; any other
+``BaseException`` (``KeyboardInterrupt``, ``SystemExit``) abandons the evaluation and is raised to the caller
+of ``evaluate``. Ctrl-C raises ``KeyboardInterrupt`` at the latest when the current evaluation returns.
+
+Threads may share an engine: its calls, and its formulas', take turns through one lock per engine (a
+:class:`Record` has its own), waited for with the interpreter lock released. A host function may evaluate
+with its own engine; a wait that would deadlock (two threads each holding an engine the other waits for)
+raises ``RuntimeError``. One engine per thread needs no turns.
 """
 
 from ._corvane import (  # noqa: F401

@@ -6,12 +6,16 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "Exclusive.h"
 #include "ResultType.h"
 #include "Values.h"
 #include "corvane/corvane.hpp"
@@ -27,17 +31,79 @@ using corvane::RuntimeErrorPolicy;
 using corvane::Symbol;
 using corvane::Value;
 
+// What an engine's Python objects share. The engine and its formulas take turns through one Exclusive,
+// whatever thread calls them. A host function that raises a BaseException that is no Exception
+// (KeyboardInterrupt, SystemExit) abandons the evaluation: the engine cannot be unwound through, so the
+// exception waits here while the engine finishes without calling Python again, and is then raised to the
+// caller of evaluate in place of the result.
+struct EngineShare {
+  Exclusive exclusive{"engine"};
+  py::object type, value, trace;  // the abandoning exception; null while there is none
+
+  [[nodiscard]] bool Abandoned() const { return bool(type); }
+  void Abandon(const py::error_already_set& error) {
+    type = error.type();
+    value = error.value();
+    trace = error.trace();
+  }
+  void RaiseAbandonment() {
+    if (!Abandoned()) return;
+    PyErr_Restore(type.release().ptr(), value.release().ptr(), trace.release().ptr());
+    throw py::error_already_set();
+  }
+};
+
+// Whether the current evaluation is to stop: a host function abandoned it, or a signal handler raised (Ctrl-C
+// runs Python's handler here, which raises KeyboardInterrupt). Checked before each host function and after
+// each evaluation; a cancellation check inside the engine asks the same.
+bool Interrupted(EngineShare& share) {
+  if (!share.Abandoned() && PyErr_CheckSignals() != 0) share.Abandon(py::error_already_set());
+  return share.Abandoned();
+}
+
 // The package's engine, formula and record: the library's classes with the conversion that values going in
-// take. A formula takes its engine's; a record, filled before any engine sees it, has its own.
+// take. A formula takes its engine's conversion and share; a record, filled before any engine sees it, has its
+// own conversion, and its own Exclusive, since evaluations on other engines may read it while it is set.
 struct PythonEngine : Engine {
   Conversion conversion;
+  std::shared_ptr<EngineShare> share;
 };
 struct PythonFormula : Formula {
   Conversion conversion;
+  std::shared_ptr<EngineShare> share;
 };
 struct PythonRecord : Record {
   Conversion conversion;
+  std::shared_ptr<Exclusive> exclusive;
 };
+
+// One call with the engine held.
+template <class Call>
+auto Exclusively(EngineShare& share, Call&& call) {
+  const Exclusive::Hold hold = share.exclusive.Acquire();
+  return call();
+}
+
+// One evaluation with the engine (and the record it reads) held, then its abandonment or a signal that came
+// meanwhile raised in place of the result.
+template <class Run>
+py::object Evaluated(EngineShare& share, const PythonRecord* record, Run&& run) {
+  Result result;
+  {
+    const Exclusive::Hold engine = share.exclusive.Acquire();
+    std::optional<Exclusive::Hold> row;
+    if (record != nullptr) row.emplace(record->exclusive->Acquire());
+    try {
+      result = run();
+    } catch (...) {
+      share.RaiseAbandonment();
+      throw;
+    }
+  }
+  (void)Interrupted(share);
+  share.RaiseAbandonment();
+  return MakeResult(std::move(result));
+}
 
 // corvane.RuntimeError, made at import; kept for the life of the process.
 PyObject* g_runtime_error_type = nullptr;
@@ -54,27 +120,44 @@ py::object RuntimeErrorObject(const corvane::RuntimeError& error) {
 }
 
 py::object Evaluate(const PythonFormula& formula, py::handle variables) {
-  if (variables.is_none()) return MakeResult(formula.evaluate());
+  EngineShare& share = *formula.share;
+  if (variables.is_none()) return Evaluated(share, nullptr, [&] { return formula.evaluate(); });
   // One type lookup for the common case, a Record.
-  py::detail::make_caster<Record> record;
-  if (record.load(variables, false)) return MakeResult(formula.evaluate(py::detail::cast_op<const Record&>(record)));
+  py::detail::make_caster<PythonRecord> caster;
+  if (caster.load(variables, false)) {
+    const PythonRecord& record = py::detail::cast_op<const PythonRecord&>(caster);
+    return Evaluated(share, &record, [&] { return formula.evaluate(record); });
+  }
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return MakeResult(formula.evaluate(FromPython(variables, formula.conversion)));
+  const Value converted = FromPython(variables, formula.conversion);
+  return Evaluated(share, nullptr, [&] { return formula.evaluate(converted); });
 }
 
 // Formula.check(sample=None): the engine's lint, with an optional sample of variables.
 std::vector<corvane::Diagnostic> Check(const PythonFormula& formula, const py::object& sample) {
-  if (sample.is_none()) return formula.check();
-  if (py::isinstance<Record>(sample)) return formula.check(sample.cast<const Record&>());
+  if (sample.is_none()) return Exclusively(*formula.share, [&] { return formula.check(); });
+  if (py::isinstance<PythonRecord>(sample)) {
+    const PythonRecord& record = sample.cast<const PythonRecord&>();
+    return Exclusively(*formula.share, [&] {
+      const Exclusive::Hold row = record.exclusive->Acquire();
+      return formula.check(record);
+    });
+  }
   if (!PyDict_Check(sample.ptr())) throw py::type_error("sample must be a dict or a corvane.Record");
-  return formula.check(FromPython(sample, formula.conversion));
+  const Value converted = FromPython(sample, formula.conversion);
+  return Exclusively(*formula.share, [&] { return formula.check(converted); });
 }
 
 py::object EvaluateText(PythonEngine& engine, std::string_view text, const py::object& variables) {
-  if (variables.is_none()) return MakeResult(engine.evaluate(text));
-  if (py::isinstance<Record>(variables)) return MakeResult(engine.evaluate(text, variables.cast<const Record&>()));
+  EngineShare& share = *engine.share;
+  if (variables.is_none()) return Evaluated(share, nullptr, [&] { return engine.evaluate(text); });
+  if (py::isinstance<PythonRecord>(variables)) {
+    const PythonRecord& record = variables.cast<const PythonRecord&>();
+    return Evaluated(share, &record, [&] { return engine.evaluate(text, record); });
+  }
   if (!PyDict_Check(variables.ptr())) throw py::type_error("variables must be a dict or a corvane.Record");
-  return MakeResult(engine.evaluate(text, FromPython(variables, engine.conversion)));
+  const Value converted = FromPython(variables, engine.conversion);
+  return Evaluated(share, nullptr, [&] { return engine.evaluate(text, converted); });
 }
 
 // The exception in flight as the Python error, as pybind11's dispatcher would set it.
@@ -126,7 +209,9 @@ PyObject* RecordSet(PyObject* self, PyObject* const* args, Py_ssize_t count) {
     if (field < 0 || std::size_t(field) >= record.size()) {
       throw py::index_error("record field " + std::to_string(field));
     }
-    record.set(std::size_t(field), FromPython(args[1], record.conversion));
+    Value value = FromPython(args[1], record.conversion);
+    const Exclusive::Hold hold = record.exclusive->Acquire();
+    record.set(std::size_t(field), std::move(value));
     Py_RETURN_NONE;
   } catch (...) {
     SetPythonError();
@@ -148,6 +233,7 @@ void AddMethod(py::handle type, PyMethodDef* method) {
 }
 
 // "raise" (the package's default), "value", or a callable told of each runtime error before the error value.
+// The engine is held by the caller.
 void SetRuntimeErrorPolicy(Engine& engine, const py::object& policy) {
   using Action = RuntimeErrorPolicy::Action;
   if (py::isinstance<py::str>(policy)) {
@@ -168,15 +254,23 @@ void SetRuntimeErrorPolicy(Engine& engine, const py::object& policy) {
 }
 
 // A host function written in Python: the arguments as Python values, the answer back as a value. A function
-// that raises, or answers what cannot go in as given, answers the library's error value, as a C++ host
-// function that throws does.
+// that raises an Exception, or answers what cannot go in as given, answers the library's error value, as a
+// C++ host function that throws does. Any other BaseException abandons the evaluation (EngineShare); so does a
+// signal whose handler raises, and once abandoned no host function is called again.
 void Define(PythonEngine& engine, std::string_view name, std::size_t arity, py::function function) {
-  engine.define(name, arity,
-                [function = std::move(function), conversion = engine.conversion](std::span<const Value> arguments) {
-                  py::tuple args(arguments.size());
-                  for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = ToPython(arguments[i]);
-                  return FromPython(function(*args), conversion);
-                });
+  auto call = [function = std::move(function), conversion = engine.conversion,
+               share = engine.share](std::span<const Value> arguments) {
+    if (Interrupted(*share)) throw std::runtime_error("evaluation abandoned");  // the engine's error value
+    try {
+      py::tuple args(arguments.size());
+      for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = ToPython(arguments[i]);
+      return FromPython(function(*args), conversion);
+    } catch (const py::error_already_set& error) {
+      if (!error.matches(PyExc_Exception)) share->Abandon(error);
+      throw;
+    }
+  };
+  Exclusively(*engine.share, [&] { engine.define(name, arity, std::move(call)); });
 }
 
 std::size_t FieldOf(const Record& record, const py::handle& key) {
@@ -258,7 +352,7 @@ PYBIND11_MODULE(_corvane, m) {
           "The variables of a row: a layout of names fixed once, values set by position.\n"
           "timezone: what a datetime with a UTC offset goes in as, as for corvane.Engine (None refuses it).")
           .def(py::init([](const std::vector<std::string>& fields, const py::object& timezone) {
-                 return PythonRecord{Record(fields), ConversionFor(timezone)};
+                 return PythonRecord{Record(fields), ConversionFor(timezone), std::make_shared<Exclusive>("record")};
                }),
                py::arg("fields"), py::kw_only(), py::arg("timezone") = py::none())
           .def_property_readonly("timezone", [](const PythonRecord& r) { return r.conversion.timezone; })
@@ -271,12 +365,26 @@ PYBIND11_MODULE(_corvane, m) {
               [](PythonRecord& r, const py::sequence& values) {
                 if (values.size() > r.size()) throw py::index_error("more values than fields");
                 std::size_t i = 0;
-                for (const py::handle value : values) r.set(i++, FromPython(value, r.conversion));
+                for (const py::handle value : values) {
+                  Value converted = FromPython(value, r.conversion);
+                  const Exclusive::Hold hold = r.exclusive->Acquire();
+                  r.set(i++, std::move(converted));
+                }
               },
               "Sets the first len(values) fields, in order.")
-          .def("__setitem__", [](PythonRecord& r, py::handle key,
-                                 py::handle value) { r.set(FieldOf(r, key), FromPython(value, r.conversion)); })
-          .def("__getitem__", [](const Record& r, py::handle key) { return ToPython(r.get(FieldOf(r, key))); })
+          .def("__setitem__",
+               [](PythonRecord& r, py::handle key, py::handle value) {
+                 const std::size_t field = FieldOf(r, key);
+                 Value converted = FromPython(value, r.conversion);
+                 const Exclusive::Hold hold = r.exclusive->Acquire();
+                 r.set(field, std::move(converted));
+               })
+          .def("__getitem__",
+               [](const PythonRecord& r, py::handle key) {
+                 const std::size_t field = FieldOf(r, key);
+                 const Exclusive::Hold hold = r.exclusive->Acquire();
+                 return ToPython(r.get(field));
+               })
           .def_property_readonly("fields",
                                  [](const Record& r) {
                                    std::vector<std::string> names;
@@ -284,7 +392,12 @@ PYBIND11_MODULE(_corvane, m) {
                                    return names;
                                  })
           .def(
-              "clear", [](Record& r) { r.clear(); }, "Every value back to None.");
+              "clear",
+              [](PythonRecord& r) {
+                const Exclusive::Hold hold = r.exclusive->Acquire();
+                r.clear();
+              },
+              "Every value back to None.");
 
   py::class_<corvane::Diagnostic>(
       m, "Diagnostic",
@@ -352,7 +465,7 @@ PYBIND11_MODULE(_corvane, m) {
       "the machine's local time; a datetime.tzinfo (datetime.timezone.utc, zoneinfo.ZoneInfo(\"Europe/Madrid\")) "
       "takes it in that zone's wall time. Engine timestamps carry no zone; naive datetimes go in as they are.")
       .def(py::init([](const py::object& on_runtime_error, const py::object& timezone) {
-             PythonEngine engine{Engine(), ConversionFor(timezone)};
+             PythonEngine engine{Engine(), ConversionFor(timezone), std::make_shared<EngineShare>()};
              SetRuntimeErrorPolicy(engine, on_runtime_error);
              return engine;
            }),
@@ -361,7 +474,7 @@ PYBIND11_MODULE(_corvane, m) {
       .def(
           "compile",
           [](PythonEngine& e, std::string_view text) {
-            return PythonFormula{e.compile(text), e.conversion};
+            return Exclusively(*e.share, [&] { return PythonFormula{e.compile(text), e.conversion, e.share}; });
           },
           py::arg("formula"))
       .def("evaluate", &EvaluateText, py::arg("formula"), py::arg("variables") = py::none())
@@ -369,21 +482,32 @@ PYBIND11_MODULE(_corvane, m) {
            "Adds a function that formulas call by name; ValueError for the engine's own names.")
       .def(
           "barcode",
-          [](Engine& e, std::string_view content, std::string_view type, std::string_view options) {
-            return e.barcode(content, type, options);
+          [](PythonEngine& e, std::string_view content, std::string_view type, std::string_view options) {
+            return Exclusively(*e.share, [&] { return e.barcode(content, type, options); });
           },
           py::arg("content"), py::arg("type"), py::arg("options") = "",
           "The symbol of Barcode(content, type, options); options such as \"columns=6 level=3\" for PDF417FULL.")
       .def(
-          "on_runtime_error", [](Engine& e, const py::object& policy) { SetRuntimeErrorPolicy(e, policy); },
+          "on_runtime_error",
+          [](PythonEngine& e, const py::object& policy) {
+            Exclusively(*e.share, [&] { SetRuntimeErrorPolicy(e, policy); });
+          },
           py::arg("policy"))
-      .def("set_option", [](PythonEngine& e, std::string_view key,
-                            py::handle value) { e.set_option(key, FromPython(value, e.conversion)); })
-      .def("set_state", [](PythonEngine& e, std::string_view key,
-                           py::handle value) { e.set_state(key, FromPython(value, e.conversion)); })
-      .def("state", [](const Engine& e, std::string_view key) { return ToPython(e.state(key)); })
+      .def("set_option",
+           [](PythonEngine& e, std::string_view key, py::handle value) {
+             Value converted = FromPython(value, e.conversion);
+             Exclusively(*e.share, [&] { e.set_option(key, std::move(converted)); });
+           })
+      .def("set_state",
+           [](PythonEngine& e, std::string_view key, py::handle value) {
+             Value converted = FromPython(value, e.conversion);
+             Exclusively(*e.share, [&] { e.set_state(key, std::move(converted)); });
+           })
+      .def("state", [](PythonEngine& e,
+                       std::string_view key) { return ToPython(Exclusively(*e.share, [&] { return e.state(key); })); })
       .def(
-          "set_files_root", [](Engine& e, const std::string& folder) { e.set_files_root(folder); },
+          "set_files_root",
+          [](PythonEngine& e, const std::string& folder) { Exclusively(*e.share, [&] { e.set_files_root(folder); }); },
           "Confines file reads (LoadFile) beneath a folder.");
 
   m.attr("__version__") = std::string(corvane::version());

@@ -168,8 +168,12 @@ bool TooLargeToWrite(double v) {
 // A number in plain digits ("-12.50"), read as the engine reads a number's text: its decimal count is the
 // number of digits after the point. Refused when the engine would not write it back as given.
 Value NumberWritten(py::handle object, std::string_view written) {
+  // Counted on the text, before reading it: a count past an int's range must never reach the engine.
+  const std::size_t point = written.find('.');
+  if (point != std::string_view::npos && written.size() - point - 1 > std::size_t(kMaxDecimals)) {
+    RefuseDecimals(object);
+  }
   const NumberValue n = corvane::ReadNumber(written);
-  if (n.decimals > kMaxDecimals) RefuseDecimals(object);
   if (TooLargeToWrite(n.value)) RefuseTooLarge(object);
   if (!WrittenBackAsGiven(n, written)) RefuseInexact(object, n);
   return Value(n);

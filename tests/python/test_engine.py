@@ -1,5 +1,8 @@
 """Engine, Formula, Record: error values, the runtime error, host functions and an invoice record loop."""
 import datetime
+import os
+import signal
+import sys
 from decimal import Decimal
 
 import pytest
@@ -64,6 +67,46 @@ def test_host_functions_in_python():
         assert (formula, result.value, result.ok) == (formula, value, ok)
     with pytest.raises(ValueError):
         engine.define("Left", 1, lambda x: x)
+
+
+class Abort(BaseException):
+    pass
+
+
+def interrupt():
+    os.kill(os.getpid(), signal.SIGINT)  # a real Ctrl-C, which Python's handler turns into KeyboardInterrupt
+    return 1
+
+
+def raising(exception):
+    def raise_it():
+        raise exception
+    return raise_it
+
+
+@pytest.mark.parametrize("boom, expected", [
+    (raising(KeyboardInterrupt), KeyboardInterrupt),
+    (lambda: sys.exit(3), SystemExit),
+    (raising(Abort("stop")), Abort),
+    (interrupt, KeyboardInterrupt),
+])
+def test_what_is_no_exception_abandons_the_evaluation(boom, expected):
+    engine = corvane.Engine()
+    calls = []
+    engine.define("Boom", 0, boom)
+    engine.define("Count", 0, lambda: calls.append(1) or 1)
+    record = corvane.Record(["N"])
+    formula = engine.compile("Boom() + Count() + N")
+    answered = []
+    with pytest.raises(expected):
+        for n in range(3):  # a record loop
+            record["N"] = n
+            answered.append(formula.evaluate(record))
+    assert answered == [] and calls == []  # abandoned at once: no result, no further host function
+    with pytest.raises(expected):
+        engine.evaluate("Count() + Boom()")
+    assert calls == [1]
+    assert engine.evaluate("Count() + 1").value == Decimal(2)  # the engine goes on
 
 
 def test_records_by_position_and_by_name():

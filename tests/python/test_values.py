@@ -264,6 +264,8 @@ def test_numbers_a_double_holds_as_written_go_in(given):
         (Decimal("0.1234567890123456"), ValueError, "would come back as 0.1234567890123455"),
         (Decimal("1E-400"), ValueError, "cannot be held exactly"),
         (Decimal("0E-70000"), ValueError, "Decimal('0E-70000') has more than 65536 decimals"),
+        (Decimal("1E-5000000000"), ValueError, "Decimal('1E-5000000000') has more than 65536 decimals"),
+        (Decimal("0.1" + "0" * 70000), ValueError, "has more than 65536 decimals"),
         (10 ** 20, OverflowError,
          "100000000000000000000 is too large for an engine number, which is written in at most 20 positions"),
         (-(10 ** 19), OverflowError, "is too large for an engine number"),
