@@ -157,6 +157,15 @@ Engine& Engine::on_runtime_error(RuntimeErrorPolicy policy) {
   return *this;
 }
 
+Engine& Engine::set_work_limit(std::uint64_t units) {
+  state_->engine->SetWorkLimit(units);
+  return *this;
+}
+
+void Engine::cancel() noexcept {
+  if (state_ != nullptr) state_->engine->Cancel();
+}
+
 Engine& Engine::define(std::string_view name, std::size_t arity, HostFunction function) {
   const std::string key = TEvaluadorFormulas::NormalizarNombreFuncion(name);
   const bool conditional = key == "IF" || key == "IIF" || key == "COND";

@@ -228,6 +228,22 @@ corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, int polic
   });
 }
 
+corvane_status corvane_engine_set_work_limit(corvane_engine* engine, uint64_t units) {
+  return Guard([&] {
+    if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;
+    engine->engine.set_work_limit(units);
+    return CORVANE_OK;
+  });
+}
+
+corvane_status corvane_engine_cancel(corvane_engine* engine) {
+  return Guard([&] {
+    if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;
+    engine->engine.cancel();
+    return CORVANE_OK;
+  });
+}
+
 corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char* folder, size_t folder_length) {
   return Guard([&] {
     if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;

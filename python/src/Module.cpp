@@ -467,6 +467,9 @@ PYBIND11_MODULE(_corvane, m) {
       .def(py::init([](const py::object& on_runtime_error, const py::object& timezone) {
              PythonEngine engine{Engine(), ConversionFor(timezone), std::make_shared<EngineShare>()};
              SetRuntimeErrorPolicy(engine, on_runtime_error);
+             // Ctrl-C reaches a long evaluation: the engine asks between steps (with the GIL held, as every
+             // evaluation holds it), and Python's handler raises KeyboardInterrupt once the evaluation returns.
+             engine.specified().SetInterruptCheck([share = engine.share] { return Interrupted(*share); });
              return engine;
            }),
            py::arg("on_runtime_error") = py::str("raise"), py::kw_only(), py::arg("timezone") = py::none())
@@ -508,7 +511,16 @@ PYBIND11_MODULE(_corvane, m) {
       .def(
           "set_files_root",
           [](PythonEngine& e, const std::string& folder) { Exclusively(*e.share, [&] { e.set_files_root(folder); }); },
-          "Confines file reads (LoadFile) beneath a folder.");
+          "Confines file reads (LoadFile) beneath a folder.")
+      .def(
+          "set_work_limit",
+          [](PythonEngine& e, std::uint64_t units) { Exclusively(*e.share, [&] { e.set_work_limit(units); }); },
+          py::arg("units"),
+          "The work one evaluation may do (a formula's node evaluated, 64 bytes of text a function took or made); "
+          "past it the result is \"[Limite de trabajo excedido: <formula>]\". 0 for no limit.")
+      .def(
+          "cancel", [](PythonEngine& e) { e.cancel(); },
+          "From any thread: the evaluation running now stops and answers \"[Evaluacion cancelada: <formula>]\".");
 
   m.attr("__version__") = std::string(corvane::version());
 }

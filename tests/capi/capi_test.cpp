@@ -2,9 +2,12 @@
 // NULL arguments and handles of the wrong type. Allocation failures are in allocation_failure_test.cpp.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "corvane/corvane.h"
@@ -125,6 +128,30 @@ TEST(CApi, EveryKindGoesInThroughARecordAndComesBack) {
   EXPECT_EQ(h.evaluate("X + \"!\"", row), CORVANE_OK);
   EXPECT_EQ(h.text(), std::string("a\0b!", 4));
   corvane_record_free(row);
+}
+
+// The work limit and a cancellation from another thread reach the running evaluation; each answers its own
+// error value.
+TEST(CApi, WorkLimitAndCancellation) {
+  Handles h;
+  std::string formula = "0";
+  for (int i = 0; i < 5000; ++i) formula += " + At(\"x\", Str(1, 1000000))";
+  ASSERT_EQ(corvane_engine_set_work_limit(h.engine, 10000), CORVANE_OK);
+  ASSERT_EQ(h.evaluate(formula), CORVANE_OK);
+  EXPECT_TRUE(h.text() == "[Limite de trabajo excedido: " + formula + "]");
+  ASSERT_EQ(corvane_engine_set_work_limit(h.engine, 0), CORVANE_OK);
+  std::atomic<bool> finished{false};
+  std::thread canceller([&] {
+    while (!finished) {
+      EXPECT_EQ(corvane_engine_cancel(h.engine), CORVANE_OK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_EQ(h.evaluate(formula), CORVANE_OK);
+  finished = true;
+  canceller.join();
+  EXPECT_TRUE(h.text() == "[Evaluacion cancelada: " + formula + "]");
+  EXPECT_EQ(corvane_engine_cancel(nullptr), CORVANE_E_NULL);
 }
 
 TEST(CApi, FormulaFailuresAreResultsWithTheirError) {

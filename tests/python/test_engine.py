@@ -109,6 +109,41 @@ def test_what_is_no_exception_abandons_the_evaluation(boom, expected):
     assert engine.evaluate("Count() + 1").value == Decimal(2)  # the engine goes on
 
 
+# A long evaluation with no host function: five thousand searches of texts of 1 MB.
+LONG_FORMULA = "0" + ' + At("x", Str(1, 1000000))' * 5000
+
+
+def test_ctrl_c_interrupts_a_long_evaluation():
+    engine = corvane.Engine()
+    engine.set_work_limit(0)
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)  # the alarm acts as a Ctrl-C
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.01)
+        with pytest.raises(KeyboardInterrupt):
+            engine.evaluate(LONG_FORMULA)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert engine.evaluate("1 + 1").value == Decimal(2)  # the engine goes on
+
+
+def test_work_limit_and_cancel():
+    engine = corvane.Engine()
+    engine.set_work_limit(10000)
+    result = engine.evaluate(LONG_FORMULA)
+    assert not result.ok and result.value == "[Limite de trabajo excedido: " + LONG_FORMULA + "]"
+    # A signal handler may cancel, as a deadline would.
+    engine.set_work_limit(0)
+    previous = signal.signal(signal.SIGALRM, lambda *_: engine.cancel())
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.01)
+        result = engine.evaluate(LONG_FORMULA)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert result.value == "[Evaluacion cancelada: " + LONG_FORMULA + "]"
+
+
 def test_records_by_position_and_by_name():
     record = corvane.Record(["A", "B"])
     assert len(record) == 2 and record.fields == ["A", "B"] and record.index("B") == 1

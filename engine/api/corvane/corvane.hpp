@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -199,6 +200,13 @@ class Engine {
   Engine& set_files_root(const std::string& folder) { return set_files(FilePolicy::Beneath(folder)); }
   // What a runtime error (an ordering of values without order) does in this engine.
   Engine& on_runtime_error(RuntimeErrorPolicy policy);
+  // The work one evaluation may do, in units (a formula's node evaluated, 64 bytes of text a library function
+  // took or made); past it the result is the error value "[Limite de trabajo excedido: <formula>]". 0 for no
+  // limit; the default, TEvaluadorFormulas::kDefaultWorkLimit, is a few seconds of work.
+  Engine& set_work_limit(std::uint64_t units);
+  // Safe from any thread: the evaluation running now (through this engine or one of its formulas) stops within
+  // microseconds and answers "[Evaluacion cancelada: <formula>]"; with none running, nothing happens.
+  void cancel() noexcept;
 
   // Adds a function that formulas call by `name`, dispatched like a library function. Throws
   // std::invalid_argument for a name that is not an identifier or that the engine or its library answers

@@ -44,6 +44,7 @@
 #define CORVANE_CORVANE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -109,6 +110,12 @@ corvane_status corvane_engine_free(corvane_engine* engine);
  * CORVANE_RUNTIME_HANDLER (handler not NULL). */
 corvane_status corvane_engine_on_runtime_error(corvane_engine* engine, int policy, corvane_runtime_handler handler,
                                                void* user);
+/* The work one evaluation may do, in units (a formula's node evaluated, 64 bytes of text a library function took
+ * or made); past it the result is the error value "[Limite de trabajo excedido: <formula>]". 0 for no limit. */
+corvane_status corvane_engine_set_work_limit(corvane_engine* engine, uint64_t units);
+/* Safe from any thread while another evaluates with the engine: that evaluation stops within microseconds and
+ * answers "[Evaluacion cancelada: <formula>]"; with none running, nothing happens. */
+corvane_status corvane_engine_cancel(corvane_engine* engine);
 /* Confines the engine's file reads (LoadFile) beneath a folder; CORVANE_E_SYSTEM when it cannot be opened. */
 corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char* folder, size_t folder_length);
 /* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number. */
