@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -357,9 +358,11 @@ Exit codes of every command:
 
 const char* ToolVersion() { return CORVANE_VERSION; }
 
-int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
-                   bool progressAllowed, bool errorStreamIsTerminal) {
-  try {
+namespace {
+
+int RunCommand(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+               bool progressAllowed, bool errorStreamIsTerminal) {
+  {
     CLI::App app("corvane: command-line tool for report-formula authors", "corvane");
     app.set_version_flag("--version", std::string("corvane ") + ToolVersion());
     app.require_subcommand(1);
@@ -390,10 +393,31 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     if (app.got_subcommand("serve")) return RunServe(serveOptions, in, out, err);
     evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, filesRoot, in, out, err);
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                   bool progressAllowed, bool errorStreamIsTerminal) {
+  int code = kExitOk;
+  try {
+    code = RunCommand(argc, argv, in, out, err, progressAllowed, errorStreamIsTerminal);
+  } catch (const std::bad_alloc&) {
+    // An input too large for the memory at hand is refused input, not a fault of the tool.
+    err << "corvane: out of memory: the input is too large for the memory available\n";
+    return kExitUsage;
   } catch (const std::exception& e) {
     err << "corvane: internal error: " << e.what() << '\n';
     return kExitRuntimeError;
   }
+  // Whatever a command printed (results, help, the version) must have reached its destination: a full
+  // device or a closed pipe is an output that cannot be written.
+  if (!out.flush()) {
+    if (code != kExitUsage) err << "corvane: cannot write the output\n";  // else the command said so
+    return kExitUsage;
+  }
+  return code;
 }
 
 }  // namespace corvane_tool

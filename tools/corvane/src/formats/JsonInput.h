@@ -82,7 +82,15 @@ class JsonObjectParser {
 // "YYYY-MM-DD", a valid day of the years 1 to 9999, or "" for the empty date.
 [[nodiscard]] bool ParseIsoDate(std::string_view text, corvane::DateValue& date);
 
-// Reading a whole input file; "-" names the standard input.
+// The most bytes an input file read whole may hold (variables, options, state, template, formulas, content
+// and the workbench's records): far above any legitimate input, far below what would exhaust memory.
+inline constexpr std::size_t kMaxInputFileBytes = std::size_t{64} << 20;
+
+// Why a file over kMaxInputFileBytes is refused.
+[[nodiscard]] std::string InputFileTooLarge();
+
+// Reading a whole input file; "-" names the standard input. A file of more than kMaxInputFileBytes is
+// refused (a regular file by its size, unread; a stream after that many bytes).
 struct FileReadResult {
   bool ok = false;
   std::string bytes;
