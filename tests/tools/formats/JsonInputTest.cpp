@@ -188,6 +188,10 @@ TEST(JsonInput, RefusesNumbersNotHeldAsWritten) {
       {"{\"a\": 18446744073709551615}", 1, 7, "has 20 significant digits"},
       {"{\"a\": 0.300000000000000041}", 1, 7, "has 18 significant digits"},
       {"{\"a\": 123456789012345678e-5}", 1, 7, "has 18 significant digits"},
+      // The decimal count is bounded however the digits are written: no input hands a number an absurd count.
+      {"{\"a\": 1." + std::string(341, '0') + "}", 1, 7,
+       "has 341 decimals, more than a number may carry (at most 340)"},
+      {"{\"a\": -0." + std::string(5000, '0') + "e7}", 1, 7, "has 5000 decimals"},
   };
   JsonObjectParser records;
   for (const Case& c : cases) {

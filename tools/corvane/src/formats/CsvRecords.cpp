@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <system_error>
+#include <unordered_set>
 
 #include "value/Calendar.h"
 
@@ -309,14 +310,15 @@ std::unique_ptr<CsvRecordParser> CsvRecordParser::FromHeader(std::string_view he
     problem = Fault(header, faultAt, message);
     return nullptr;
   }
+  std::unordered_set<std::string_view> seen;  // a wide header is checked in linear time
+  seen.reserve(parser->names_.size());
   for (std::size_t i = 0; i < parser->names_.size(); ++i) {
     const std::string& name = parser->names_[i];
     if (corvane::Trim(name).empty()) {
       problem = Fault(header, 0, "header cell " + std::to_string(i + 1) + " names no variable");
       return nullptr;
     }
-    if (std::find(parser->names_.begin(), parser->names_.begin() + static_cast<std::ptrdiff_t>(i), name) !=
-        parser->names_.begin() + static_cast<std::ptrdiff_t>(i)) {
+    if (!seen.insert(name).second) {
       problem = Fault(header, 0, "the header names \"" + name + "\" twice");
       return nullptr;
     }

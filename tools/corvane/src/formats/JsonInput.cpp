@@ -525,10 +525,16 @@ bool NumberHeldAsWritten(std::string_view written, double value, std::string& pr
   // Any 15 significant digits survive a double and come back as written (DBL_DIG); more may not.
   constexpr std::size_t kDigitsAlwaysKept = DBL_DIG;
   const SignificantDigits digits = DigitsOf(written);
-  if (digits.count == 0) return true;  // a zero, however written
-  if (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) return true;
-  if (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits)) return true;
   const std::string number = "the number " + Shown(shown.empty() ? written : shown);
+  const bool held = digits.count == 0 ||  // a zero, however written
+                    (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) ||
+                    (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits));
+  if (held && digits.fraction.size() <= kMaxInputDecimals) return true;
+  if (held) {
+    problem = number + " has " + std::to_string(digits.fraction.size()) +
+              " decimals, more than a number may carry (at most " + std::to_string(kMaxInputDecimals) + ")";
+    return false;
+  }
   if (!std::isfinite(value) || digits.exponent > DBL_MAX_10_EXP) {
     problem = number + " is too large for a number (the largest is about 1.8e308)";
   } else if (!std::isnormal(value)) {
