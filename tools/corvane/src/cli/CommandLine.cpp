@@ -213,7 +213,10 @@ line) or CSV with a header row (content, type, file) when named *.csv. "type" de
 --type, "file" (a plain name: letters, digits, '.', '-', '_') to the line number
 (000001); the drawing options apply to every symbol. Refused records are named by line on
 standard error and the batch goes on (exit code 2 at the end). A progress bar appears on
-standard error when it is a terminal.
+standard error when it is a terminal. Each file is written whole to a new file beside it and
+renamed into place; a file that exists is kept unless --overwrite is given, a link in the
+folder is never written through, and a record naming a file an earlier record named is
+refused.
 
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
@@ -245,6 +248,7 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
       ->option_text("FILE");
   barcode->add_option("--out-dir", options.outDir, "the batch's output folder (made if missing)")->option_text("DIR");
   barcode->add_option("--format", options.format, "the batch's drawings: svg (default) or png")->option_text("FORMAT");
+  barcode->add_flag("--overwrite", options.overwrite, "the batch replaces files that exist in the output folder");
   barcode->add_option("--content", options.content, "the content text")
       ->option_text("TEXT")
       ->each([&options](const std::string&) { options.contentGiven = true; });  // "" is a content too
