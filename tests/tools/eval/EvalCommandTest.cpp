@@ -485,6 +485,17 @@ TEST(EndToEnd, OrderingComparisonOfNilsExitsOne) {
   EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
 }
 
+// "\"" is a literal holding a backslash, as every scan of the engine reads it; the quote after it opens a
+// literal that is never closed, so the 2,000 parentheses are text and nothing nests.
+TEST(EndToEnd, ABackslashInALiteralEscapesNothing) {
+  const std::string formula = "\"\\\"\" + " + std::string(2000, '(');
+  const Outcome run = RunCli({"eval", "--json", "--formulas", "-"}, formula + "\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const nlohmann::ordered_json result = JsonLines(run.out).at(0);
+  EXPECT_NE(result["value"].get<std::string>().find("[Expresion no valida"), std::string::npos);
+  EXPECT_EQ(JsonLines(RunCli({"eval", "--json", "--", "\"\\\" + \"x\""}).out).at(0)["value"], "\\x");
+}
+
 TEST(EndToEnd, InvalidVariablesFileExitsTwo) {
   const Outcome run = RunCli({"eval", "--vars", "-", "\"a\""}, "{\"a\": 1,\n}");
   EXPECT_EQ(run.code, 2);
