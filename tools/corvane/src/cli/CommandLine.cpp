@@ -63,7 +63,9 @@ Exit codes:
   2  bad usage, an input file that cannot be read or is not valid JSON (the message
      names the file and, for JSON, the line and column), a malformed record line
      (named by its line number; every record before it is still printed), a records
-     file without records, or results that could not be written
+     file without records, an input past its limit (64 MiB a file read whole, 16 MiB
+     a record line, 340 decimals a number), memory that ran out, or results that
+     could not be written
   4  with --strict: every formula was evaluated, but some evaluation recorded an error
      (a bracketed error text the formula recorded, a circular reference, a refused
      barcode or an invalid condition); standard error names each formula and record
@@ -354,7 +356,8 @@ constexpr const char* kToolFooter = R"(Run 'corvane COMMAND --help' for a comman
 Exit codes of every command:
   0  done
   1  a runtime error ended the run (an ordering comparison of values without order)
-  2  bad usage, input that cannot be read or is invalid, output that cannot be written
+  2  bad usage, input that cannot be read, is invalid or too large, memory that ran
+     out, output that cannot be written
   3  explain listed likely mistakes
   4  eval --strict: some evaluation recorded an error)";
 
