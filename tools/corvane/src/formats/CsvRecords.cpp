@@ -406,10 +406,9 @@ JsonParseResult CsvRecordParser::Parse(std::string_view line) {
     hash->Set(names_[i], std::move(value));
     cellStart = NextCellStart(line, cellStart, delimiter_);
   }
-  JsonParseResult result;
-  result.ok = true;
-  result.value = Value(hash);
-  return result;
+  // Made with its value rather than assigned one: gcc 12 under the thread sanitizer takes the assignment into an
+  // empty value for a read of an unset pointer (-Wmaybe-uninitialized).
+  return JsonParseResult{.ok = true, .value = Value(std::move(hash)), .message = {}, .line = 0, .column = 0};
 }
 
 }  // namespace corvane_tool
