@@ -224,15 +224,14 @@ std::vector<ArithmeticPair> TEvaluadorFormulas::SepararPorResta(std::string_view
 
 // True when the parenthesis opening at the first byte closes at the last. The depth may go below zero here.
 bool TEvaluadorFormulas::ParentesisExternosEnvuelvenTodo(std::string_view text) {
-  char quote = '\0';
+  TopLevelWalker literals;  // says which bytes stand in a literal, by the one rule of every scan
   long depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (quote != '\0') {
-      if (c == quote) quote = '\0';
-    } else if (IsQuote(c)) {
-      quote = c;
-    } else if (c == '(') {
+    const bool inLiteral = literals.OpenQuote() != '\0';
+    literals.Step(c);
+    if (inLiteral || literals.OpenQuote() != '\0') continue;  // a byte of a literal, or the quote opening one
+    if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;

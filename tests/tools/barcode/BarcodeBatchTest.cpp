@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tools/ToolTestSupport.h"
@@ -62,6 +63,45 @@ TEST(BarcodeBatch, CsvRecordsAndPngDrawings) {
   EXPECT_NE(run.err.find("line 2: GS1 content, character 1"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_regular_file(out / "b.png"));
   EXPECT_EQ(ReadFileBytes((out / "b.png").string()).substr(1, 3), "PNG");
+}
+
+// Links in the folder are never written through, existing files are kept unless --overwrite is given, and
+// two records naming one file are an error naming both.
+TEST(BarcodeBatch, OutputFilesAreWrittenSafely) {
+  const fs::path out = FreshFolder("batch_safe");
+  const fs::path outside = FreshFolder("batch_safe_outside");
+  fs::create_directories(out);
+  fs::create_directories(outside);
+  std::ofstream(outside / "target.svg") << "kept";
+  fs::create_symlink(outside / "target.svg", out / "linked.svg");
+  fs::create_symlink(outside / "missing.svg", out / "dangling.svg");
+  std::ofstream(out / "old.svg") << "old";
+  const std::string symbol = R"("content": "400638133393", "type": "EAN13")";
+  const std::string batch =
+      WriteTempFile("batch_safe.jsonl", "{" + symbol + ", \"file\": \"linked\"}\n{" + symbol +
+                                            ", \"file\": \"dangling\"}\n{" + symbol + ", \"file\": \"old\"}\n{" +
+                                            symbol + ", \"file\": \"twice\"}\n{" + symbol + ", \"file\": \"twice\"}\n");
+  const Outcome run = RunCli({"barcode", "--batch", batch, "--out-dir", out.string()});
+  EXPECT_EQ(run.code, 2);
+  const std::string prefix = "corvane barcode: batch file '" + batch + "': line ";
+  const std::string folder = out.string() + "/";
+  EXPECT_EQ(run.err, prefix + "1: '" + folder + "linked.svg' is a link, which the batch never writes through\n" +
+                         prefix + "2: '" + folder + "dangling.svg' is a link, which the batch never writes through\n" +
+                         prefix + "3: '" + folder + "old.svg' exists (--overwrite replaces it)\n" + prefix +
+                         "5: the record names the file 'twice.svg', as the record of line 4 does\n"
+                         "corvane barcode: 1 written, 4 refused\n");
+  EXPECT_EQ(ReadFileBytes((outside / "target.svg").string()), "kept");
+  EXPECT_FALSE(fs::exists(outside / "missing.svg"));
+  EXPECT_TRUE(fs::is_symlink(out / "linked.svg"));
+  EXPECT_EQ(ReadFileBytes((out / "old.svg").string()), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);  // no temporary is left
+
+  const Outcome again = RunCli({"barcode", "--batch", batch, "--out-dir", out.string(), "--overwrite"});
+  EXPECT_EQ(again.code, 2);
+  EXPECT_NE(again.err.find("linked.svg' is a link"), std::string::npos) << again.err;
+  EXPECT_NE(ReadFileBytes((out / "old.svg").string()).find("<svg"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes((outside / "target.svg").string()), "kept");
+  EXPECT_NE(again.err.find("corvane barcode: 2 written, 3 refused\n"), std::string::npos) << again.err;
 }
 
 TEST(BarcodeBatch, UsageAndFileNames) {

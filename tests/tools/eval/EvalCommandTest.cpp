@@ -333,6 +333,46 @@ TEST(CommandLine, BadUsageExitsTwo) {
   }
 }
 
+// A destination that takes no byte, as a full device.
+class FullDevice : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(CommandLine, OutputThatCannotBeWrittenExitsTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"},
+           {"--help"},
+           {"eval", "--help"},
+           {"eval", "1"},
+           {"explain", "1 +"},
+           {"barcode", "--type", "EAN13", "--content", "400638133393", "--svg", "-"},
+           {"barcode", "--type", "EAN13", "--content", "400638133393", "--terminal"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::vector<const char*> argv{"corvane"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream in;
+    FullDevice full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), kExitUsage);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+  }
+}
+
+// A records file without line ends (an endless stream, a binary file) is refused once a line passes the cap.
+TEST(CommandLine, RecordLinesAreCapped) {
+  const Outcome run = RunCli({"eval", "--records", "/dev/zero", "A"});
+  EXPECT_EQ(run.code, kExitUsage);
+  EXPECT_EQ(run.err,
+            "corvane eval: cannot read records file '/dev/zero': line 1 holds more than 16 MiB, the most a line may "
+            "hold\n");
+  const Outcome piped = RunCli({"eval", "--records", "-", "A"}, "{\"A\": 1}\n" + std::string(17 << 20, ' ') + "x");
+  EXPECT_EQ(piped.code, kExitUsage);
+  EXPECT_NE(piped.err.find("line 2 holds more than 16 MiB"), std::string::npos) << piped.err;
+}
+
 TEST(CommandLine, FormulasFromAFileOrStandardInput) {
   // A formula longer than any argument list the system accepts.
   const std::string longFormula = "\"" + std::string(200 * 1024, 'x') + "\"";
@@ -443,6 +483,17 @@ TEST(EndToEnd, OrderingComparisonOfNilsExitsOne) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "\"a\" => text \"a\"\n");
   EXPECT_EQ(run.err, corvane::ConsoleErrorBlock(corvane::RuntimeError("BASE", 1075, "Argument error", ">")));
+}
+
+// "\"" is a literal holding a backslash, as every scan of the engine reads it; the quote after it opens a
+// literal that is never closed, so the 2,000 parentheses are text and nothing nests.
+TEST(EndToEnd, ABackslashInALiteralEscapesNothing) {
+  const std::string formula = "\"\\\"\" + " + std::string(2000, '(');
+  const Outcome run = RunCli({"eval", "--json", "--formulas", "-"}, formula + "\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const nlohmann::ordered_json result = JsonLines(run.out).at(0);
+  EXPECT_NE(result["value"].get<std::string>().find("[Expresion no valida"), std::string::npos);
+  EXPECT_EQ(JsonLines(RunCli({"eval", "--json", "--", "\"\\\" + \"x\""}).out).at(0)["value"], "\\x");
 }
 
 TEST(EndToEnd, InvalidVariablesFileExitsTwo) {

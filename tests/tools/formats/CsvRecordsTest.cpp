@@ -85,6 +85,18 @@ TEST(CsvRecords, FaultsAreNamedWithTheirColumn) {
   }
 }
 
+// A header of 100,000 columns is read in linear time (it took seconds when each name was sought among the
+// earlier ones), and a repeated name is found however far apart the two are.
+TEST(CsvRecords, WideHeadersAreReadWhole) {
+  std::string header;
+  for (int i = 0; i < 100'000; ++i) header += (i == 0 ? "C" : ",C") + std::to_string(i);
+  JsonParseResult problem;
+  auto parser = CsvRecordParser::FromHeader(header, {"C99999"}, problem);
+  ASSERT_NE(parser, nullptr) << problem.message;
+  EXPECT_EQ(CsvRecordParser::FromHeader(header + ",C0", {}, problem), nullptr);
+  EXPECT_NE(problem.message.find("names \"C0\" twice"), std::string::npos) << problem.message;
+}
+
 CsvFormat Format(char delimiter, bool decimalComma = false, std::string dateFormat = "") {
   return {delimiter, decimalComma, std::move(dateFormat)};
 }
@@ -252,6 +264,8 @@ TEST(CsvRecords, NumbersNotHeldAsWrittenAreRefusedAtTheirColumn) {
        "numbers 16 or 17), so it cannot be read as written: it would be read as 1234567890123456768"},
       {true, "x;1.234.567.890.123.456.789,5", 3, "the number 1.234.567.890.123.456.789,5 has 20 significant digits"},
       {true, "x;\"0,12345678901234567891\"", 3, "has 20 significant digits"},
+      {false, "x;0." + std::string(2'000'000, '0'), 3, "has 2000000 decimals, more than a number may carry"},
+      {true, "x;1," + std::string(341, '0'), 3, "has 341 decimals"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -269,6 +283,9 @@ TEST(CsvRecords, NumbersNotHeldAsWrittenAreRefusedAtTheirColumn) {
   const JsonParseResult r = parser->Parse("123456789012345.5;9007199254740992");
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(ValueToJson(r.value), R"({"A":123456789012345.5,"B":9007199254740992})");
+  const JsonParseResult mostDecimals = parser->Parse("1." + std::string(340, '0') + ";0");
+  ASSERT_TRUE(mostDecimals.ok) << mostDecimals.message;
+  EXPECT_EQ(mostDecimals.value.HashRef()->Find("A")->Decimals(), 340);
 }
 
 // A spreadsheet's ';'-separated export with decimal commas and day-first dates.

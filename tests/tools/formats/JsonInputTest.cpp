@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -187,6 +188,10 @@ TEST(JsonInput, RefusesNumbersNotHeldAsWritten) {
       {"{\"a\": 18446744073709551615}", 1, 7, "has 20 significant digits"},
       {"{\"a\": 0.300000000000000041}", 1, 7, "has 18 significant digits"},
       {"{\"a\": 123456789012345678e-5}", 1, 7, "has 18 significant digits"},
+      // The decimal count is bounded however the digits are written: no input hands a number an absurd count.
+      {"{\"a\": 1." + std::string(341, '0') + "}", 1, 7,
+       "has 341 decimals, more than a number may carry (at most 340)"},
+      {"{\"a\": -0." + std::string(5000, '0') + "e7}", 1, 7, "has 5000 decimals"},
   };
   JsonObjectParser records;
   for (const Case& c : cases) {
@@ -298,6 +303,53 @@ TEST(JsonInput, ConfigurationFilesMustHoldAnObject) {
   }
   EXPECT_EQ(ParseJsonObject("\n  [1]").column, 3u);
   EXPECT_TRUE(ParseJsonObject(R"({"a": 1})").ok);
+}
+
+// Anything after the value is refused at its place, a NUL byte too (the reader would stop at it and drop
+// the rest unread): configuration files, record lines and templates are read alike.
+TEST(JsonInput, HoldsExactlyOneValue) {
+  struct Case {
+    std::string json;
+    std::size_t column;
+  };
+  const Case cases[] = {
+      {std::string("{\"A\": 1}\0{\"B\":2}", 17), 9},
+      {std::string("{\"A\": 1} \0", 10), 10},
+      {"{\"A\": 1} {\"B\": 2}", 10},
+      {"{\"A\": 1}x", 9},
+  };
+  JsonObjectParser records;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    for (const JsonParseResult& r : {ParseJsonObject(c.json), ParseJsonValue(c.json), records.Parse(c.json)}) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.line, 1u);
+      EXPECT_EQ(r.column, c.column);
+    }
+  }
+  std::istringstream twoValues(std::string("{\"A\": 1}\n\0{\"B\": 2}", 18));
+  EXPECT_EQ(LoadJsonObjectFile("template file", "-", twoValues).message,
+            "template file (standard input): line 2, column 1: a NUL byte after the value: an input holds one JSON "
+            "value");
+}
+
+// A file is refused unread when its size is over the cap, and a stream (a pipe, /dev/zero) once it passes it.
+TEST(JsonInput, InputFilesAreCapped) {
+  const std::string path = ::testing::TempDir() + "corvane_json_input_large.json";
+  std::ofstream{path};
+  std::filesystem::resize_file(path, kMaxInputFileBytes + 1);  // sparse: no byte of it is written
+  std::istringstream noInput;
+  const std::string tooLarge = "holds more than 64 MiB, the most an input file may hold";
+  EXPECT_NE(LoadJsonObjectFile("variables file", path, noInput).message.find(tooLarge), std::string::npos);
+  std::filesystem::remove(path);
+
+  const FileReadResult endless = ReadInputFile("/dev/zero", noInput);
+  EXPECT_FALSE(endless.ok);
+  EXPECT_NE(endless.message.find(tooLarge), std::string::npos);
+  std::istringstream justOver(std::string(kMaxInputFileBytes + 1, ' '));
+  EXPECT_NE(ReadInputFile("-", justOver).message.find(tooLarge), std::string::npos);
+  std::istringstream atTheCap(std::string(kMaxInputFileBytes, ' '));
+  EXPECT_TRUE(ReadInputFile("-", atTheCap).ok);
 }
 
 TEST(JsonInput, LoadsFilesAndStandardInputNamingTheFileInErrors) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/ExitCodes.h"
+#include "evaluador/Scanner.h"
 #include "formats/TemplateFile.h"
 #include "platform/RuntimeError.h"
 #include "tools/ToolTestSupport.h"
@@ -324,6 +325,22 @@ TEST_F(Workbench, DeepAndTooLongFormulasAreRefusedWithoutHarmingTheOthers) {
   const Json chain = PostJson("/api/evaluate", {{"formulas", Formulas({{"nots", (nots + "QTY").c_str()}})}});
   EXPECT_EQ(chain["rows"].size(), 3u);
   PostJson("/api/explain", {{"formula", nots + "QTY"}});
+}
+
+// The nesting bound reads a formula as the engine does: in a literal a backslash is a byte like any other and
+// only the same quote closes it. So "\"" is a literal \ and the next quote opens a literal that holds the
+// parentheses after it, while "\" + (((... has its parentheses outside any literal.
+TEST_F(Workbench, NestingIsCountedByTheEngineScannersQuoteRule) {
+  Start();
+  const std::string inLiteral = "\"\\\"\" + " + std::string(2000, '(');
+  const std::string outside =
+      "\"\\\" + " + std::string(kMaxFormulaNesting + 1, '(') + "1" + std::string(kMaxFormulaNesting + 1, ')');
+  const Json reply = PostJson(
+      "/api/evaluate", {{"formulas", Formulas({{"inLiteral", inLiteral.c_str()}, {"outside", outside.c_str()}})}});
+  EXPECT_EQ(reply["columns"][0]["refused"], "");
+  EXPECT_NE(reply["rows"][0][0]["v"].get<std::string>().find("[Expresion no valida"), std::string::npos);
+  EXPECT_NE(reply["columns"][1]["refused"].get<std::string>().find("nests"), std::string::npos);
+  EXPECT_EQ(corvane::DeepestParentheses(inLiteral), 0u);
 }
 
 TEST_F(Workbench, EvaluationStopsAtItsTimeBudget) {

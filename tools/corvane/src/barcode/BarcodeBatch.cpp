@@ -1,8 +1,15 @@
 #include "barcode/BarcodeBatch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -49,12 +56,88 @@ std::string TextEntry(const Value& record, std::string_view key, bool& present) 
   return present ? corvane::ValorAString(*value) : std::string();
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
+// The batch's output folder, open for the life of the batch: every file is made and renamed relative to it,
+// so a name is never resolved through a link.
+class OutputFolder {
+ public:
+  explicit OutputFolder(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(path) {}
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+  ~OutputFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] bool ok() const { return fd_ >= 0; }
+
+  // Writes `bytes` as the file `name`: into a fresh file beside it (made exclusively, never through a link),
+  // flushed to the disk, then renamed over the name, so a reader never sees half a drawing. A link at the
+  // name is refused, and so is an existing file unless `overwrite`. "" when written, else why not.
+  std::string Write(const std::string& name, const std::string& bytes, bool overwrite) {
+    const std::string shown = "'" + (std::filesystem::path(path_) / name).string() + "'";
+    struct stat existing {};
+    if (::fstatat(fd_, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(existing.st_mode)) return shown + " is a link, which the batch never writes through";
+      if (!S_ISREG(existing.st_mode)) return shown + " exists and is no regular file";
+      if (!overwrite) return shown + " exists (--overwrite replaces it)";
+    }
+    std::string temporary;
+    const int fd = CreateTemporary(name, temporary);
+    if (fd < 0) return "cannot write " + shown + ": " + std::strerror(errno);
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+      ::unlinkat(fd_, temporary.c_str(), 0);
+      return "cannot write " + shown + ": " + std::strerror(written ? errno : error);
+    }
+    // Without --overwrite, a file made at the name meanwhile is kept (the rename refuses to replace it).
+    if (!MoveInto(temporary, name, overwrite)) {
+      const int renameError = errno;
+      ::unlinkat(fd_, temporary.c_str(), 0);
+      if (renameError == EEXIST) return shown + " exists (--overwrite replaces it)";
+      return "cannot write " + shown + ": " + std::strerror(renameError);
+    }
+    return {};
+  }
+
+  // The renames reach the disk too.
+  void Sync() const { (void)::fsync(fd_); }
+
+ private:
+  // A new file ".NAME.tmp-N" that did not exist before; -1 (errno set) when none can be made.
+  int CreateTemporary(const std::string& name, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(next_++);
+      const int fd = ::openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+  }
+
+  // Renames `temporary` to `name`; without `overwrite` only when nothing is there (EEXIST otherwise). A file
+  // system that cannot rename so gets a hard link, which refuses an existing name alike.
+  bool MoveInto(const std::string& temporary, const std::string& name, bool overwrite) const {
+    if (overwrite) return ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) == 0;
+    if (::renameat2(fd_, temporary.c_str(), fd_, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(fd_, temporary.c_str(), fd_, name.c_str(), 0) != 0) return false;
+    ::unlinkat(fd_, temporary.c_str(), 0);
+    return true;
+  }
+
+  static bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  int fd_;
+  std::string path_;
+  unsigned next_ = 0;
+};
 
 }  // namespace
 
@@ -78,7 +161,8 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   }
   std::error_code ec;
   std::filesystem::create_directories(options.outDir, ec);
-  if (!std::filesystem::is_directory(options.outDir, ec)) {
+  OutputFolder folder(options.outDir);
+  if (!folder.ok()) {
     err << "corvane barcode: cannot make the folder '" << corvane::SanitizeUtf8(options.outDir) << "'\n";
     return kExitUsage;
   }
@@ -109,8 +193,8 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
 
   BatchSummary done;
   ProgressBar progress(err, options.progress, total);
-  const std::filesystem::path folder(options.outDir);
   const std::string extension = "." + options.format;
+  std::map<std::string, std::size_t> namedBy;  // each output file and the line of the record that names it
   std::string bytes;
   const auto refuse = [&](std::size_t line, const std::string& why) {
     ++done.refused;
@@ -138,16 +222,20 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
       refuse(line.number, "the record has no \"type\", and no --type was given");
     } else if (!IsSafeFileStem(stem)) {
       refuse(line.number, "\"file\" must be a plain name (letters, digits, '.', '-', '_'; not starting with '.')");
+    } else if (const auto [first, isNew] = namedBy.emplace(stem + extension, line.number); !isNew) {
+      refuse(line.number, "the record names the file '" + first->first + "', as the record of line " +
+                              std::to_string(first->second) + " does");
     } else if (std::string why; !DrawBarcode(options, type, content, options.format, bytes, why)) {
       refuse(line.number, why);
-    } else if (!WriteFile(folder / (stem + extension), bytes)) {
-      refuse(line.number, "cannot write '" + (folder / (stem + extension)).string() + "'");
+    } else if (why = folder.Write(stem + extension, bytes, options.overwrite); !why.empty()) {
+      refuse(line.number, why);
     } else {
       ++done.written;
     }
     progress.Update(i + 1);
   }
   progress.Finish();
+  folder.Sync();
   if (summary != nullptr) *summary = done;
   if (lines->Failed()) {
     err << "corvane barcode: cannot read " << corvane::SanitizeUtf8(name) << ": read error\n";

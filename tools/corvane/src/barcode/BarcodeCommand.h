@@ -34,6 +34,7 @@ struct BarcodeOptions {
   std::string batchFile{};      // "" for one symbol; else a JSONL or CSV file of symbols (BarcodeBatch.h)
   std::string outDir{};         // the batch's output folder
   std::string format{"svg"};    // the batch's drawings: svg or png
+  bool overwrite = false;       // the batch may replace existing files of its folder
   bool progress = false;        // the error stream is a terminal: a batch may draw a progress bar there
 };
 

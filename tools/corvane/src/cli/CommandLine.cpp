@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ Exit codes:
   2  bad usage, an input file that cannot be read or is not valid JSON (the message
      names the file and, for JSON, the line and column), a malformed record line
      (named by its line number; every record before it is still printed), a records
-     file without records, or results that could not be written
+     file without records, an input past its limit (64 MiB a file read whole, 16 MiB
+     a record line, 340 decimals a number), memory that ran out, or results that
+     could not be written
   4  with --strict: every formula was evaluated, but some evaluation recorded an error
      (a bracketed error text the formula recorded, a circular reference, a refused
      barcode or an invalid condition); standard error names each formula and record
@@ -212,7 +215,10 @@ line) or CSV with a header row (content, type, file) when named *.csv. "type" de
 --type, "file" (a plain name: letters, digits, '.', '-', '_') to the line number
 (000001); the drawing options apply to every symbol. Refused records are named by line on
 standard error and the batch goes on (exit code 2 at the end). A progress bar appears on
-standard error when it is a terminal.
+standard error when it is a terminal. Each file is written whole to a new file beside it and
+renamed into place; a file that exists is kept unless --overwrite is given, a link in the
+folder is never written through, and a record naming a file an earlier record named is
+refused.
 
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
@@ -244,6 +250,7 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
       ->option_text("FILE");
   barcode->add_option("--out-dir", options.outDir, "the batch's output folder (made if missing)")->option_text("DIR");
   barcode->add_option("--format", options.format, "the batch's drawings: svg (default) or png")->option_text("FORMAT");
+  barcode->add_flag("--overwrite", options.overwrite, "the batch replaces files that exist in the output folder");
   barcode->add_option("--content", options.content, "the content text")
       ->option_text("TEXT")
       ->each([&options](const std::string&) { options.contentGiven = true; });  // "" is a content too
@@ -349,7 +356,8 @@ constexpr const char* kToolFooter = R"(Run 'corvane COMMAND --help' for a comman
 Exit codes of every command:
   0  done
   1  a runtime error ended the run (an ordering comparison of values without order)
-  2  bad usage, input that cannot be read or is invalid, output that cannot be written
+  2  bad usage, input that cannot be read, is invalid or too large, memory that ran
+     out, output that cannot be written
   3  explain listed likely mistakes
   4  eval --strict: some evaluation recorded an error)";
 
@@ -357,9 +365,11 @@ Exit codes of every command:
 
 const char* ToolVersion() { return CORVANE_VERSION; }
 
-int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
-                   bool progressAllowed, bool errorStreamIsTerminal) {
-  try {
+namespace {
+
+int RunCommand(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+               bool progressAllowed, bool errorStreamIsTerminal) {
+  {
     CLI::App app("corvane: command-line tool for report-formula authors", "corvane");
     app.set_version_flag("--version", std::string("corvane ") + ToolVersion());
     app.require_subcommand(1);
@@ -390,10 +400,31 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     if (app.got_subcommand("serve")) return RunServe(serveOptions, in, out, err);
     evalOptions.progress = progressAllowed;
     return RunEval(evalOptions, filesRoot, in, out, err);
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                   bool progressAllowed, bool errorStreamIsTerminal) {
+  int code = kExitOk;
+  try {
+    code = RunCommand(argc, argv, in, out, err, progressAllowed, errorStreamIsTerminal);
+  } catch (const std::bad_alloc&) {
+    // An input too large for the memory at hand is refused input, not a fault of the tool.
+    err << "corvane: out of memory: the input is too large for the memory available\n";
+    return kExitUsage;
   } catch (const std::exception& e) {
     err << "corvane: internal error: " << e.what() << '\n';
     return kExitRuntimeError;
   }
+  // Whatever a command printed (results, help, the version) must have reached its destination: a full
+  // device or a closed pipe is an output that cannot be written.
+  if (!out.flush()) {
+    if (code != kExitUsage) err << "corvane: cannot write the output\n";  // else the command said so
+    return kExitUsage;
+  }
+  return code;
 }
 
 }  // namespace corvane_tool

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <system_error>
+#include <unordered_set>
 
 #include "value/Calendar.h"
 
@@ -309,14 +310,15 @@ std::unique_ptr<CsvRecordParser> CsvRecordParser::FromHeader(std::string_view he
     problem = Fault(header, faultAt, message);
     return nullptr;
   }
+  std::unordered_set<std::string_view> seen;  // a wide header is checked in linear time
+  seen.reserve(parser->names_.size());
   for (std::size_t i = 0; i < parser->names_.size(); ++i) {
     const std::string& name = parser->names_[i];
     if (corvane::Trim(name).empty()) {
       problem = Fault(header, 0, "header cell " + std::to_string(i + 1) + " names no variable");
       return nullptr;
     }
-    if (std::find(parser->names_.begin(), parser->names_.begin() + static_cast<std::ptrdiff_t>(i), name) !=
-        parser->names_.begin() + static_cast<std::ptrdiff_t>(i)) {
+    if (!seen.insert(name).second) {
       problem = Fault(header, 0, "the header names \"" + name + "\" twice");
       return nullptr;
     }
@@ -404,10 +406,9 @@ JsonParseResult CsvRecordParser::Parse(std::string_view line) {
     hash->Set(names_[i], std::move(value));
     cellStart = NextCellStart(line, cellStart, delimiter_);
   }
-  JsonParseResult result;
-  result.ok = true;
-  result.value = Value(hash);
-  return result;
+  // Made with its value rather than assigned one: gcc 12 under the thread sanitizer takes the assignment into an
+  // empty value for a read of an unset pointer (-Wmaybe-uninitialized).
+  return JsonParseResult{.ok = true, .value = Value(std::move(hash)), .message = {}, .line = 0, .column = 0};
 }
 
 }  // namespace corvane_tool

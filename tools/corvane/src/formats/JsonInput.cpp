@@ -14,7 +14,6 @@
 #include <istream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -506,6 +505,11 @@ JsonParseResult ParseWith(ValueBuilder& builder, std::string_view text, bool obj
   if (!nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false)) {
     return Failure(text, builder.fault().offset, builder.fault().message);
   }
+  // The reader takes a NUL byte for the end of its input; JSON has no place for one, so anything from it on
+  // would otherwise be dropped unread.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return Failure(text, nul, "a NUL byte after the value: an input holds one JSON value");
+  }
   JsonParseResult result;
   result.value = builder.TakeRoot();
   if (objectOnly && !result.value.IsHash()) {
@@ -521,10 +525,16 @@ bool NumberHeldAsWritten(std::string_view written, double value, std::string& pr
   // Any 15 significant digits survive a double and come back as written (DBL_DIG); more may not.
   constexpr std::size_t kDigitsAlwaysKept = DBL_DIG;
   const SignificantDigits digits = DigitsOf(written);
-  if (digits.count == 0) return true;  // a zero, however written
-  if (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) return true;
-  if (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits)) return true;
   const std::string number = "the number " + Shown(shown.empty() ? written : shown);
+  const bool held = digits.count == 0 ||  // a zero, however written
+                    (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) ||
+                    (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits));
+  if (held && digits.fraction.size() <= kMaxInputDecimals) return true;
+  if (held) {
+    problem = number + " has " + std::to_string(digits.fraction.size()) +
+              " decimals, more than a number may carry (at most " + std::to_string(kMaxInputDecimals) + ")";
+    return false;
+  }
   if (!std::isfinite(value) || digits.exponent > DBL_MAX_10_EXP) {
     problem = number + " is too large for a number (the largest is about 1.8e308)";
   } else if (!std::isnormal(value)) {
@@ -560,15 +570,38 @@ JsonObjectParser::~JsonObjectParser() = default;
 
 JsonParseResult JsonObjectParser::Parse(std::string_view text) { return ParseWith(impl_->builder, text, true); }
 
+namespace {
+
+// Reads `stream` to its end, refusing it once it holds more than kMaxInputFileBytes (an endless stream such
+// as /dev/zero is never read further).
+bool ReadCapped(std::istream& stream, FileReadResult& result) {
+  std::vector<char> chunk(64 * 1024);
+  while (stream) {
+    stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    if (result.bytes.size() + got > kMaxInputFileBytes) {
+      result.message = InputFileTooLarge();
+      return false;
+    }
+    result.bytes.append(chunk.data(), got);
+  }
+  if (stream.bad()) {
+    result.message = "read error";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string InputFileTooLarge() {
+  return "it holds more than " + std::to_string(kMaxInputFileBytes >> 20) + " MiB, the most an input file may hold";
+}
+
 FileReadResult ReadInputFile(const std::string& path, std::istream& standardInput) {
   FileReadResult result;
   if (path == "-") {
-    result.bytes.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    if (standardInput.bad()) {
-      result.message = "read error";
-      return result;
-    }
-    result.ok = true;
+    result.ok = ReadCapped(standardInput, result);
     return result;
   }
   std::error_code ec;
@@ -576,19 +609,17 @@ FileReadResult ReadInputFile(const std::string& path, std::istream& standardInpu
     result.message = "is a directory";
     return result;
   }
+  // A regular file too large is refused by its size, before any byte is read.
+  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > kMaxInputFileBytes && !ec) {
+    result.message = InputFileTooLarge();
+    return result;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     result.message = std::strerror(errno);
     return result;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    result.message = "read error";
-    return result;
-  }
-  result.bytes = std::move(bytes).str();
-  result.ok = true;
+  result.ok = ReadCapped(file, result);
   return result;
 }
 

@@ -18,7 +18,8 @@
 //
 // A number must be held as written: one too large for a number (1e400), one lost to 0 (1e-400), or one with
 // more significant digits than a number keeps (12345678901234567891, or any of 400 digits) is refused with
-// its line and column, never read as infinity, 0 or a nearby number.
+// its line and column, never read as infinity, 0 or a nearby number; so is one written with more than
+// kMaxInputDecimals decimals.
 //
 // Documents are read with nlohmann's SAX interface, which hands every number with a fraction or exponent to
 // the reader together with its source text: the decimal count comes from that text, as a parsed double no
@@ -72,17 +73,30 @@ class JsonObjectParser {
   std::unique_ptr<Impl> impl_;
 };
 
+// The most decimals a number read from an input may carry. A number held as written has its last digit
+// within 325 decimals (digits down to about 2.2e-308, at most 17 of them), so more are only written zeros, and
+// a count far beyond them would make every text form of the number that long.
+inline constexpr std::size_t kMaxInputDecimals = 340;
+
 // Whether `value`, read from `written` (a number in JSON's grammar, -?D(.D)?([eE][+-]?D)?), is that number as
 // written: finite, not lost to 0, and with no more significant digits than a number keeps (any 15 are kept,
-// and some numbers of 16 or 17 digits). `problem` says why not, quoting the number as `shown` (when given:
-// the text it was read from, such as a cell "1.234,56") or `written`.
+// and some numbers of 16 or 17 digits), with at most kMaxInputDecimals decimals. `problem` says why not, quoting the
+// number as `shown` (when given: the text it was read from, such as a cell "1.234,56") or `written`.
 [[nodiscard]] bool NumberHeldAsWritten(std::string_view written, double value, std::string& problem,
                                        std::string_view shown = {});
 
 // "YYYY-MM-DD", a valid day of the years 1 to 9999, or "" for the empty date.
 [[nodiscard]] bool ParseIsoDate(std::string_view text, corvane::DateValue& date);
 
-// Reading a whole input file; "-" names the standard input.
+// The most bytes an input file read whole may hold (variables, options, state, template, formulas, content
+// and the workbench's records): far above any legitimate input, far below what would exhaust memory.
+inline constexpr std::size_t kMaxInputFileBytes = std::size_t{64} << 20;
+
+// Why a file over kMaxInputFileBytes is refused.
+[[nodiscard]] std::string InputFileTooLarge();
+
+// Reading a whole input file; "-" names the standard input. A file of more than kMaxInputFileBytes is
+// refused (a regular file by its size, unread; a stream after that many bytes).
 struct FileReadResult {
   bool ok = false;
   std::string bytes;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <string>
 #include <system_error>
 
 namespace corvane_tool {
@@ -99,6 +100,11 @@ bool RecordLines::CountAndRewind(std::string& problem) {
   while (NextAnyLine(text)) {
     if (!IsBlankLine(text)) ++count_;
   }
+  if (tooLong_) {
+    problem = "line " + std::to_string(lineNumber_ + 1) + " holds more than " + std::to_string(kMaxLineBytes >> 20) +
+              " MiB, the most a line may hold";
+    return false;
+  }
   if (failed_) {
     problem = "read error";
     return false;
@@ -150,6 +156,10 @@ bool RecordLines::NextAnyLine(std::string_view& text) {
       break;
     }
     if (end_ > begin_) {
+      if (joined_.size() + (end_ - begin_) > kMaxLineBytes) {
+        tooLong_ = failed_ = true;
+        return false;
+      }
       joined_.append(from, end_ - begin_);
       pending = true;
     }

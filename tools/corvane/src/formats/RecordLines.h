@@ -16,7 +16,8 @@
 //
 // Lines are separated by "\n"; one "\r" before it is dropped (CR LF files); a last line without a line end
 // is a line too. A line is blank when it holds only spaces, tabs, carriage returns and line feeds; blank
-// lines are skipped and do not count as records, but they keep their place in the line numbering.
+// lines are skipped and do not count as records, but they keep their place in the line numbering. A line of
+// more than kMaxLineBytes makes Open fail, naming the line.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,12 @@ class RecordLines {
   [[nodiscard]] std::size_t count() const { return count_; }
   // The next non-blank line; false at the end of the file or after a read error.
   bool Next(Line& line);
-  // A read error ended the lines early.
+  // A read error (or a line over kMaxLineBytes) ended the lines early.
   [[nodiscard]] bool Failed() const { return failed_; }
+
+  // The most bytes one line may hold: a record far larger than any report's, and a file without line ends
+  // (such as /dev/zero) is refused when it reaches it instead of filling the memory.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
   // Bytes read per refill of the buffer.
   static constexpr std::size_t kChunkBytes = 64 * 1024;
@@ -75,7 +80,8 @@ class RecordLines {
   std::size_t end_ = 0;
   bool atEnd_ = false;
   bool failed_ = false;
-  std::string joined_;  // a line that spans refills of the buffer
+  bool tooLong_ = false;  // the line being read passed kMaxLineBytes
+  std::string joined_;    // a line that spans refills of the buffer
   std::size_t lineNumber_ = 0;
   std::size_t count_ = 0;
 };
