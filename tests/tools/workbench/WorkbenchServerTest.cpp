@@ -362,6 +362,20 @@ TEST_F(Workbench, EvaluationStopsAtItsTimeBudget) {
   EXPECT_LT(took, std::chrono::seconds(20));  // generous: a bound, not a speed figure
 }
 
+// The budget holds inside one cell too: a formula still running at the deadline stops there.
+TEST_F(Workbench, ALongFormulaStopsAtTheBudgetWithinItsCell) {
+  WorkbenchSetup setup;
+  setup.workBudget = std::chrono::milliseconds(50);
+  Start(std::move(setup));
+  std::string formula = "0";
+  for (int i = 0; i < 120; ++i) formula += " + At(\"x\", Str(1, 16000000))";  // a second or more of work
+  const auto started = std::chrono::steady_clock::now();
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"long", formula.c_str()}})}});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(reply["rows"][0][0]["v"].get<std::string>().rfind("[Evaluacion cancelada: ", 0), 0u);
+  EXPECT_LT(took, std::chrono::seconds(20));  // generous: a bound, not a speed figure
+}
+
 TEST_F(Workbench, FileReadsStayBeneathTheServedFolder) {
   const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "workbench-root";
   std::filesystem::create_directories(root / "notes");

@@ -19,6 +19,13 @@ class FormulaEngine final : public EvalEngine {
   [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
   void ResetLastError() override { engine_->ResetLastError(); }
   corvane::FilePolicy& Files() { return engine_->oFuncFormulas->host.files; }
+  void StopAt(std::chrono::steady_clock::time_point deadline) override {
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      engine_->SetInterruptCheck({});
+      return;
+    }
+    engine_->SetInterruptCheck([deadline] { return std::chrono::steady_clock::now() > deadline; });
+  }
 
  private:
   std::shared_ptr<corvane::TEvaluadorFormulas> engine_;

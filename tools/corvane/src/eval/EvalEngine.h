@@ -2,6 +2,7 @@
 // engine of their own in its place to drive the command's own logic.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@ class EvalEngine {
   [[nodiscard]] virtual const std::string& LastError() const = 0;
   // Clears the last error, so that the next evaluation's error is its own (ResetLastError).
   virtual void ResetLastError() = 0;
+  // An evaluation still running at `deadline` stops there and answers the cancelled error value; the
+  // workbench's answer to one request keeps to its time budget even inside one long formula. The time
+  // point's maximum for none.
+  virtual void StopAt(std::chrono::steady_clock::time_point /*deadline*/) {}
 };
 
 // A TEvaluadorFormulas made with New and Create.

@@ -558,6 +558,12 @@ ApiReply WorkbenchApi::Evaluate(std::string_view body) {
   }
   std::vector<std::string> cells(formulas.size());  // one record's cells, their room kept from record to record
   const Clock::time_point deadline = Clock::now() + setup_.workBudget;
+  // A formula still running at the deadline stops there, so the budget holds inside one cell too.
+  engine.StopAt(deadline);
+  struct NoDeadline {
+    EvalEngine& engine;
+    ~NoDeadline() { engine.StopAt(Clock::time_point::max()); }
+  } noDeadline{engine};
   std::map<std::pair<std::size_t, std::string>, std::string> hints;  // (formula, error) -> hint, this request
   std::size_t svgBytes = 0;
   std::size_t evaluated = 0;
