@@ -268,6 +268,7 @@ corvane_status corvane_engine_set_state_number(corvane_engine* engine, const cha
   return Guard([&] {
     if (corvane_status s = Check(engine, Tag::Engine); s != CORVANE_OK) return s;
     if (key == nullptr) return CORVANE_E_NULL;
+    if (decimals > corvane::kMaxDecimals) return CORVANE_E_ARGUMENT;
     engine->engine.set_state(View(key, key_length), corvane::Value::Number(value, decimals));
     return CORVANE_OK;
   });
@@ -394,7 +395,10 @@ corvane_status corvane_record_set_logical(corvane_record* record, size_t field, 
 }
 
 corvane_status corvane_record_set_number(corvane_record* record, size_t field, double value, int decimals) {
-  return Guard([&] { return SetField(record, field, corvane::Value::Number(value, decimals)); });
+  return Guard([&] {
+    if (decimals > corvane::kMaxDecimals) return CORVANE_E_ARGUMENT;
+    return SetField(record, field, corvane::Value::Number(value, decimals));
+  });
 }
 
 corvane_status corvane_record_set_text(corvane_record* record, size_t field, const char* text, size_t length) {

@@ -168,7 +168,7 @@ struct ErrorTextParts {
 // whose formula squares the next one doubles the count at every hop: past about thirty hops the count would
 // overflow, and long before that every text form of the number would run to gigabytes. Products therefore
 // stop growing the count beyond this, far past any real report and never below either factor's own count.
-inline constexpr int kMaxProductDecimals = 1 << 16;
+inline constexpr int kMaxProductDecimals = kMaxDecimals;
 
 [[nodiscard]] inline int ProductDecimals(int a, int b) {
   const long long sum = static_cast<long long>(a) + b;

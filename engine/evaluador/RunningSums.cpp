@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
@@ -85,7 +86,11 @@ RunningSums::ExpressionTotal& RunningSums::TotalFor(std::string_view expression)
 // this run's flag; one held by another live run is relied upon as well, up to a few.
 template <typename Container>
 bool RunningSums::Watch(const Container& container) {
-  const ChangeFlagPtr& current = container.watcher();
+  // Engines on other threads may watch the same host data (one records array given to several): the
+  // container's one watcher slot is read and set under a lock of the whole process.
+  static std::mutex watchers;
+  const std::lock_guard<std::mutex> lock(watchers);
+  const ChangeFlagPtr current = container.watcher();
   if (current == flag_) return true;
   if (current == nullptr || current->raised) {
     container.set_watcher(flag_);

@@ -12,4 +12,9 @@ namespace corvane {
 // The largest text (in bytes) that a library function builds.
 inline constexpr std::size_t kMaxTextBytes = 16u << 20;
 
+// The most decimals a number carries: its text form has at most this many digits after the point. Far past
+// what a double holds (its last digit stands within about 325 decimals), and a count a host gives beyond it is
+// refused at the C API and clamped by Value::Number, so that no text form runs to gigabytes.
+inline constexpr int kMaxDecimals = 1 << 16;
+
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // Numbers and other values written as text: the fixed-point text, the text form, the concatenation form
 // and the display text.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -84,7 +85,7 @@ std::string Stars(int width) { return std::string(static_cast<std::size_t>(width
 }  // namespace
 
 std::string FixedPointTextTrimmed(double value, int decimals) {
-  if (decimals < 0) decimals = 0;
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
   if (!std::isfinite(value)) return Stars(20);
   const std::string scaled = ScaledRoundedDigits(DigitsOf(std::fabs(value)), decimals);
   const auto d = static_cast<std::size_t>(decimals);
@@ -179,7 +180,8 @@ std::string DisplayText(const Value& value) {
     case Kind::Text: return value.Text();
     case Kind::Number: {
       const NumberValue& n = value.Num();
-      const int width = DisplayWidth(n.value) + (n.decimals > 0 ? n.decimals + 1 : 0);
+      const int decimals = std::min(n.decimals, kMaxDecimals);
+      const int width = DisplayWidth(n.value) + (decimals > 0 ? decimals + 1 : 0);
       return FixedPointText(n.value, n.decimals, width);
     }
     case Kind::Date: return DateDisplay(value.Date());

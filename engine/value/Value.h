@@ -27,6 +27,8 @@
 
 #include "value/Calendar.h"
 
+#include "value/Limits.h"
+
 namespace corvane {
 
 enum class Kind : std::uint8_t { Nil, Logical, Number, Text, Date, Timestamp, Array, Hash, Object };
@@ -96,8 +98,9 @@ class Value {
   Value(TimestampValue stamp) : v_(stamp) {}                         // NOLINT
 
   [[nodiscard]] static Value Nil() { return {}; }
+  // The decimal count is clamped to [0, kMaxDecimals] (value/Limits.h).
   [[nodiscard]] static Value Number(double value, int decimals = 0) {
-    return Value(NumberValue{value, decimals < 0 ? 0 : decimals});
+    return Value(NumberValue{value, decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals});
   }
   [[nodiscard]] static Value Integer(double value) { return Value(NumberValue{value, 0}); }
   [[nodiscard]] static Value NewArray();

@@ -179,5 +179,39 @@ TEST(Concurrency, OneEnginePerThreadSharesNothing) {
   fs::remove_all(root, ignored);
 }
 
+// Host data is shared read-only as it naturally would be: one records array given to engines on several
+// threads at once, each summing over it record after record.
+TEST(Concurrency, EnginesShareOneRecordsArray) {
+  Array records;
+  for (int i = 1; i <= 200; ++i) {
+    Value record = Value::NewHash();
+    record.HashRef()->Set("LINEAS.IMPORTE", Value(i));
+    records.push_back(record);
+  }
+  const Value shared = Value::NewArray(std::move(records));
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        auto engine = TEvaluadorFormulas::New();
+        engine->Create();
+        Value options = Value::NewHash();
+        options.HashRef()->Set("aRegistrosDetalleRuntime", shared);
+        engine->SetOpciones(options);
+        for (int i = 0; i < 200; i += 17) {
+          Value state = TEvaluadorFormulas::EstadoEjecucionPorDefecto();
+          state.HashRef()->Set("nIndiceRegistro", Value(i));
+          engine->SetEstadoEjecucion(state);
+          const Value sum = engine->EvaluarFormula(Value("Sum(LINEAS.IMPORTE)"));
+          if (!sum.IsNumber() || sum.Number() != (i + 1) * (i + 2) / 2) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
 }  // namespace
 }  // namespace corvane

@@ -154,6 +154,18 @@ TEST(CApi, WorkLimitAndCancellation) {
   EXPECT_EQ(corvane_engine_cancel(nullptr), CORVANE_E_NULL);
 }
 
+// A decimal count beyond what any number carries is refused: its text form would run to gigabytes.
+TEST(CApi, DecimalCountsAreBounded) {
+  Handles h;
+  corvane_record* row = MakeRecord({"X"});
+  EXPECT_EQ(corvane_record_set_number(row, 0, 1.5, 2000000000), CORVANE_E_ARGUMENT);
+  EXPECT_EQ(corvane_engine_set_state_number(h.engine, "nPaginaActual", 13, 1.5, 65537), CORVANE_E_ARGUMENT);
+  ASSERT_EQ(corvane_record_set_number(row, 0, 1.5, 65536), CORVANE_OK);
+  ASSERT_EQ(h.evaluate("Len(Str(X, 70000, 65536))", row), CORVANE_OK);
+  EXPECT_EQ(h.text(), "70000");
+  EXPECT_EQ(corvane_record_free(row), CORVANE_OK);
+}
+
 TEST(CApi, FormulaFailuresAreResultsWithTheirError) {
   Handles h;
   ASSERT_EQ(h.evaluate("Left(\"abc\", \"x\")"), CORVANE_OK);

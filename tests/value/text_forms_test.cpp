@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "value/Value.h"
 
@@ -157,6 +158,15 @@ TEST(Calendar, RoundTripsAndWeekdays) {
   EXPECT_TRUE(IsValidCivil(2024, 2, 29));
   EXPECT_FALSE(IsValidCivil(1900, 2, 29));
   EXPECT_TRUE(IsValidCivil(2000, 2, 29));
+}
+
+// A number carrying more decimals than any text form holds (a host's NumberValue) is written with the most
+// there are, without overflowing the display width.
+TEST(TextForms, DecimalCountsAreBounded) {
+  const Value huge(NumberValue{1.5, std::numeric_limits<int>::max()});
+  EXPECT_EQ(ValorAString(huge).size(), 2u + static_cast<std::size_t>(kMaxDecimals));
+  EXPECT_EQ(TrimView(DisplayText(huge)), ValorAString(huge));
+  EXPECT_EQ(Value::Number(1.5, std::numeric_limits<int>::max()).Decimals(), kMaxDecimals);
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ corvane_status corvane_engine_set_work_limit(corvane_engine* engine, uint64_t un
 corvane_status corvane_engine_cancel(corvane_engine* engine);
 /* Confines the engine's file reads (LoadFile) beneath a folder; CORVANE_E_SYSTEM when it cannot be opened. */
 corvane_status corvane_engine_set_files_root(corvane_engine* engine, const char* folder, size_t folder_length);
-/* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number. */
+/* One option or execution-state key ("cProjectPath", "nPaginaActual", ...) set to a text or a number (its
+ * decimal count as for corvane_record_set_number). */
 corvane_status corvane_engine_set_option_text(corvane_engine* engine, const char* key, size_t key_length,
                                               const char* text, size_t text_length);
 corvane_status corvane_engine_set_state_number(corvane_engine* engine, const char* key, size_t key_length, double value,
@@ -179,6 +180,7 @@ corvane_status corvane_record_index(const corvane_record* record, const char* na
 /* Replace the value at a position (CORVANE_E_RANGE beyond the layout). Texts are copied. */
 corvane_status corvane_record_set_nil(corvane_record* record, size_t field);
 corvane_status corvane_record_set_logical(corvane_record* record, size_t field, int value);
+/* A number with its decimal count: a negative count is 0; more than 65,536 decimals is CORVANE_E_ARGUMENT. */
 corvane_status corvane_record_set_number(corvane_record* record, size_t field, double value, int decimals);
 corvane_status corvane_record_set_text(corvane_record* record, size_t field, const char* text, size_t length);
 /* A calendar day, 1 January 1 to 31 December 9999; CORVANE_E_ARGUMENT for any other. */
