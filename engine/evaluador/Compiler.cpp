@@ -63,7 +63,7 @@ CompiledNode Failure(std::string error) {
 }  // namespace
 
 std::nullopt_t Compiler::Refuse(std::string_view part, std::string reason) {
-  if (!refusal_) refusal_ = PlanRefusal{part, std::move(reason)};
+  if (!refusal_) refusal_ = PlanRefusal{std::string(part), std::move(reason)};
   return std::nullopt;
 }
 
@@ -296,10 +296,10 @@ std::shared_ptr<const CompiledPlan> Compiler::Form(TEvaluadorFormulas& engine,
   return form;
 }
 
-Compiler::Refusal Compiler::WhyNoPlan(TEvaluadorFormulas& engine, std::string_view text) {
+PlanRefusal Compiler::WhyNoPlan(TEvaluadorFormulas& engine, std::string_view text) {
   PlanRefusal refusal;
   if (Plan(engine, text, &refusal) != nullptr) return {};
-  return {std::string(refusal.part), std::move(refusal.reason)};
+  return refusal;
 }
 
 }  // namespace corvane

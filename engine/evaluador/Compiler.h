@@ -28,9 +28,10 @@ namespace corvane {
 
 enum class CompilePolicy : std::uint8_t { Plan, Form, Walk };
 
-// Why a text has no plan: the part that has none (a view into the text compiled) and the reason in plain English.
+// Why a text has no plan: the part that has none and the reason in plain English. The part is copied: the text
+// compiled need not outlive it.
 struct PlanRefusal {
-  std::string_view part;
+  std::string part;
   std::string reason;
 };
 
@@ -46,12 +47,8 @@ class Compiler {
   // `source`, which the form keeps: its nodes point into it long after the caller's text is gone.
   static std::shared_ptr<const CompiledPlan> Form(TEvaluadorFormulas& engine, std::shared_ptr<const std::string> source,
                                                   std::string_view text, CompilePolicy policy);
-  // Why a text has no plan; the empty reason when it has one. The part is copied: the text need not outlive it.
-  struct Refusal {
-    std::string part;
-    std::string reason;
-  };
-  static Refusal WhyNoPlan(TEvaluadorFormulas& engine, std::string_view text);
+  // Why a text has no plan; the empty reason when it has one.
+  static PlanRefusal WhyNoPlan(TEvaluadorFormulas& engine, std::string_view text);
 
  private:
   Compiler(TEvaluadorFormulas& engine, CompilePolicy policy, const std::string* source)

@@ -18,7 +18,7 @@ bool IsParenthesisedGroup(const OutlineNode& node) {
 // The compiler says why the part has no plan; where it names a part below this one (the outline stopped
 // short of it), the outline can only say that some part below has none.
 std::string NoPlanReason(TEvaluadorFormulas& engine, const OutlineNode& node, std::string_view compiled) {
-  const Compiler::Refusal refusal = Compiler::WhyNoPlan(engine, compiled);
+  const PlanRefusal refusal = Compiler::WhyNoPlan(engine, compiled);
   const bool atThisPart = !refusal.reason.empty() && refusal.part.size() == compiled.size();
   if (IsParenthesisedGroup(node) && atThisPart) return refusal.reason;
   if (!node.node) return "no plan";
