@@ -267,14 +267,18 @@ TEST_F(Workbench, RecordsTooLargeToShowAreRefusedAndTheSessionKeepsItsOwn) {
   EXPECT_EQ(Json::parse(session.body)["records"]["count"], 3);
 
   // Cells of 2,000 bytes, 64 to a record: the answer stops at its bound, as it stops at its time budget.
+  // The budget is made generous so that a slow (sanitized) build reaches the byte bound first.
+  WorkbenchSetup patient;
+  patient.workBudget = std::chrono::minutes(5);
+  WorkbenchApi wide_api(std::move(patient));
   std::string csv = "N\n";
   for (int i = 0; i < 400; ++i) csv += std::to_string(i) + "\n";
-  ASSERT_EQ(api.Handle("POST", "/api/records", Json{{"format", "csv"}, {"text", csv}}.dump()).status, 200);
+  ASSERT_EQ(wide_api.Handle("POST", "/api/records", Json{{"format", "csv"}, {"text", csv}}.dump()).status, 200);
   Json wide = Json::array();
   for (std::size_t i = 0; i < kMaxFormulasPerRequest; ++i) {
     wide.push_back({{"name", "f" + std::to_string(i)}, {"formula", "Str(N, 2000)"}});
   }
-  const ApiReply evaluated = api.Handle("POST", "/api/evaluate", Json{{"formulas", wide}}.dump());
+  const ApiReply evaluated = wide_api.Handle("POST", "/api/evaluate", Json{{"formulas", wide}}.dump());
   ASSERT_EQ(evaluated.status, 200);
   EXPECT_LT(evaluated.body.size(), kMaxReplyBytes + (1u << 20));
   const Json reply = Json::parse(evaluated.body);
