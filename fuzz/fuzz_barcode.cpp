@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "FuzzInput.h"
+#include "barcode/BarcodeTypes.h"
 #include "barcode/TBarcodeUtil.h"
 
 namespace {
@@ -40,19 +41,24 @@ void CheckLinear(const corvane::Hash& hash) {
   Require(hash.Find("margenIzquierdoModulos")->IsNumber() && hash.Find("margenDerechoModulos")->IsNumber());
 }
 
-void CheckMatrix(const corvane::Hash& hash) {
+void CheckMatrix(const corvane::Hash& hash, corvane::barcode::SymbolShape shape) {
+  using corvane::barcode::SymbolShape;
   RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "matriz", "margenModulos", "mostrarTexto"});
   const Value* matriz = hash.Find("matriz");
   Require(matriz->IsArray());
   const corvane::Array& rows = *matriz->ArrayRef();
   Require(!rows.empty());
-  // Rectangular Data Matrix rows are wider than their count; every other matrix is square.
-  const bool rectangular = hash.Find("barcodeTipo")->Text() == "DATAMATRIXRECT";
   const std::size_t width = rows.front().IsText() ? rows.front().Text().size() : 0;
-  Require(rectangular ? width > rows.size() : width == rows.size());
-  for (const Value& row : rows) {
+  Require(width > 0);
+  if (shape == SymbolShape::Square) Require(width == rows.size());
+  if (shape == SymbolShape::Rectangle) Require(width > rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Value& row = rows[i];
     Require(row.IsText() && row.Text().size() == width && IsModuleRow(row.Text()));
+    // A stacked symbol row is three equal module rows.
+    if (shape == SymbolShape::Stacked) Require(row.Text() == rows[i - i % 3].Text());
   }
+  if (shape == SymbolShape::Stacked) Require(rows.size() % 3 == 0);
   Require(hash.Find("margenModulos")->IsNumber());
 }
 
@@ -74,17 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireKeys(hash, {"tipo", "barcodeTipo", "texto", "error"});
     return 0;
   }
-  const std::string barcodeTipo = hash.Find("barcodeTipo")->Text();
-  if (barcodeTipo == "QR" || barcodeTipo == "DATAMATRIX" || barcodeTipo == "QRL" || barcodeTipo == "QRM" ||
-      barcodeTipo == "QRQ" || barcodeTipo == "QRH" || barcodeTipo == "DATAMATRIXSQUARE" ||
-      barcodeTipo == "DATAMATRIXRECT" || barcodeTipo == "GS1DATAMATRIX") {
-    CheckMatrix(hash);
-  } else {
-    Require(barcodeTipo == "EAN13" || barcodeTipo == "EAN8" || barcodeTipo == "CODE128" || barcodeTipo == "EAN128" ||
-            barcodeTipo == "UPCA" || barcodeTipo == "UPCE" || barcodeTipo == "ITF14" || barcodeTipo == "ITF" ||
-            barcodeTipo == "CODE39" || barcodeTipo == "CODE39CHECK" || barcodeTipo == "EAN13ADDON" ||
-            barcodeTipo == "EAN8ADDON");
+  // Every symbol is of a listed type, drawn in the shape the list gives it.
+  const barcode::BarcodeType* listed = barcode::FindBarcodeType(hash.Find("barcodeTipo")->Text());
+  Require(listed != nullptr);
+  if (listed->shape == barcode::SymbolShape::Linear) {
     CheckLinear(hash);
+  } else {
+    CheckMatrix(hash, listed->shape);
   }
   return 0;
 }

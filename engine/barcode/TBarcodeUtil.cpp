@@ -9,6 +9,7 @@
 
 #include "barcode/BarcodeOptions.h"
 #include "barcode/BarcodeRefusals.h"
+#include "barcode/BarcodeTypes.h"
 #include "barcode/datamatrix/DataMatrix.h"
 #include "barcode/datamatrix/DataMatrixMatrix.h"
 #include "barcode/linear/Code39.h"
@@ -35,33 +36,6 @@ constexpr int kCode128Margen = 10;
 constexpr int kDataMatrixMargen = 1;
 constexpr int kQrMargen = 4;
 constexpr int kPdf417Margen = 2;
-
-// Accepted symbology names after filtering to upper-case letters and digits;
-// the first match wins.
-struct TipoAlias {
-  std::string_view filtered;
-  std::string_view canonical;
-};
-// A table in its standard shape, kept as it is laid out.
-// clang-format off
-constexpr TipoAlias kTipos[] = {
-    {"EAN13", "EAN13"},           {"EAN8", "EAN8"},         {"CODE128", "CODE128"},
-    {"EAN128", "EAN128"},         {"GS1128", "EAN128"},     {"DATAMATRIX", "DATAMATRIX"},
-    {"QR", "QR"},                 {"QRCODE", "QR"},
-    // Full QR Code at a chosen error-correction level.
-    {"QRL", "QRL"},               {"QRM", "QRM"},           {"QRQ", "QRQ"},
-    {"QRH", "QRH"},
-    // Further linear symbologies.
-    {"UPCA", "UPCA"},             {"UPCE", "UPCE"},         {"ITF14", "ITF14"},
-    {"ITF", "ITF"},               {"INTERLEAVED2OF5", "ITF"}, {"CODE39", "CODE39"},
-    {"CODE39CHECK", "CODE39CHECK"}, {"EAN13ADDON", "EAN13ADDON"}, {"EAN8ADDON", "EAN8ADDON"},
-    // Data Matrix at every size and encodation.
-    {"DATAMATRIXSQUARE", "DATAMATRIXSQUARE"}, {"DATAMATRIXRECT", "DATAMATRIXRECT"},
-    {"GS1DATAMATRIX", "GS1DATAMATRIX"},
-    // PDF417; the bare name PDF417 is not among the accepted names.
-    {"PDF417FULL", "PDF417FULL"},
-};
-// clang-format on
 
 // The error-correction level of a full QR Code type ("QRL" .. "QRH"), or nothing for another type.
 std::optional<QrLevel> FullQrLevel(std::string_view tipo) {
@@ -184,8 +158,8 @@ Value TBarcodeUtil::Crear(const Value& content, const Value& type, const Value& 
 
 std::string TBarcodeUtil::NormalizarTipo(const Value& type) const {
   const std::string filtered = UpperAscii(SoloLetrasNumerosAscii(ValorAString(type)));
-  for (const TipoAlias& alias : kTipos) {
-    if (filtered == alias.filtered) return std::string(alias.canonical);
+  for (const barcode::BarcodeTypeName& name : barcode::kBarcodeTypeNames) {
+    if (filtered == name.filtered) return std::string(name.canonical);
   }
   return {};
 }

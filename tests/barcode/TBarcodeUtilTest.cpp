@@ -1,9 +1,11 @@
 // The barcode builder's requests: type names, description hashes (keys in
 // order), every refusal, and the linear symbols read back by a decoder.
+#include "barcode/BarcodeTypes.h"
 #include "barcode/TBarcodeUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,6 +72,35 @@ TEST(TBarcodeUtil, NormalizarTipo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(DisplayText(c.name));
     EXPECT_EQ(builder.NormalizarTipo(c.name), c.canonical);
+  }
+}
+
+// The type tables are one list: every accepted name leads to a listed type, every listed type is its own
+// name, and each type builds a symbol of the shape the table gives it.
+TEST(TBarcodeUtil, TypeTablesAgreeWithTheBuilder) {
+  // Contents the digit and GS1 symbologies take; the others take any text.
+  const std::map<std::string, std::string> kSampleContent = {{"EAN13", "400638133393"},
+                                                             {"EAN8", "9638507"},
+                                                             {"EAN13ADDON", "590123412345+86104"},
+                                                             {"EAN8ADDON", "5901234+12"},
+                                                             {"UPCA", "03600029145"},
+                                                             {"UPCE", "0123456"},
+                                                             {"ITF14", "1234567890123"},
+                                                             {"ITF", "123456"},
+                                                             {"EAN128", "(01)09501101530003"},
+                                                             {"GS1DATAMATRIX", "(01)09501101530003"}};
+  const TBarcodeUtil builder;
+  for (const barcode::BarcodeTypeName& name : barcode::kBarcodeTypeNames) {
+    EXPECT_NE(barcode::FindBarcodeType(name.canonical), nullptr) << name.filtered;
+  }
+  for (const barcode::BarcodeType& type : barcode::kBarcodeTypes) {
+    SCOPED_TRACE(std::string(type.canonical));
+    EXPECT_EQ(builder.NormalizarTipo(Value(std::string(type.canonical))), type.canonical);
+    const auto sample = kSampleContent.find(std::string(type.canonical));
+    const std::string content = sample == kSampleContent.end() ? "ABC-123" : sample->second;
+    const Value hash = builder.Crear(Value(content), Value(std::string(type.canonical)));
+    ASSERT_FALSE(hash.HashRef()->Has("error")) << TextAt(hash, "error");
+    EXPECT_EQ(hash.HashRef()->Has("bits"), type.shape == barcode::SymbolShape::Linear);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "barcode/BarcodeRefusals.h"
+#include "barcode/BarcodeTypes.h"
 #include "barcode/TBarcodeUtil.h"
 #include "evaluador/FormulaOutline.h"
 #include "evaluador/FunctionCatalogue.h"
@@ -91,23 +92,11 @@ bool BarcodeContent(const ErrorHints::FormulaFacts& facts, const Value& variable
 }  // namespace
 
 std::string SupportedBarcodeTypes() {
-  // Probed through the builder's own name normalisation, so types added to it show as soon as they are
-  // among the probed names.
-  static const char* const kProbes[] = {
-      "EAN13",          "EAN8",          "EAN13ADDON", "EAN8ADDON", "UPCA", "UPCE",    "CODE128",    "EAN128",
-      "CODE39",         "CODE39CHECK",   "CODE93",     "ITF14",     "ITF",  "CODABAR", "DATAMATRIX", "DATAMATRIXSQUARE",
-      "DATAMATRIXRECT", "GS1DATAMATRIX", "QR",         "QRL",       "QRM",  "QRQ",     "QRH",        "PDF417",
-      "PDF417FULL",     "AZTEC",         "MAXICODE",   "EAN5",      "EAN2"};
-  const auto builder = corvane::TBarcodeUtil::New();
-  std::vector<std::string> found;
-  for (const char* probe : kProbes) {
-    const std::string canonical = builder->NormalizarTipo(Value(probe));
-    if (!canonical.empty() && std::find(found.begin(), found.end(), canonical) == found.end())
-      found.push_back(canonical);
-  }
   std::string out;
-  for (const std::string& type : found)
-    out += (out.empty() ? "" : ", ") + type + (type == "EAN128" ? " (GS1-128)" : "");
+  for (const corvane::barcode::BarcodeType& type : corvane::barcode::kBarcodeTypes) {
+    const std::string canonical(type.canonical);
+    out += (out.empty() ? "" : ", ") + canonical + (canonical == "EAN128" ? " (GS1-128)" : "");
+  }
   return out;
 }
 

@@ -455,6 +455,14 @@ std::string WorkbenchApi::AllowedMethods(std::string_view path) {
   return allowed;
 }
 
+std::vector<std::string_view> WorkbenchApi::Paths() {
+  std::vector<std::string_view> paths;
+  for (const Routes::Route& route : Routes::kAll) {
+    if (std::find(paths.begin(), paths.end(), route.path) == paths.end()) paths.push_back(route.path);
+  }
+  return paths;
+}
+
 ApiReply WorkbenchApi::Handle(std::string_view method, std::string_view path, std::string_view body) {
   for (const Routes::Route& route : Routes::kAll) {
     if (route.path != path || route.method != method) continue;

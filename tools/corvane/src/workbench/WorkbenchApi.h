@@ -77,6 +77,8 @@ class WorkbenchApi {
   [[nodiscard]] ApiReply Handle(std::string_view method, std::string_view path, std::string_view body);
   // The methods an API path answers ("GET, PUT"); "" when there is no such path.
   [[nodiscard]] static std::string AllowedMethods(std::string_view path);
+  // Every API path, once each, in the order the routes list them.
+  [[nodiscard]] static std::vector<std::string_view> Paths();
 
   struct Engines;
   struct Routes;
