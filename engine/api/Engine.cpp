@@ -91,10 +91,8 @@ double RawNumberOf(const Value& value) {
 
 Result Formula::evaluate(const Value& variables) const {
   EngineState& s = *engine_;
-  if (!plan_.IsNil()) {
-    return RunWithPolicy(s, [&] { return s.engine->EvaluateFormulaPlan(plan_, variables); });
-  }
-  return RunWithPolicy(s, [&] { return s.engine->EvaluarFormula(Value(text_), variables); });
+  if (form_ == nullptr) return RunWithPolicy(s, [] { return Value(""); });
+  return RunWithPolicy(s, [&] { return s.engine->EvaluateHeldForm(*form_, variables); });
 }
 
 std::vector<Diagnostic> Formula::check() const { return LintFormula(*engine_->engine, text_, nullptr).diagnostics; }
@@ -123,9 +121,10 @@ Result Engine::evaluate(std::string_view formula, const Value& variables) {
 Formula Engine::compile(std::string_view formula) {
   std::string text(formula);
   Value plan = state_->engine->CompileFormulaPlan(Value(text));
+  std::shared_ptr<const CompiledPlan> form = state_->engine->HoldFormulaForm(Value(text));
   // Compiling records nothing a later evaluation should report.
   state_->engine->ResetLastError();
-  return Formula(state_, std::move(text), plan.IsHash() ? std::move(plan) : Value());
+  return Formula(state_, std::move(text), plan.IsHash() ? std::move(plan) : Value(), std::move(form));
 }
 
 Engine& Engine::set_option(std::string_view key, Value value) {

@@ -87,6 +87,20 @@ const CompiledPlan& TEvaluadorFormulas::CachedCompiledForm(FormulaCaches::PlanSl
   return built;
 }
 
+std::shared_ptr<const CompiledPlan> TEvaluadorFormulas::HoldFormulaForm(const Value& formula) {
+  std::string formText;
+  const std::string* text = formula.IfText();
+  if (text == nullptr) text = &(formText = ValorAString(formula));
+  const std::string_view key = scanner::FormulaKeyText(*text);
+  if (key.empty()) return nullptr;
+  const FormulaCaches::PlanSlot& slot = CachedPlanEntry(key);
+  // The plan, or the form an earlier evaluation of the text kept beside its entry.
+  if (slot.form != nullptr) return std::static_pointer_cast<const CompiledPlan>(slot.form);
+  auto [holder, held] = HoldText(key);
+  const FormulaCaches::TextPin pin(formulaCaches_, holder);
+  return Compiler::Form(*this, holder, held, CompilePolicy::Form);
+}
+
 // ---- Evaluating ----------------------------------------------------------------------------------------------
 
 Value TEvaluadorFormulas::EvaluateFormulaPlan(const Value& plan, const Value& variables) {

@@ -160,6 +160,12 @@ class TEvaluadorFormulas : public Object {
   // ---- Compiled plans (public) -------------------------------------------------------------------------------
   Value CompileFormulaPlan(const Value& formula);
   Value EvaluateFormulaPlan(const Value& plan, const Value& variables = Value());
+  // The compiled form a host holds for a formula it evaluates record after record: the formula's plan when it
+  // has one, else the compiled form of its walk; nullptr for a formula that is empty once trimmed (which
+  // answers ""). EvaluateHeldForm answers what EvaluarFormula answers for the text, without finding the text
+  // in the caches again; the form stays valid however the caches change.
+  std::shared_ptr<const CompiledPlan> HoldFormulaForm(const Value& formula);
+  Value EvaluateHeldForm(const CompiledPlan& form, const Value& variables) { return RunPlan(form, variables); }
   Value CompileSimpleAccumulatorPlan(const Value& plan);
   [[nodiscard]] bool SimpleAccumulatorFalseIsZero(const Value& accumulator) const;
   bool EvaluateSimpleAccumulatorCondition(const Value& accumulator, const Value& variables);

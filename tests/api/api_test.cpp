@@ -18,9 +18,11 @@ namespace {
 // over records that change on every row.
 TEST(Formula, AnswersWhatTheEngineAnswersWithOrWithoutAPlan) {
   Engine engine;
+  engine.specified().SetFormulaCacheLimit(1);
   auto reference = TEvaluadorFormulas::New();
   reference->Create();
-  Record row({"QTY", "PRICE", "NAME"});
+  Record row({"QTY", "PRICE", "NAME", "VAR.NET"});
+  const std::string deep = std::string(70, '(') + "QTY" + std::string(70, ')');
   const char* texts[] = {
       "QTY * PRICE",                         // arithmetic: no plan
       "(QTY - 1) / 2",                       // no plan
@@ -28,12 +30,20 @@ TEST(Formula, AnswersWhatTheEngineAnswersWithOrWithoutAPlan) {
       "NAME + \"/\" + Str(QTY, 3)",          // planned concatenation and call
       "Transform(QTY * PRICE, \"999.99\")",  // a call over arithmetic
       "UNKNOWN_FIELD",                       // an error value, never nil
+      "",                                    // empty: ""
+      "  ((QTY + 1))  ",                     // trimmed, outer parentheses dropped
+      "VAR.NET * 2",                         // a formula variable of the record
+      "Sum(QTY) + Sum(PRICE)",               // running sums of the whole run
+      deep.c_str(),                          // nested too deep: the error for the whole formula
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     const Formula formula = engine.compile(text);
     for (int i = 0; i < 40; ++i) {
       row.set(0, Value(i)).set(1, Value::Number(0.25 * i, 2)).set(2, Value("n" + std::to_string(i % 7)));
+      row.set(3, Value("QTY * PRICE"));
+      // A tiny cache evicts every form as soon as another text comes: held formulas keep theirs.
+      if (i % 10 == 0) (void)engine.evaluate("NAME + \"" + std::to_string(i) + "\"", row);
       const Result r = formula.evaluate(row);
       ASSERT_FALSE(r.value().IsNil());
       reference->ResetLastError();

@@ -48,6 +48,7 @@
 namespace corvane {
 
 class TEvaluadorFormulas;
+struct CompiledPlan;
 
 // The number a value stands for, read as formulas read numbers: a number at its own decimal count, which is
 // the value the engine prints and computes with (53.865000000000002 held with 2 decimals gives 53.87, as its
@@ -135,11 +136,13 @@ class Formula {
 
  private:
   friend class Engine;
-  Formula(std::shared_ptr<EngineState> engine, std::string text, Value plan)
-      : engine_(std::move(engine)), text_(std::move(text)), plan_(std::move(plan)) {}
+  Formula(std::shared_ptr<EngineState> engine, std::string text, Value plan, std::shared_ptr<const CompiledPlan> form)
+      : engine_(std::move(engine)), text_(std::move(text)), plan_(std::move(plan)), form_(std::move(form)) {}
   std::shared_ptr<EngineState> engine_;
   std::string text_;
   Value plan_;
+  // What evaluation runs, held so that no evaluation looks the text up again; nullptr for an empty formula.
+  std::shared_ptr<const CompiledPlan> form_;
 };
 
 // A barcode symbol, typed: the modules (one row for linear symbols, the matrix rows for QR Code and Data
