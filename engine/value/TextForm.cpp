@@ -4,25 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "value/SignificantDigits.h"
 #include "value/Value.h"
 
 namespace corvane {
-namespace {
 
-constexpr int kSignificantDigits = 16;
-
-// The decimal digits of |value|: its exact expansion cut (not rounded) after 16 significant digits, so
-// that every later position reads as 0. `placeOfFirst` is the power of ten of the first digit.
-struct SignificantDigits {
-  std::array<char, kSignificantDigits> digit{};  // '0'..'9'
-  int placeOfFirst = 0;
-  bool zero = true;
-};
-
-SignificantDigits DigitsOf(double magnitude) {
+SignificantDigits SignificantDigitsByText(double magnitude) {
   SignificantDigits sd;
   sd.digit.fill('0');
   if (magnitude == 0.0) return sd;
@@ -40,6 +32,65 @@ SignificantDigits DigitsOf(double magnitude) {
   std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
   sd.placeOfFirst = exponent;
   return sd;
+}
+
+namespace {
+
+using Wide = unsigned __int128;
+
+// 5^k for k = 0..23: with a 53-bit mantissa the product stays below 2^107.
+constexpr std::array<std::uint64_t, 24> kPowersOfFive = [] {
+  std::array<std::uint64_t, 24> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
+
+// floor(mantissa * 2^binaryExponent * 10^k), exactly: 10^k = 5^k * 2^k.
+std::uint64_t ScaledWholePart(std::uint64_t mantissa, int binaryExponent, int k) {
+  const Wide product = static_cast<Wide>(mantissa) * kPowersOfFive[static_cast<std::size_t>(k)];
+  const int shift = binaryExponent + k;
+  return static_cast<std::uint64_t>(shift >= 0 ? product << shift : product >> -shift);
+}
+
+}  // namespace
+
+std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude) {
+  if (!(magnitude >= 1e-7 && magnitude < 1e15)) return std::nullopt;
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent, fraction in [0.5, 1)
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int binaryExponent = exponent - 53;
+  // The logarithm's estimate of the first digit's place can be one off near powers of ten: the whole part
+  // of |value| * 10^(15 - place) must have exactly sixteen digits, and says which way to correct.
+  int place = static_cast<int>(std::floor(std::log10(magnitude)));
+  std::uint64_t digits = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 15 - place;
+    if (k < 0 || k >= static_cast<int>(kPowersOfFive.size())) return std::nullopt;
+    digits = ScaledWholePart(mantissa, binaryExponent, k);
+    if (digits < 1'000'000'000'000'000ULL) {
+      --place;
+    } else if (digits >= 10'000'000'000'000'000ULL) {
+      ++place;
+    } else {
+      SignificantDigits sd;
+      sd.zero = false;
+      sd.placeOfFirst = place;
+      for (int i = kSignificantDigits - 1; i >= 0; --i, digits /= 10) {
+        sd.digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+      }
+      return sd;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+SignificantDigits DigitsOf(double magnitude) {
+  if (std::optional<SignificantDigits> exact = SignificantDigitsByProduct(magnitude)) return *exact;
+  return SignificantDigitsByText(magnitude);
 }
 
 // Digit `i` (1-based) of the significant digits, 0 beyond the 16th.

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
+#include "value/SignificantDigits.h"
 #include "value/Value.h"
 
 namespace corvane {
@@ -46,6 +51,47 @@ TEST(FixedPointText, RoundsLikeTheDisplayedDigits) {
 TEST(FixedPointText, SixteenSignificantDigitsOfLargeWholeNumbers) {
   EXPECT_EQ(FixedPointTextTrimmed(12345678901234567.0, 0), "12345678901234560");
   EXPECT_EQ(FixedPointTextTrimmed(std::pow(2.0, 60), 0), "1152921504606846000");
+}
+
+// The exact integer route reads the same sixteen digits as the written expansion, for every magnitude it
+// takes: amounts with few decimals (exact and as products), random doubles of every exponent in its range,
+// and the neighbours of powers of ten, where the first digit's place is easiest to get wrong.
+TEST(SignificantDigits, TheIntegerRouteReadsWhatTheWrittenExpansionSays) {
+  std::vector<double> values;
+  std::mt19937_64 random(20261218);
+  for (int i = 0; i < 200000; ++i) {
+    const double cents = static_cast<double>(random() % 100000000) / 100.0;
+    const double thousandths = static_cast<double>(random() % 1000000) / 1000.0;
+    values.push_back(cents);
+    values.push_back(cents * thousandths);
+    values.push_back(cents * 1.21);
+    std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    any = std::fabs(any);
+    int ignored = 0;
+    if (std::isfinite(any))
+      values.push_back(std::ldexp(std::frexp(any, &ignored), static_cast<int>(random() % 75) - 24));
+  }
+  for (int p = -7; p <= 15; ++p) {
+    const double power = std::pow(10.0, p);
+    double above = power, below = power;
+    for (int i = 0; i < 1000; ++i) {
+      values.push_back(above = std::nextafter(above, 1e300));
+      values.push_back(below = std::nextafter(below, 0.0));
+    }
+    values.push_back(power);
+  }
+  std::size_t taken = 0;
+  for (const double v : values) {
+    const std::optional<SignificantDigits> exact = SignificantDigitsByProduct(v);
+    if (!exact) continue;
+    ++taken;
+    ASSERT_EQ(*exact, SignificantDigitsByText(v)) << std::hexfloat << v;
+  }
+  EXPECT_GT(taken, values.size() * 9 / 10);
+  EXPECT_FALSE(SignificantDigitsByProduct(1e15).has_value());
+  EXPECT_FALSE(SignificantDigitsByProduct(0.0).has_value());
 }
 
 TEST(TextForm, EveryKind) {

@@ -1,0 +1,27 @@
+// The first sixteen significant digits of a double's exact decimal expansion, cut (not rounded): what the
+// engine's fixed-point text rounds from. Two routes give the same digits: one writes the expansion with
+// std::to_chars and reads it back (any magnitude), the other multiplies the double's binary form exactly in
+// 128-bit integers (the magnitudes report amounts have), about twenty times cheaper.
+#pragma once
+
+#include <array>
+#include <optional>
+
+namespace corvane {
+
+inline constexpr int kSignificantDigits = 16;
+
+struct SignificantDigits {
+  std::array<char, kSignificantDigits> digit{};  // '0'..'9'
+  int placeOfFirst = 0;                          // the power of ten of the first digit
+  bool zero = true;
+
+  friend bool operator==(const SignificantDigits&, const SignificantDigits&) = default;
+};
+
+// Any finite magnitude >= 0, through its written expansion.
+[[nodiscard]] SignificantDigits SignificantDigitsByText(double magnitude);
+// From 1e-7 to below 1e15, by exact integer arithmetic; nothing outside that range.
+[[nodiscard]] std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude);
+
+}  // namespace corvane
