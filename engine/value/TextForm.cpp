@@ -2,6 +2,7 @@
 // and the display text.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,13 +58,15 @@ std::uint64_t ScaledWholePart(std::uint64_t mantissa, int binaryExponent, int k)
 
 std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude) {
   if (!(magnitude >= 1e-7 && magnitude < 1e15)) return std::nullopt;
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent, fraction in [0.5, 1)
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int binaryExponent = exponent - 53;
-  // The logarithm's estimate of the first digit's place can be one off near powers of ten: the whole part
-  // of |value| * 10^(15 - place) must have exactly sixteen digits, and says which way to correct.
-  int place = static_cast<int>(std::floor(std::log10(magnitude)));
+  // A normal double: (2^52 + stored fraction) * 2^(biased exponent - 1075).
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binaryExponent = biased - 1075;
+  // The first digit's place from the binary exponent (78913 / 2^18 is log10(2) rounded down): |value| lies in
+  // [2^(b-1), 2^b) with b = biased - 1022, so the estimate can be one short; the whole part of
+  // |value| * 10^(15 - place) must have exactly sixteen digits, and says which way to correct.
+  int place = ((biased - 1023) * 78913) >> 18;
   std::uint64_t digits = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 15 - place;
@@ -128,7 +131,8 @@ std::string ScaledRoundedDigits(const SignificantDigits& sd, int decimals) {
     }
   }
   const std::size_t firstNonZero = out.find_first_not_of('0');
-  return firstNonZero == std::string::npos ? std::string() : out.substr(firstNonZero);
+  out.erase(0, firstNonZero == std::string::npos ? out.size() : firstNonZero);
+  return out;
 }
 
 std::string Stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }
