@@ -228,6 +228,26 @@ std::string ValorATexto(const Value& value) {
   return ValorAString(value);
 }
 
+// The display field of a number: its integer positions, then the point and its decimals.
+static int NumberDisplayWidth(const NumberValue& n) {
+  const int decimals = std::min(n.decimals, kMaxDecimals);
+  return DisplayWidth(n.value) + (decimals > 0 ? decimals + 1 : 0);
+}
+
+// A number that is not whole writes the same digits in both texts; the display pads them to its field.
+NumberTexts NumberTextAndDisplay(const NumberValue& n) {
+  const int width = NumberDisplayWidth(n);
+  if (IsWhole(n.value)) return {NumberTextFormString(n), FixedPointText(n.value, n.decimals, width)};
+  NumberTexts texts{FixedPointTextTrimmed(n.value, n.decimals), {}};
+  if (static_cast<int>(texts.text.size()) > width) {
+    texts.display = Stars(width);
+  } else {
+    texts.display.reserve(static_cast<std::size_t>(width));
+    texts.display.assign(static_cast<std::size_t>(width) - texts.text.size(), ' ').append(texts.text);
+  }
+  return texts;
+}
+
 std::string DisplayText(const Value& value) {
   switch (value.kind()) {
     case Kind::Nil: return "NIL";
@@ -235,9 +255,7 @@ std::string DisplayText(const Value& value) {
     case Kind::Text: return value.Text();
     case Kind::Number: {
       const NumberValue& n = value.Num();
-      const int decimals = std::min(n.decimals, kMaxDecimals);
-      const int width = DisplayWidth(n.value) + (decimals > 0 ? decimals + 1 : 0);
-      return FixedPointText(n.value, n.decimals, width);
+      return FixedPointText(n.value, n.decimals, NumberDisplayWidth(n));
     }
     case Kind::Date: return DateDisplay(value.Date());
     case Kind::Timestamp: return TimestampDisplay(value.Timestamp());

@@ -410,6 +410,13 @@ template <typename Word>
 [[nodiscard]] std::string ValorATexto(const Value& value);
 // The display text used by messages: NIL, .T./.F., right-aligned numbers, MM/DD/YY dates.
 [[nodiscard]] std::string DisplayText(const Value& value);
+// A number's text form and display text together, its digits written once (what ValorAString and DisplayText
+// answer for it).
+struct NumberTexts {
+  std::string text;
+  std::string display;
+};
+[[nodiscard]] NumberTexts NumberTextAndDisplay(const NumberValue& number);
 // The fixed-point text of a number with `decimals` decimals in a field of `width` characters (right-aligned,
 // "*" filled on overflow). At most 16 significant digits are shown; rounding is half away from zero.
 [[nodiscard]] std::string FixedPointText(double value, int decimals, int width);

@@ -94,6 +94,30 @@ TEST(SignificantDigits, TheIntegerRouteReadsWhatTheWrittenExpansionSays) {
   EXPECT_FALSE(SignificantDigitsByProduct(0.0).has_value());
 }
 
+// Both texts of a number written at once are the text form and the display text, over numbers of every size,
+// whole or not, with few and many decimals, and beyond their fields.
+TEST(NumberTexts, AreTheTextFormAndTheDisplayText) {
+  std::mt19937_64 random(7);
+  std::vector<NumberValue> numbers = {{0.0, 0},
+                                      {-0.0, 2},
+                                      {1e21, 2},
+                                      {-1e30, 0},
+                                      {123456789012.345, 3},
+                                      {std::numeric_limits<double>::infinity(), 2},
+                                      {0.5, 70000}};
+  for (int i = 0; i < 100000; ++i) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 40) - 12.0);
+    const double value = (static_cast<double>(random() % 2000000) - 1000000.0) / 1000.0 * magnitude;
+    numbers.push_back({value, static_cast<int>(random() % 8)});
+  }
+  for (const NumberValue& n : numbers) {
+    const Value value = Value::Number(n.value, n.decimals);
+    const NumberTexts texts = NumberTextAndDisplay(value.Num());
+    ASSERT_EQ(texts.text, ValorAString(value)) << n.value << " " << n.decimals;
+    ASSERT_EQ(texts.display, DisplayText(value)) << n.value << " " << n.decimals;
+  }
+}
+
 TEST(TextForm, EveryKind) {
   EXPECT_EQ(ValorAString(Value()), "");
   EXPECT_EQ(ValorAString(Value(true)), "1");

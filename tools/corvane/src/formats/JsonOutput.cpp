@@ -15,11 +15,19 @@ namespace {
 using corvane::Kind;
 using corvane::Value;
 
+// Printable ASCII other than the quote and the backslash is written as it is.
+bool IsPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t i = 0;
   while (i < text.size()) {
+    // Runs of plain bytes, most of any text, go in at once.
+    std::size_t plain = i;
+    while (plain < text.size() && IsPlainJsonByte(static_cast<unsigned char>(text[plain]))) ++plain;
+    out.append(text.substr(i, plain - i));
+    if ((i = plain) == text.size()) break;
     const int length = corvane::Utf8SequenceLength(text.substr(i));
     if (length < 0) {
       out.append(corvane::kReplacementCharacter);
@@ -41,13 +49,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
       case '\r': out.append("\\r"); break;
       case '\t': out.append("\\t"); break;
       default:
-        if (c < 0x20 || c == 0x7F) {
-          out.append("\\u00");
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        } else {
-          out.push_back(char(c));
-        }
+        out.append("\\u00");
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
     }
   }
   out.push_back('"');
@@ -171,10 +175,18 @@ void AppendFormulaResultJson(std::string& out, std::string_view formulaJson, con
   ContainerPath path;
   AppendValue(out, value, path);
   if (value.IsNumber()) out.append(",\"decimals\":").append(std::to_string(value.Decimals()));
-  out.append(",\"text\":");
-  AppendJsonString(out, corvane::ValorAString(value));
-  out.append(",\"display\":");
-  AppendJsonString(out, corvane::DisplayText(value));
+  if (value.IsNumber()) {
+    const corvane::NumberTexts texts = corvane::NumberTextAndDisplay(value.Num());
+    out.append(",\"text\":");
+    AppendJsonString(out, texts.text);
+    out.append(",\"display\":");
+    AppendJsonString(out, texts.display);
+  } else {
+    out.append(",\"text\":");
+    AppendJsonString(out, corvane::ValorAString(value));
+    out.append(",\"display\":");
+    AppendJsonString(out, corvane::DisplayText(value));
+  }
   out.append(",\"lastError\":");
   AppendJsonString(out, lastError);
   out.push_back('}');
