@@ -121,20 +121,7 @@ std::unique_ptr<HeadlineRow> ArithmeticEvaluarFormula() {
       ArithmeticMuparser(), CompareAmount);
 }
 
-struct LeanLine {
-  double net, vat, gross;
-  std::string printed;
-};
-
-LeanLine InvoiceLineByHand(const Hash& record) {
-  const double quantity = NumberField(record, "OMEMQUERY.CANTIDAD");
-  const double rate = NumberField(record, "OMEMQUERY.IVA");
-  const double net = quantity * NumberField(record, "OMEMQUERY.PRECIO");
-  return {net, RoundTo2(net * rate / 100), RoundTo2(net * (1 + rate / 100)),
-          quantity > 0 ? EuropeanAmount(net) : std::string()};
-}
-
-std::string CompareLine(const std::array<Value, 4>& engine, const LeanLine& line) {
+std::string CompareLine(const std::array<Value, 4>& engine, const LeanInvoiceLine& line) {
   for (const std::string& why : {CompareAmount(engine[0], line.net), CompareAmount(engine[1], line.vat),
                                  CompareAmount(engine[2], line.gross), CompareText(engine[3], line.printed)}) {
     if (!why.empty()) return why;
@@ -153,7 +140,7 @@ std::unique_ptr<HeadlineRow> InvoiceLine() {
           outputs[f] = engine->EvaluarFormula(texts[f], HeadlineRecords()[i]);
         return outputs;
       },
-      [](std::size_t i) { return InvoiceLineByHand(At(i)); }, CompareLine);
+      [](std::size_t i) { return InvoiceLineLean(At(i)); }, CompareLine);
 }
 
 std::string PrintedByHand(const Hash& record) {

@@ -51,6 +51,20 @@ inline std::string EuropeanAmount(double amount) {
   return out;
 }
 
+// bench/invoice_line_bench.cpp's invoice line by hand: net amount, VAT amount, gross amount and the printed net.
+struct LeanInvoiceLine {
+  double net, vat, gross;
+  std::string printed;
+};
+
+inline LeanInvoiceLine InvoiceLineLean(const Hash& record) {
+  const double quantity = NumberField(record, "OMEMQUERY.CANTIDAD");
+  const double rate = NumberField(record, "OMEMQUERY.IVA");
+  const double net = quantity * NumberField(record, "OMEMQUERY.PRECIO");
+  return {net, RoundTo2(net * rate / 100), RoundTo2(net * (1 + rate / 100)),
+          quantity > 0 ? EuropeanAmount(net) : std::string()};
+}
+
 // muparser over a record: each field found by its exact key and read into its bound double, then evaluated.
 class LeanMuparser {
  public:
