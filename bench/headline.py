@@ -43,7 +43,8 @@ import run_level  # noqa: E402
 
 TARGETS = {
     "arithmetic_formula": 2.0, "arithmetic_evaluar": 2.0, "invoice_line": 2.5, "printed": 1.5, "transform": 1.5,
-    "accumulator_plan": 1.0, "accumulator_hand": 1.2, "report_library": 2.5, "report_tool": 2.0, "python": 1.0,
+    "accumulator_plan": 1.0, "accumulator_hand": 1.2, "report_library": run_level.TARGETS["library"],
+    "report_tool": run_level.TARGETS["tool"], "python": 1.0,
 }
 TARGETS_BUILT = ["corvane_headline_loop", "corvane_bench", "corvane_run_bench", "corvane", "corvane_python"]
 SHORT, LONG = 4096, 8192  # evaluations of the two callgrind runs (multiples of the 1,024-record cycle)
@@ -216,7 +217,7 @@ def table_line(what, baseline, key, engine_ir=None, baseline_ir=None, timed=None
                                                      ratio_cell(timed, target))
 
 
-def print_table(rows, report, python, load):
+def print_table(rows, report, python, load, args):
     print("| engine | baseline | target | instructions per evaluation, engine / baseline | instructions ratio "
           "| timed ratio |")
     print("|---|---|---|---|---|---|")
@@ -233,12 +234,12 @@ def print_table(rows, report, python, load):
         print(table_line("Python: corvane.Record + 4 Formulas, invoice line", "plain Python with Decimal",
                          "python", None, None, python.get("timed"), python.get("failed")))
     print()
+    load = ", ".join("%.1f" % x for x in load) if load else "unknown"
     print("Load average at the timed run: %s. Report run timed over %s records; Python over %s records per "
-          "repetition." % (load, report and report.get("records"), ARGS.python_records))
+          "repetition." % (load, report and report.get("records"), args.python_records))
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--no-build", action="store_true", help="use the binaries as they are")
@@ -247,7 +248,7 @@ def main():
     parser.add_argument("--records", type=int, default=20000, help="records of the timed report run")
     parser.add_argument("--python-records", type=int, default=50000, help="records per Python repetition")
     parser.add_argument("--skip", default="", help="comma-separated parts to leave out: report, python")
-    ARGS = args = parser.parse_args()
+    args = parser.parse_args()
     build(args)
     skip = set(filter(None, args.skip.split(",")))
     rows, load = per_record_rows(args)
@@ -256,7 +257,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="corvane_headline_") as directory:
             report = report_rows(args, directory)
     python = None if "python" in skip else python_row(args)
-    print_table(rows, report, python, load)
+    print_table(rows, report, python, load, args)
     failed = any("failed" in r for r in rows) or any(p and "failed" in p for p in (report, python))
     sys.exit(1 if failed else 0)
 

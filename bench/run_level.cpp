@@ -15,8 +15,9 @@
 // the record count and its neighbours (the records are the options' aRegistrosDetalleRuntime), then every
 // formula of the template by its text through EvaluarFormula with the record as the variables, and the
 // conditional total through its simple accumulator. The hand-written run computes the same outputs in plain
-// C++ (a running sum, the previous customer, ...), calling the library's own Transform and DToC so that the
-// texts are the same. Both keep the outputs of a sample of records, which must agree (kind and text form).
+// C++ (a running sum, the previous customer, ...): fields found by their exact keys, numbers read as the doubles
+// they hold, the amount and the date written with snprintf to the library's texts (LeanBaselines.h). Both keep the
+// outputs of a sample of records, which must agree (kind and text form).
 //
 // Prints one JSON object: CPU seconds of each run, records, checked records, and peak RSS (ru_maxrss) after
 // each run. Exit code 1 when an output differs, 2 for bad usage or an unreadable file.
