@@ -3,7 +3,7 @@
 lean baseline, ratio) and the timed ratio.
 
     cmake --preset release          # once; the script builds the targets it needs (--no-build to skip)
-    python3 bench/headline.py       # about 5 minutes on an idle machine; prints the markdown table
+    python3 bench/headline.py       # about 2 minutes; prints the markdown table
     python3 bench/headline.py --repetitions 1 --min-time 0.05 --records 2000 --python-records 5000  # smoke run
 
 Rows and what they run:
