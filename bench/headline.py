@@ -38,6 +38,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # the bench folder's scripts are imported, and no cache belongs in the tree
 import python_loop  # noqa: E402
 import run_level  # noqa: E402
 
