@@ -236,8 +236,11 @@ def print_table(rows, report, python, load, args):
                          "python", None, None, python.get("timed"), python.get("failed")))
     print()
     load = ", ".join("%.1f" % x for x in load) if load else "unknown"
-    print("Load average at the timed run: %s. Report run timed over %s records; Python over %s records per "
-          "repetition." % (load, report and report.get("records"), args.python_records))
+    print("Load average at the timed run: %s." % load)
+    if report is not None:
+        print("Report run timed over %s records." % report.get("records"))
+    if python is not None:
+        print("Python timed over %d records per repetition." % args.python_records)
 
 
 def main():
