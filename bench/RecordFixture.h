@@ -1,4 +1,5 @@
 // A realistic record: about twenty variables spelled as report fields are, texts and numbers with decimals.
+// It holds every field a bench formula reads (QTY, PRICE and VAT too), so that no row times an error value.
 #pragma once
 
 #include <string>
@@ -32,6 +33,9 @@ inline Value MakeRecord() {
   h.Set("OMEMQUERY.fabri", Value("S"));
   h.Set("TOTAL", Value::Number(1234.56, 2));
   h.Set("CLIENTE", Value("Dulces Tarvino"));
+  h.Set("QTY", Value(3));
+  h.Set("PRICE", Value::Number(9.5, 2));
+  h.Set("VAT", Value(21));
   return record;
 }
 
@@ -40,7 +44,8 @@ inline constexpr std::size_t kCycledRecords = 1024;
 
 // `count` records of MakeRecord's layout (same keys, same order) whose values change from one record to the
 // next as a report's lines do: rates of 21, 10 and 4 %, amounts, quantities, customers, names and the S/T
-// flags of the detail condition. Record 0 is MakeRecord() itself.
+// flags of the detail condition. Quantities run from 0 to 9, so both branches of `QTY > 0` are taken. Record 0
+// is MakeRecord() itself.
 inline std::vector<Value> MakeRecords(std::size_t count = kCycledRecords) {
   std::vector<Value> records;
   records.reserve(count);
@@ -64,6 +69,9 @@ inline std::vector<Value> MakeRecords(std::size_t count = kCycledRecords) {
     h.Set("OMEM_ADEF.10__Fabricado__S_N_T__", Value(n % 5 == 0 ? "T" : "S"));
     h.Set("OMEMQUERY.controls", Value(n % 2 == 0 ? "S" : "T"));
     h.Set("TOTAL", Value::Number(double(n * 7919 % 1000000) / 100.0, 2));
+    h.Set("QTY", Value(static_cast<int>(n % 10)));
+    h.Set("PRICE", Value::Number(double(n * 6151 % 100000) / 100.0, 2));
+    h.Set("VAT", Value(kRates[(n + 1) % 4]));
     records.push_back(std::move(record));
   }
   return records;

@@ -1,6 +1,9 @@
-// Per-record cost of evaluating report formulas, each beside its baseline in the same run: hand-written C++
-// over the same hash type, and muparser for the numeric subset. Per-record rows cycle through 1,024 distinct
-// records; their `_SameRecord` twins evaluate one record over and over (the best case).
+// Per-record cost of evaluating report formulas, each beside its baselines in the same run: hand-written C++
+// over the same hash type, and muparser for the numeric subset. The older baselines read fields through the
+// engine's own forgiving lookup and numeric reading; the `_Lean` rows beside them find the exact key and read
+// the double it holds (LeanBaselines.h), as C++ written without the engine does, and are the fair figure. Per-record
+// rows cycle through 1,024 distinct records; their `_SameRecord` twins evaluate one record over and over (the best
+// case).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "Interleaved.h"
+#include "LeanBaselines.h"
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -21,6 +25,7 @@ namespace {
 constexpr const char* kConditionalTotal = "IF(OMEMQUERY.iva==21,OMEMQUERY.base,0)";
 constexpr const char* kConcatenation = "OMEM_PUBLICAS.rsocial+\" - \"+OMEM_PUBLICAS.cif";
 constexpr const char* kArithmetic = "TOTAL*2-1";
+constexpr const char* kFunction = "AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))";
 
 // ---- Records -------------------------------------------------------------------------------------------------
 //
@@ -99,6 +104,31 @@ double ArithmeticByHand(const Hash& h) {
   return total != nullptr && total->IsNumber() ? NumericReading(*total).value * 2 - 1 : 0;
 }
 
+// The lean baselines: exact keys (the record's own spelling), the double each number holds.
+Value ConditionalTotalLean(const Hash& h) {
+  if (NumberField(h, "OMEMQUERY.IVA") != 21.0) return Value(0);
+  const Value* base = h.Find("OMEMQUERY.BASE");
+  return base ? *base : Value();
+}
+
+std::string ConcatenationLean(const Hash& h) {
+  std::string text = h.Find("OMEM_PUBLICAS.RSOCIAL")->Text();
+  text += " - ";
+  text += h.Find("OMEM_PUBLICAS.CIF")->Text();
+  return text;
+}
+
+double ArithmeticLean(const Hash& h) { return NumberField(h, "TOTAL") * 2 - 1; }
+
+bool DetailConditionLean(const Hash& h) {
+  const std::string& stock = h.Find("OMEM_ADEF.9__Inventariable__S_N_T__")->Text();
+  const std::string& made = h.Find("OMEM_ADEF.10__Fabricado__S_N_T__")->Text();
+  const std::string& controls = h.Find("OMEMQUERY.controls")->Text();
+  const std::string& fabri = h.Find("OMEMQUERY.fabri")->Text();
+  return (stock == "T" && made == "T") || (controls == stock && fabri == made) || (stock == "T" && made == fabri) ||
+         (stock == controls && made == "T");
+}
+
 // muparser with the record's fields read into its bound doubles.
 class MuparserOverRecords {
  public:
@@ -125,6 +155,13 @@ MuparserOverRecords ConditionalTotalMuparser() {
 
 MuparserOverRecords ArithmeticMuparser() { return MuparserOverRecords("TOTAL*2-1", {{"TOTAL", "TOTAL"}}); }
 
+LeanMuparser ConditionalTotalMuparserLean() {
+  return LeanMuparser("OMEMQUERY_iva==21 ? OMEMQUERY_base : 0",
+                      {{"OMEMQUERY_iva", "OMEMQUERY.IVA"}, {"OMEMQUERY_base", "OMEMQUERY.BASE"}});
+}
+
+LeanMuparser ArithmeticMuparserLean() { return LeanMuparser("TOTAL*2-1", {{"TOTAL", "TOTAL"}}); }
+
 // ---- Output checks (untimed) -----------------------------------------------------------------------------------
 
 // A number shown alike: the engine's text form against the expected number written with the same decimals.
@@ -147,11 +184,23 @@ bool OutputsAgree(benchmark::State& state, const Records& records, Check check) 
   return true;
 }
 
+// Runs `evaluate` on every record; an error value skips the row instead of timing the error path.
+template <typename Evaluate>
+bool NoErrorValues(benchmark::State& state, const Records& records, Evaluate evaluate) {
+  for (const Value& record : records) {
+    if (IsErrorValue(evaluate(record))) {
+      state.SkipWithError("the row answers an error value");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckConditionalTotal(benchmark::State& state, const Records& records,
                            const std::function<Value(const Value&)>& evaluate) {
-  return OutputsAgree(state, records, [&](const Value& record) {
-    return SameValue(evaluate(record), ConditionalTotalByHand(*record.HashRef()));
-  });
+  return NoErrorValues(state, records, evaluate) && OutputsAgree(state, records, [&](const Value& record) {
+           return SameValue(evaluate(record), ConditionalTotalByHand(*record.HashRef()));
+         });
 }
 
 // ---- 1a: a conditional total ---------------------------------------------------------------------------------
@@ -223,7 +272,8 @@ BENCHMARK(BM_ConditionalTotal_Muparser);
 void ConcatenationPlan(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
   const Value plan = engine->CompileFormulaPlan(Value(kConcatenation));
-  if (!OutputsAgree(state, records, [&](const Value& r) {
+  if (!NoErrorValues(state, records, [&](const Value& r) { return engine->EvaluateFormulaPlan(plan, r); }) ||
+      !OutputsAgree(state, records, [&](const Value& r) {
         return SameValue(engine->EvaluateFormulaPlan(plan, r), Value(ConcatenationByHand(*r.HashRef())));
       })) {
     return;
@@ -237,10 +287,26 @@ void ConcatenationHandWritten(benchmark::State& state, const Records& records) {
   for (auto _ : state) benchmark::DoNotOptimize(Value(ConcatenationByHand(*cycle.Next().HashRef())));
 }
 
-// No baseline: the library's Transform is the reference for its own masks.
+// The same text by hand: the amount formatted with snprintf (LeanBaselines.h), the mask's padding trimmed.
+std::string FunctionLean(const Hash& h) {
+  std::string text = EuropeanAmount(NumberField(h, "TOTAL"));
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+void FunctionLeanRow(benchmark::State& state, const Records& records) {
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(FunctionLean(*cycle.Next().HashRef()));
+}
+
 void FunctionPlan(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
-  const Value plan = engine->CompileFormulaPlan(Value("AllTrim(Transform(TOTAL,\"@E 9,999,999.99\"))"));
+  const Value plan = engine->CompileFormulaPlan(Value(kFunction));
+  if (!OutputsAgree(state, records, [&](const Value& r) {
+        return SameValue(engine->EvaluateFormulaPlan(plan, r), Value(FunctionLean(*r.HashRef())));
+      })) {
+    return;
+  }
   RecordCycle cycle(records);
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluateFormulaPlan(plan, cycle.Next()));
 }
@@ -251,7 +317,7 @@ void ArithmeticWithoutPlan(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
   const Value formula(kArithmetic);
   if (!OutputsAgree(state, records, [&](const Value& r) {
-        return SameShownNumber(engine->EvaluarFormula(formula, r), ArithmeticByHand(*r.HashRef()));
+        return SameShownNumber(engine->EvaluarFormula(formula, r), ArithmeticLean(*r.HashRef()));
       })) {
     return;
   }
@@ -308,6 +374,7 @@ void ArithmeticHandWritten(benchmark::State& state, const Records& records) {
 void EvaluarFormulaFloor(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
   const Value formula("TOTAL");
+  if (!NoErrorValues(state, records, [&](const Value& r) { return engine->EvaluarFormula(formula, r); })) return;
   RecordCycle cycle(records);
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, cycle.Next()));
 }
@@ -315,8 +382,55 @@ void EvaluarFormulaFloor(benchmark::State& state, const Records& records) {
 void DetailCondition(benchmark::State& state, const Records& records) {
   auto engine = MakeEngine();
   const Value condition(kDetailCondition);
+  if (!NoErrorValues(state, records, [&](const Value& r) { return engine->EvaluarFormula(condition, r); })) return;
   RecordCycle cycle(records);
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarCondicion(condition, cycle.Next()));
+}
+
+// ---- Lean baselines' rows (LeanBaselines.h) ----------------------------------------------------------------
+
+// A lean row: `lean(record hash)` over the cycled records, after checking it against the engine's output for
+// the same formula with `same(engine value, lean output)`.
+template <typename Lean, typename Same>
+void LeanRow(benchmark::State& state, const Records& records, const char* formula, Lean lean, Same same) {
+  auto engine = MakeEngine();
+  const Value text(formula);
+  if (!OutputsAgree(state, records,
+                    [&](const Value& r) { return same(engine->EvaluarFormula(text, r), lean(*r.HashRef())); })) {
+    return;
+  }
+  RecordCycle cycle(records);
+  for (auto _ : state) benchmark::DoNotOptimize(lean(*cycle.Next().HashRef()));
+}
+
+void ConditionalTotalLeanRow(benchmark::State& state, const Records& records) {
+  LeanRow(state, records, kConditionalTotal, ConditionalTotalLean, SameValue);
+}
+
+void ConditionalTotalMuparserLeanRow(benchmark::State& state, const Records& records) {
+  LeanMuparser parser = ConditionalTotalMuparserLean();
+  LeanRow(
+      state, records, kConditionalTotal, [&](const Hash& h) { return parser.Evaluate(h); }, SameShownNumber);
+}
+
+void ConcatenationLeanRow(benchmark::State& state, const Records& records) {
+  LeanRow(state, records, kConcatenation, ConcatenationLean,
+          [](const Value& v, const std::string& lean) { return SameValue(v, Value(lean)); });
+}
+
+void ArithmeticLeanRow(benchmark::State& state, const Records& records) {
+  LeanRow(state, records, kArithmetic, ArithmeticLean, SameShownNumber);
+}
+
+void ArithmeticMuparserLeanRow(benchmark::State& state, const Records& records) {
+  LeanMuparser parser = ArithmeticMuparserLean();
+  LeanRow(
+      state, records, kArithmetic, [&](const Hash& h) { return parser.Evaluate(h); }, SameShownNumber);
+}
+
+void DetailConditionLeanRow(benchmark::State& state, const Records& records) {
+  LeanRow(state, records, kDetailCondition, DetailConditionLean,
+          [](const Value& v, bool lean) { return v.IsLogical() && v.Logical() == lean; });
 }
 
 [[maybe_unused]] const bool kPerRecordRowsRegistered = [] {
@@ -333,6 +447,13 @@ void DetailCondition(benchmark::State& state, const Records& records) {
   RegisterPerRecord("BM_ArithmeticHandWritten", ArithmeticHandWritten);
   RegisterPerRecord("BM_EvaluarFormulaFloor", EvaluarFormulaFloor);
   RegisterPerRecord("BM_DetailCondition", DetailCondition);
+  RegisterPerRecord("BM_ConditionalTotal_Lean", ConditionalTotalLeanRow);
+  RegisterPerRecord("BM_ConditionalTotal_MuparserLean", ConditionalTotalMuparserLeanRow);
+  RegisterPerRecord("BM_Concatenation_Lean", ConcatenationLeanRow);
+  RegisterPerRecord("BM_Function_Lean", FunctionLeanRow);
+  RegisterPerRecord("BM_Arithmetic_Lean", ArithmeticLeanRow);
+  RegisterPerRecord("BM_Arithmetic_MuparserLean", ArithmeticMuparserLeanRow);
+  RegisterPerRecord("BM_DetailCondition_Lean", DetailConditionLeanRow);
   return true;
 }();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instructions per evaluation of each formula given, steady state, under callgrind: 20,000 and 40,000
-# evaluations over the cycled bench records, the difference divided by 20,000. Needs valgrind.
+# evaluations over the cycled bench records, the difference divided by 20,000. Needs valgrind. A formula that
+# answers an error value on any record stops the script (the loop refuses it).
 #
 #   bench/formula_instructions.sh [LOOP_BINARY] FORMULA...
 # LOOP_BINARY defaults to build/release/bench/corvane_formula_loop; another library's build of the same driver

@@ -4,13 +4,15 @@
 //
 //   corvane_formula_loop EVALUATIONS FORMULA
 //
-// Prints a checksum of the results, so that two libraries can be shown to answer alike.
+// Prints a checksum of the results, so that two libraries can be shown to answer alike. A formula that answers an
+// error value on any cycled record is refused (exit 1): it would count the error path, not the formula.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "LeanBaselines.h"
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
   auto engine = corvane::TEvaluadorFormulas::New();
   engine->Create();
   const corvane::Value formula(argv[2]);
+  for (const corvane::Value& record : records) {
+    const corvane::Value result = engine->EvaluarFormula(formula, record);
+    if (corvane::bench::IsErrorValue(result)) {
+      std::fprintf(stderr, "%s answers the error value %s\n", argv[2], result.Text().c_str());
+      return 1;
+    }
+  }
   std::size_t checksum = 0;
   for (long i = 0; i < evaluations; ++i) {
     const corvane::Value result =

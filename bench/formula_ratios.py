@@ -7,7 +7,8 @@
     python3 bench/formula_ratios.py run.json
 
 Each ratio divides two median CPU times of the same run; absolute times on a shared machine are noise.
-The per-record rows cycle through 1,024 distinct records (the headline figures); their `_SameRecord` twins
+The headline table itself comes from bench/headline.py; this script lists every formula row's ratios.
+The per-record rows cycle through 1,024 distinct records; their `_SameRecord` twins
 evaluate one record over and over and give the best case. The `_Interleaved` rows time the engine and its
 baseline in alternating passes inside one benchmark; their ratio, printed last, is the steadier figure.
 """
@@ -40,6 +41,21 @@ RATIOS = [
     ("floor: EvaluarFormula(TOTAL) / muparser TOTAL*2-1 per record", "BM_EvaluarFormulaFloor",
      "BM_ArithmeticMuparserPerRecord", None),
     ("2 text route / arithmetic reading", "BM_NumericReading_ThroughText", "BM_NumericReading_Arithmetic", None),
+    # Against the lean baselines (exact keys, the doubles fields hold, snprintf; bench/LeanBaselines.h): the
+    # fair figures. The hand-written rows above read fields through the engine's own lookup and Transform.
+    ("1a accumulator / lean hand-written", "BM_ConditionalTotal_Accumulator", "BM_ConditionalTotal_Lean", 1.2),
+    ("1a held plan / lean hand-written", "BM_ConditionalTotal_HeldPlan", "BM_ConditionalTotal_Lean", None),
+    ("1a EvaluarFormula / muparser lean", "BM_ConditionalTotal_EvaluarFormula", "BM_ConditionalTotal_MuparserLean",
+     None),
+    ("1b concatenation plan / lean hand-written", "BM_ConcatenationPlan", "BM_Concatenation_Lean", None),
+    ("1c function plan / lean snprintf", "BM_FunctionPlan", "BM_Function_Lean", None),
+    ("1d TOTAL*2-1 (compiled form) / muparser lean", "BM_ArithmeticWithoutPlan", "BM_Arithmetic_MuparserLean", 2.0),
+    ("1d TOTAL*2-1 (compiled form) / lean hand-written", "BM_ArithmeticWithoutPlan", "BM_Arithmetic_Lean", None),
+    ("1e detail condition / lean hand-written", "BM_DetailCondition", "BM_DetailCondition_Lean", None),
+    ("1f invoice gross / lean hand-written", "BM_InvoiceGross_EvaluarFormula", "BM_InvoiceGross_Lean", None),
+    ("1f invoice printed / lean hand-written", "BM_InvoicePrinted_EvaluarFormula", "BM_InvoicePrinted_Lean", 1.5),
+    ("1f invoice line, four formulas / lean hand-written", "BM_InvoiceLine_EvaluarFormula", "BM_InvoiceLine_Lean",
+     2.5),
 ]
 
 # Rows that time the engine and its baseline in alternating batches (bench/Interleaved.h): their `ratio` counter
@@ -50,6 +66,7 @@ INTERLEAVED = [
     ("1f invoice gross Round(QTY*PRICE*(1+VAT/100),2) / hand-written", "BM_InvoiceGross_Interleaved", 4.0),
     ("1f invoice printed IIF(QTY>0, Transform(...), \"\") / hand-written", "BM_InvoicePrinted_Interleaved", 3.0),
     ("1f invoice line, four formulas / hand-written", "BM_InvoiceLine_Interleaved", 2.5),
+    ("1f invoice line, four formulas / lean hand-written", "BM_InvoiceLine_InterleavedLean", 2.5),
 ]
 
 # Rows that read a record exist twice: cycled (headline) and `_SameRecord` (best case).

@@ -4,7 +4,9 @@
 // baseline does the same work a C++ report would: it finds each field in the record hash as the engine finds
 // it, reads it as a number, computes in doubles, and formats the amount with the library's own Transform (the
 // mask is the report's, so the text must be the same). Before timing, every row checks that it gives the
-// hand-written outputs on all the cycled records; a mismatch skips the row with an error.
+// hand-written outputs on all the cycled records and answers no error value; a mismatch skips the row with an
+// error. The `_Lean` rows are the fair baseline: exact keys, the doubles the fields hold and an snprintf
+// formatter (LeanBaselines.h), checked against the engine's outputs in the same way.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Interleaved.h"
+#include "LeanBaselines.h"
 #include "RecordFixture.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "funciones/TFuncFormulas.h"
@@ -38,8 +41,6 @@ double Field(const Hash& record, std::string_view name) {
   const Value* value = HashLookup(record, name);
   return value != nullptr && EsNumerico(*value) ? NumericReading(*value).value : 0.0;
 }
-
-double RoundTo2(double x) { return std::round(x * 100.0) / 100.0; }
 
 // ---- By hand ---------------------------------------------------------------------------------------------------
 
@@ -82,10 +83,9 @@ class HandWritten {
 
 // ---- Output checks (untimed) -------------------------------------------------------------------------------------
 
-bool SameAmount(const Value& value, double expected) {
-  return EsNumerico(value) && std::fabs(NumericReading(value).value - expected) < 5e-7;
+bool SameText(const Value& value, const Value& expected) {
+  return !IsErrorValue(value) && ValorAString(value) == ValorAString(expected);
 }
-bool SameText(const Value& value, const Value& expected) { return ValorAString(value) == ValorAString(expected); }
 
 template <typename Check>
 bool AllRecordsAgree(benchmark::State& state, Check check) {
@@ -189,6 +189,39 @@ void LineRow(benchmark::State& state, Timing timing) {
       [&](const Value& r) { benchmark::DoNotOptimize(kLineByHand(hand, *r.HashRef())); });
 }
 
+// The gross amount and the printed amount by a lean hand (LeanBaselines.h).
+double GrossLean(const Hash& h) {
+  const double quantity = NumberField(h, "OMEMQUERY.CANTIDAD");
+  return RoundTo2(quantity * NumberField(h, "OMEMQUERY.PRECIO") * (1 + NumberField(h, "OMEMQUERY.IVA") / 100));
+}
+
+std::string PrintedLean(const Hash& h) {
+  const double quantity = NumberField(h, "OMEMQUERY.CANTIDAD");
+  return quantity > 0 ? EuropeanAmount(quantity * NumberField(h, "OMEMQUERY.PRECIO")) : std::string();
+}
+
+// A lean baseline over the cycled records, after checking `same(engine value, lean output)` on every record.
+template <typename Lean, typename Same>
+void LeanFormulaRow(benchmark::State& state, const char* text, Lean lean, Same same) {
+  auto engine = MakeEngine();
+  const Value formula(text);
+  if (!AllRecordsAgree(
+          state, [&](const Hash& h, const Value& r) { return same(engine->EvaluarFormula(formula, r), lean(h)); })) {
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(lean(*Records()[i++ & (kCycledRecords - 1)].HashRef()));
+}
+
+void BM_InvoiceGross_Lean(benchmark::State& state) { LeanFormulaRow(state, kGross, GrossLean, SameAmount); }
+BENCHMARK(BM_InvoiceGross_Lean);
+
+void BM_InvoicePrinted_Lean(benchmark::State& state) {
+  LeanFormulaRow(state, kPrinted, PrintedLean,
+                 [](const Value& value, const std::string& lean) { return SameText(value, Value(lean)); });
+}
+BENCHMARK(BM_InvoicePrinted_Lean);
+
 // ---- Rows --------------------------------------------------------------------------------------------------------
 
 // The three rows of one formula: by hand, through EvaluarFormula, and both in alternating passes.
@@ -218,6 +251,46 @@ BENCHMARK(BM_InvoiceLine_EvaluarFormula);
 
 void BM_InvoiceLine_Interleaved(benchmark::State& state) { LineRow(state, Timing::Interleaved); }
 BENCHMARK(BM_InvoiceLine_Interleaved);
+
+// ---- Lean baselines ------------------------------------------------------------------------------------------
+
+bool LineMatches(const Value* outputs, const LeanInvoiceLine& line) {
+  return SameAmount(outputs[0], line.net) && SameAmount(outputs[1], line.vat) && SameAmount(outputs[2], line.gross) &&
+         SameText(outputs[3], Value(line.printed));
+}
+
+// The lean line over the cycled records, after checking it against the engine's line on every record.
+void BM_InvoiceLine_Lean(benchmark::State& state) {
+  EngineLine line;
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        line.Evaluate(r);
+        return LineMatches(line.outputs(), InvoiceLineLean(h));
+      })) {
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(InvoiceLineLean(*Records()[i++ & (kCycledRecords - 1)].HashRef()));
+}
+BENCHMARK(BM_InvoiceLine_Lean);
+
+// The four formulas through EvaluarFormula and the lean line in alternating batches (Interleaved.h).
+void BM_InvoiceLine_InterleavedLean(benchmark::State& state) {
+  EngineLine line;
+  if (!AllRecordsAgree(state, [&](const Hash& h, const Value& r) {
+        line.Evaluate(r);
+        return LineMatches(line.outputs(), InvoiceLineLean(h));
+      })) {
+    return;
+  }
+  TimeInterleaved(
+      state, Records(),
+      [&](const Value& r) {
+        line.Evaluate(r);
+        benchmark::DoNotOptimize(line.outputs());
+      },
+      [](const Value& r) { benchmark::DoNotOptimize(InvoiceLineLean(*r.HashRef())); });
+}
+BENCHMARK(BM_InvoiceLine_InterleavedLean);
 
 }  // namespace
 }  // namespace corvane::bench

@@ -29,7 +29,7 @@ import statistics
 import subprocess
 import sys
 import time
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -45,7 +45,7 @@ LAYOUT = [
     "OMEMQUERY.CANTIDAD", "OMEMQUERY.PRECIO", "OMEMQUERY.IVA", "OMEMQUERY.BASE", "OMEMQUERY.REC",
     "OMEMQUERY.DTO", "OMEM_PUBLICAS.RSOCIAL", "OMEM_PUBLICAS.CIF", "OMEM_PUBLICAS.DIRECCION",
     "OMEM_PUBLICAS.POBLACION", "OMEM_ADEF.9__Inventariable__S_N_T__", "OMEM_ADEF.10__Fabricado__S_N_T__",
-    "OMEMQUERY.controls", "OMEMQUERY.fabri", "TOTAL", "CLIENTE",
+    "OMEMQUERY.controls", "OMEMQUERY.fabri", "TOTAL", "CLIENTE", "QTY", "PRICE", "VAT",
 ]
 FIELDS = ["OMEMQUERY.IVA", "OMEMQUERY.BASE", "OMEMQUERY.SERIEALB", "OMEMQUERY.NUMALB", "OMEMQUERY.CANTIDAD"]
 CYCLE = 1024
@@ -120,6 +120,80 @@ def cpp_loop(build, repetitions, min_time):
         if b.get("error_occurred"):
             sys.exit(f"C++ loop failed: {b.get('error_message')}")
     return [b["cpu_time"] for b in runs], report["context"].get("load_avg")
+
+
+# ---- The invoice line (bench/headline.py) -------------------------------------------------------------------
+
+# bench/invoice_line_bench.cpp's line: net amount, VAT amount, gross amount and the printed net amount.
+INVOICE_LINE = [
+    "OMEMQUERY.CANTIDAD*OMEMQUERY.PRECIO",
+    "Round(OMEMQUERY.CANTIDAD*OMEMQUERY.PRECIO*OMEMQUERY.IVA/100,2)",
+    "Round(OMEMQUERY.CANTIDAD*OMEMQUERY.PRECIO*(1+OMEMQUERY.IVA/100),2)",
+    'IIF(OMEMQUERY.CANTIDAD>0, Transform(OMEMQUERY.CANTIDAD*OMEMQUERY.PRECIO,"@E 999,999.99"), "")',
+]
+INVOICE_FIELDS = ["OMEMQUERY.CANTIDAD", "OMEMQUERY.PRECIO", "OMEMQUERY.IVA"]
+CENT = Decimal("0.01")
+EUROPEAN = str.maketrans(",.", ".,")
+
+
+def invoice_rows():
+    """bench/RecordFixture.h, MakeRecords: quantity, price with three decimals, VAT rate of each record."""
+    rates = [21, 10, 4, 21]
+    return [(3, Decimal("41.835"), 21)] + [
+        (n % 9 + 1, Decimal(n * 4391 % 90000) / 1000, rates[n % 4]) for n in range(1, CYCLE)]
+
+
+def invoice_line_by_hand(quantity, price, rate):
+    """The line in plain Python with Decimal: amounts rounded half up, the mask "@E 999,999.99" by format."""
+    net = quantity * price
+    vat = (net * rate / 100).quantize(CENT, ROUND_HALF_UP)
+    gross = (net * (1 + Decimal(rate) / 100)).quantize(CENT, ROUND_HALF_UP)
+    printed = f"{net.quantize(CENT, ROUND_HALF_UP):,.2f}".translate(EUROPEAN).rjust(10) if quantity > 0 else ""
+    return net, vat, gross, printed
+
+
+def invoice_loop_engine(corvane, data, records):
+    """The line through corvane.Record and four held Formulas; answers (ns per record, last record's line)."""
+    engine = corvane.Engine()
+    net, vat, gross, printed = (engine.compile(f) for f in INVOICE_LINE)
+    record = corvane.Record(LAYOUT)
+    a0, a1, a2 = (record.index(name) for name in INVOICE_FIELDS)
+    put = record.set
+    outputs = []
+    start = time.process_time_ns()
+    for n in range(records):
+        quantity, price, rate = data[n & (CYCLE - 1)]
+        put(a0, quantity)
+        put(a1, price)
+        put(a2, rate)
+        outputs = (net.evaluate(record).value, vat.evaluate(record).value, gross.evaluate(record).value,
+                   printed.evaluate(record).value)
+    return (time.process_time_ns() - start) / records, outputs
+
+
+def invoice_loop_by_hand(data, records):
+    outputs = []
+    start = time.process_time_ns()
+    for n in range(records):
+        outputs = invoice_line_by_hand(*data[n & (CYCLE - 1)])
+    return (time.process_time_ns() - start) / records, outputs
+
+
+def invoice_line_differences(corvane, data):
+    """Each cycled record's line through the engine against the plain Python one: the differing records."""
+    engine = corvane.Engine()
+    formulas = [engine.compile(f) for f in INVOICE_LINE]
+    record = corvane.Record(LAYOUT)
+    at = [record.index(name) for name in INVOICE_FIELDS]
+    differences = []
+    for n, row in enumerate(data):
+        for position, value in zip(at, row):
+            record.set(position, value)
+        results = [f.evaluate(record) for f in formulas]
+        engine_line = tuple(r.value for r in results)
+        if not all(r.ok for r in results) or engine_line != invoice_line_by_hand(*row):
+            differences.append((n, engine_line, invoice_line_by_hand(*row)))
+    return differences
 
 
 def main():

@@ -2,6 +2,8 @@
 //
 //   corvane_run_bench --list                         the template's formulas, one JSON string per line
 //   corvane_run_bench --records F.jsonl              both runs over the records, outputs compared on a sample
+//   corvane_run_bench --records F.jsonl --only library|hand   one run of one side, nothing compared (for
+//                                                    callgrind, counting only inside the runs' Run functions)
 //   corvane_run_bench --records F.jsonl --library [--formula K]...   the library run alone (formulas K only;
 //                                                    K = -1 keeps only the per-record execution state), the
 //                                                    fastest of repeated runs when one is short
@@ -13,8 +15,9 @@
 // the record count and its neighbours (the records are the options' aRegistrosDetalleRuntime), then every
 // formula of the template by its text through EvaluarFormula with the record as the variables, and the
 // conditional total through its simple accumulator. The hand-written run computes the same outputs in plain
-// C++ (a running sum, the previous customer, ...), calling the library's own Transform and DToC so that the
-// texts are the same. Both keep the outputs of a sample of records, which must agree (kind and text form).
+// C++ (a running sum, the previous customer, ...): fields found by their exact keys, numbers read as the doubles
+// they hold, the amount and the date written with snprintf to the library's texts (LeanBaselines.h). Both keep the
+// outputs of a sample of records, which must agree (kind and text form).
 //
 // Prints one JSON object: CPU seconds of each run, records, checked records, and peak RSS (ru_maxrss) after
 // each run. Exit code 1 when an output differs, 2 for bad usage or an unreadable file.
@@ -29,11 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "LeanBaselines.h"
 #include "evaluador/TEvaluadorFormulas.h"
 #include "formats/JsonInput.h"
 #include "formats/JsonOutput.h"
 #include "formats/RecordLines.h"
-#include "funciones/TFuncFormulas.h"
+#include "value/Calendar.h"
 
 namespace {
 
@@ -135,7 +139,7 @@ class LibraryRun {
 
   [[nodiscard]] bool AccumulatorReduced() const { return !accumulator_.IsNil(); }
 
-  void Run(Sampler& sampler) {
+  [[gnu::noinline]] void Run(Sampler& sampler) {
     const std::size_t count = records_.size();
     Outputs outputs(kOutputs);
     for (std::size_t i = 0; i < count; ++i) {
@@ -174,21 +178,29 @@ class LibraryRun {
 
 // ---- The hand-written run -------------------------------------------------------------------------------------
 
-// The engine's arithmetic on numeric readings: products add their decimal counts, quotients have 2, whole
-// results are integers.
+// A field found by its exact key; its number read as the double it holds, with the decimals the value carries
+// (the engine's arithmetic on them: products add their decimal counts, quotients have 2, whole results are
+// integers, which the outputs' text forms show).
 corvane::NumberValue Reading(const corvane::Hash& record, std::string_view field) {
-  return corvane::NumericReading(*record.Find(field));
+  const Value& value = *record.Find(field);
+  return {value.Number(), value.Decimals()};
 }
 
+// DToC's default form, dd/mm/yyyy, by hand.
+std::string DateText(const Value& date) {
+  const corvane::CivilDate civil = corvane::CivilFromJulianDay(date.Date().julianDay);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", civil.day, civil.month, civil.year);
+  return text;
+}
+
+// The outputs as a C++ report computes them: exact lookups, doubles, snprintf (LeanBaselines.h).
 class HandRun {
  public:
-  explicit HandRun(const corvane::Array& records) : records_(records), library_(corvane::TFuncFormulas::New()) {
-    library_->Create();
-  }
+  explicit HandRun(const corvane::Array& records) : records_(records) {}
 
-  void Run(Sampler& sampler) {
+  [[gnu::noinline]] void Run(Sampler& sampler) {
     corvane::NumberValue runningTotal{0.0, 0};
-    const Value mask("@E 999,999.99");
     const Value empty;
     Outputs outputs(kOutputs);
     for (std::size_t i = 0; i < records_.size(); ++i) {
@@ -197,20 +209,20 @@ class HandRun {
       const corvane::NumberValue price = Reading(line, "L.PRICE");
       const corvane::NumberValue base = Reading(line, "L.BASE");
       const corvane::NumberValue iva = Reading(line, "L.IVA");
-      const Value lineTotal = corvane::WholeToInteger({qty.value * price.value, qty.decimals + price.decimals});
-      const corvane::NumberValue counted = corvane::NumericReading(lineTotal);
-      runningTotal.value += counted.value;
-      runningTotal.decimals = std::max(runningTotal.decimals, counted.decimals);
+      const corvane::NumberValue lineTotal =
+          corvane::IntegerIfWhole({qty.value * price.value, qty.decimals + price.decimals});
+      runningTotal.value += lineTotal.value;
+      runningTotal.decimals = std::max(runningTotal.decimals, lineTotal.decimals);
       const std::string& customer = line.Find("L.CODCLI")->Text();
       const std::string* previous = i > 0 ? &records_[i - 1].HashRef()->Find("L.CODCLI")->Text() : nullptr;
 
-      outputs[0] = lineTotal;
+      outputs[0] = Value(lineTotal);
       outputs[1] = corvane::WholeToInteger({base.value * iva.value / 100.0, 2});
       outputs[2] = corvane::WholeToInteger(runningTotal);
       outputs[3] = Value(previous == nullptr || !customer.starts_with(*previous));
       outputs[4] = previous == nullptr ? empty : Value(*previous);
-      outputs[5] = library_->Transform(*line.Find("L.BASE"), mask);
-      outputs[6] = library_->DToC(*line.Find("L.FECHA"));
+      outputs[5] = Value(corvane::bench::EuropeanAmount(base.value));
+      outputs[6] = Value(DateText(*line.Find("L.FECHA")));
       outputs[7] = Value(iva.value == 21.0 ? "General" : "Reducido");
       outputs[8] = Value::Integer(double(i + 1));
       outputs[9] = Value(line.Find("L.CLIENTE")->Text() + " (" + customer + ")");
@@ -221,7 +233,6 @@ class HandRun {
 
  private:
   const corvane::Array& records_;
-  std::shared_ptr<corvane::TFuncFormulas> library_;
 };
 
 // ---- Comparison and report --------------------------------------------------------------------------------------
@@ -255,14 +266,34 @@ int ListFormulas() {
 }
 
 int Usage() {
-  std::cerr << "usage: corvane_run_bench --list | --records FILE.jsonl [--library [--formula K]...]\n";
+  std::cerr << "usage: corvane_run_bench --list | --records FILE.jsonl [--only library|hand | --library [--formula "
+               "K]...]\n";
   return 2;
+}
+
+// One run of one side over the whole template, timed, with nothing kept or compared.
+int RunOnce(const Value& records, const std::string& side) {
+  Sampler none(0);
+  const double start = CpuSeconds();
+  if (side == "hand") {
+    HandRun(*records.ArrayRef()).Run(none);
+  } else if (side == "library") {
+    std::vector<int> all;
+    for (int f = 0; f < kOutputs; ++f) all.push_back(f);
+    LibraryRun(records, all).Run(none);
+  } else {
+    return Usage();
+  }
+  std::cout << "{\"records\":" << records.ArrayRef()->size() << ",\"" << side << "_seconds\":" << CpuSeconds() - start
+            << "}\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string recordsPath;
+  std::string only;
   bool libraryOnly = false;
   std::vector<int> formulas;
   for (int a = 1; a < argc; ++a) {
@@ -270,6 +301,8 @@ int main(int argc, char** argv) {
     if (arg == "--list") return ListFormulas();
     if (arg == "--library") {
       libraryOnly = true;
+    } else if (arg == "--only" && a + 1 < argc) {
+      only = argv[++a];
     } else if (arg == "--records" && a + 1 < argc) {
       recordsPath = argv[++a];
     } else if (arg == "--formula" && a + 1 < argc) {
@@ -289,6 +322,7 @@ int main(int argc, char** argv) {
   const corvane::Array& records = *recordsArray.ArrayRef();
   if (!ReadRecords(recordsPath, *recordsArray.ArrayRef())) return 2;
   const long rssRecords = PeakRssKilobytes();
+  if (!only.empty()) return RunOnce(recordsArray, only);
 
   double handSeconds = 0;
   long rssHand = 0;

@@ -13,8 +13,9 @@ consecutive lines, as invoices group them) and runs:
   library   corvane_run_bench: per record SetEstadoEjecucion (index, count, previous and next records, the
             records being the options' aRegistrosDetalleRuntime), every template formula by its text through
             EvaluarFormula, and the conditional total through its simple accumulator;
-  hand      the same outputs computed by a hand-written C++ loop in the same process and run, compared with
-            the library's on a sample of records (the script fails on any difference);
+  hand      the same outputs computed by a lean hand-written C++ loop (exact lookups, doubles, snprintf) in the
+            same process and run, compared with the library's on a sample of records (the script fails on any
+            difference);
   tool      corvane eval --records FILE --json with the same formulas, output to /dev/null.
 
 All times are CPU time (user + system) per record; the tool's include reading and parsing the file and
@@ -40,7 +41,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_BUILD = os.path.join(ROOT, "build", "release")
-TARGETS = {"library": 3.0, "tool": 2.0, "exponent": 1.1}  # library/hand, tool/library, growth exponent
+TARGETS = {"library": 2.5, "tool": 2.0, "exponent": 1.1}  # library/hand, tool/library, growth exponent
 
 
 # ---- Data ---------------------------------------------------------------------------------------------------
