@@ -138,7 +138,7 @@ namespace {
 // variable missing from the hash reads as the plan reads it, the not-found text, so that the accumulator
 // answers what its plan answers record by record; unlike the plan it records nothing as the last error.
 // Reduction refuses formula variables; one in a hand-made accumulator still resolves as in a formula.
-const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, const Hash& variables,
+const Value& OperandValue(TEvaluadorFormulas& engine, NamePlaces& places, const Value& operand, const Hash& variables,
                           const Value& variablesValue, Value& out) {
   const Array* parts = operand.IfArray();
   if (parts == nullptr || parts->size() < 2) return out = Value();
@@ -147,7 +147,7 @@ const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, cons
   std::string spelled;
   const std::string* name = second->IfText();
   if (name == nullptr) name = &(spelled = ValorAString(*second));
-  const Value* found = FindVariable(variables, *name);
+  const Value* found = places.Find(variables, *name);
   if (found == nullptr) return out = Value(rules::NotFoundText(*name));
   return VariableValue(engine, *name, rules::IsFormulaVariableName(*name), *found, variablesValue, out);
 }
@@ -157,7 +157,7 @@ const Value& OperandValue(TEvaluadorFormulas& engine, const Value& operand, cons
 Value TEvaluadorFormulas::EvaluateSimpleAccumulatorOperand(const Value& operand, const Value& variables) {
   const Value& vars = VariablesOrEmpty(variables);
   Value out;
-  return OperandValue(*this, operand, *vars.IfHash(), vars, out);
+  return OperandValue(*this, accumulatorNames_, operand, *vars.IfHash(), vars, out);
 }
 
 bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumulator, const Value& variables) {
@@ -174,8 +174,8 @@ bool TEvaluadorFormulas::EvaluateSimpleAccumulatorCondition(const Value& accumul
     if (op == nullptr) return false;
     Value leftOut;
     Value rightOut;
-    const Value& left = OperandValue(*this, (*parts)[0], hash, vars, leftOut);
-    const Value& right = OperandValue(*this, (*parts)[2], hash, vars, rightOut);
+    const Value& left = OperandValue(*this, accumulatorNames_, (*parts)[0], hash, vars, leftOut);
+    const Value& right = OperandValue(*this, accumulatorNames_, (*parts)[2], hash, vars, rightOut);
     // Where the plan would stop the report (an ordering of two values without order, such as two nils), the
     // accumulator only says that the condition does not hold.
     const rules::CompareOp compareOp = rules::ParseCompareOp(*op);

@@ -56,6 +56,7 @@
 
 #include "evaluador/Classification.h"
 #include "evaluador/FormulaCaches.h"
+#include "evaluador/NamePlaces.h"
 #include "evaluador/Rules.h"
 #include "evaluador/Scanner.h"
 #include "value/Value.h"
@@ -426,6 +427,7 @@ class TEvaluadorFormulas : public Object {
   // one byte budget (FormulaCaches.h).
   FormulaCaches formulaCaches_;
   Value emptyVariables_;
+  NamePlaces accumulatorNames_;  // where simple accumulators' operands were found last
 };
 
 }  // namespace corvane

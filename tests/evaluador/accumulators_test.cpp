@@ -2,6 +2,8 @@
 // zero false branch and neutral answers for malformed accumulators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
@@ -134,7 +136,10 @@ TEST(EvaluateSimpleAccumulator, AgreesWithItsPlanOnEveryRecordAndNeverRaises) {
     ASSERT_TRUE(accumulator.IsArray()) << formula;
     for (int record = 0; record < 400; ++record) {
       Value vars = Value::NewHash();
-      for (const char* name : {"A.X", "A.Y", "A.Z"}) {
+      // Keys in a new order now and then: where a name was found last is only a hint.
+      std::array<const char*, 3> names = {"A.X", "A.Y", "A.Z"};
+      if (record % 3 == 0) std::shuffle(names.begin(), names.end(), random);
+      for (const char* name : names) {
         const unsigned pick = random() % 14;  // 0-9 a candidate, 10-12 nil, 13 missing
         const std::string key = pick % 4 == 0 ? LowerAscii(name) : std::string(name);  // found ignoring case
         if (pick < 13) vars.HashRef()->Set(key, pick < 10 ? candidates[pick] : Value());
