@@ -83,17 +83,35 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     const std::shared_ptr<const CompiledPlan> walk = Compiler::Form(*this, holder, held, CompilePolicy::Walk);
     return RunCompiled(*this, *walk, variables);
   }
+  if (const RecentForms::Entry* recent = recentForms_.Find(text)) {
+    // The entry may be replaced while its form runs (a part evaluated by text): the form is held here.
+    const std::shared_ptr<const CompiledPlan> form = recent->form;
+    return recent->planned ? RunTextPlan(text, *form, variables) : RunCompiled(*this, *form, variables);
+  }
   // The form run below outlives its entry should the evaluation evict it.
   FormulaCaches::RunScope run(formulaCaches_);
   FormulaCaches::PlanSlot& slot = CachedPlanEntry(text);
   if (slot.HasPlan()) {
-    // A plan runs one level below the formula, as a part's plan runs below its part.
-    DepthGuard guard(*this);
-    if (guard.Exceeded()) return ErrorValue(Value(rules::InvalidExpressionText(text)));
     run.Runs(*slot.form);
-    return RunCompiled(*this, static_cast<const CompiledPlan&>(*slot.form), variables);
+    const auto plan = std::static_pointer_cast<const CompiledPlan>(slot.form);
+    RememberForm(text, plan, true);
+    return RunTextPlan(text, *plan, variables);
   }
-  return RunCompiled(*this, CachedCompiledForm(slot, text, run), variables);
+  const CompiledPlan& form = CachedCompiledForm(slot, text, run);
+  if (slot.form.get() == &form) RememberForm(text, std::static_pointer_cast<const CompiledPlan>(slot.form), false);
+  return RunCompiled(*this, form, variables);
+}
+
+// A plan runs one level below the formula, as a part's plan runs below its part.
+Value TEvaluadorFormulas::RunTextPlan(std::string_view text, const CompiledPlan& plan, const Value& variables) {
+  DepthGuard guard(*this);
+  if (guard.Exceeded()) return ErrorValue(Value(rules::InvalidExpressionText(text)));
+  return RunCompiled(*this, plan, variables);
+}
+
+// Only a text that is its form's own text is remembered: a text found by its address must be that text.
+void TEvaluadorFormulas::RememberForm(std::string_view text, std::shared_ptr<const CompiledPlan> form, bool planned) {
+  if (form != nullptr && form->text.size() == text.size()) recentForms_.Remember(text, std::move(form), planned);
 }
 
 Value TEvaluadorFormulas::CallLibrary(std::string_view name, std::span<const Value> args) {

@@ -57,6 +57,7 @@
 #include "evaluador/Classification.h"
 #include "evaluador/FormulaCaches.h"
 #include "evaluador/NamePlaces.h"
+#include "evaluador/RecentForms.h"
 #include "evaluador/Rules.h"
 #include "evaluador/Scanner.h"
 #include "value/Value.h"
@@ -364,6 +365,8 @@ class TEvaluadorFormulas : public Object {
                                          FormulaCaches::RunScope& run);
   // A stripped, non-empty formula text through its plan or its compiled form.
   Value RunFormulaText(std::string_view text, const Value& variables);
+  Value RunTextPlan(std::string_view text, const CompiledPlan& plan, const Value& variables);
+  void RememberForm(std::string_view text, std::shared_ptr<const CompiledPlan> form, bool planned);
 
   // The text a cache key or a classification node should point into: a formula text the caches already hold
   // when `text` lies inside one (a part of a formula being walked or planned), otherwise a new copy of `text`.
@@ -372,7 +375,10 @@ class TEvaluadorFormulas : public Object {
     return formulaCaches_.texts().Hold(text);
   }
   // Empties both caches and the formula texts they hold.
-  void ForgetTexts() { formulaCaches_.Clear(); }
+  void ForgetTexts() {
+    formulaCaches_.Clear();
+    recentForms_.Clear();
+  }
 
   // The variables argument as a hash: a non-hash counts as an empty hash.
   [[nodiscard]] const Value& VariablesOrEmpty(const Value& variables) const {
@@ -428,6 +434,7 @@ class TEvaluadorFormulas : public Object {
   FormulaCaches formulaCaches_;
   Value emptyVariables_;
   NamePlaces accumulatorNames_;  // where simple accumulators' operands were found last
+  RecentForms recentForms_;      // the forms of the texts evaluated lately, by the texts' addresses
 };
 
 }  // namespace corvane
