@@ -205,9 +205,11 @@ Types (letters and digits of the name count, any case):
   language's Barcode(), PDF417FULL among them. --options TEXT is Barcode's third argument:
   --type PDF417FULL --options "columns=6 level=4"; the types without options ignore it.
 
-GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each
-AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
-length data with the GS separator (FNC1); without --gs1 the content is taken raw.
+GS1 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each AI
+and its data as GS1 defines them (whole 4-digit AIs such as (3103), lengths, digits, the
+check digits of GTIN, SSCC, GLN, ..., dates YYMMDD) and ends variable-length data with the
+GS separator (FNC1); GS1-128 holds at most 48 data characters. --gs1 takes a type with a
+GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; without --gs1 the content is taken raw.
 
 Batch: --batch FILE --out-dir DIR [--format svg|png] draws many symbols in one process.
 FILE is JSON Lines ({"content": "400638133393", "type": "EAN13", "file": "label-1"} per
