@@ -64,7 +64,7 @@ Exit codes:
      names the file and, for JSON, the line and column), a malformed record line
      (named by its line number; every record before it is still printed), a records
      file without records, an input past its limit (64 MiB a file read whole, 16 MiB
-     a record line, 340 decimals a number), memory that ran out, or results that
+     a record, 340 decimals a number), memory that ran out, or results that
      could not be written
   4  with --strict: every formula was evaluated, but some evaluation recorded an error
      (a bracketed error text the formula recorded, a circular reference, a refused
@@ -83,7 +83,11 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   default yyyy-mm-dd) or empty; a cell that is not is an error. Every other cell, and
   every other quoted cell, is a text: standard error names, once per column, texts
   that look like numbers written another way (0,45 without --decimal-comma, 1e5).
-  A quoted cell may hold the delimiter and doubled quotes but not a line break.
+  A quoted cell may hold the delimiter, doubled quotes and line breaks (kept as
+  written, LF or CR LF): its record then spans lines and is named by the line where it
+  starts; a file that ends inside quotes is refused, naming where the cell opens. In a
+  one-column file an empty line is a record with an empty cell, except the empty lines
+  that end the file (write "" for an empty last cell).
   A number that cannot be held as written, in a CSV cell or in any JSON input (1e400,
   or more significant digits than a number keeps, 15 to 17), is an error naming its
   line and column.
