@@ -1,9 +1,10 @@
 // `corvane eval --records FILE.jsonl`: a report run over sample records.
 //
 // Each non-blank line of the records file is one detail record, a JSON object mapped as the variables file
-// is (a CSV file's records are cut as CsvRecords.h says). One engine serves the whole run, played as ReportRun.h says: the records are the detail records, each
-// record gets its place and neighbours in the execution state and is the variable hash of its formulas (over
-// the --vars file, when one is given). The engine keeps every formula's plan in its cache, so a formula is
+// is (a CSV file's records are cut as CsvRecords.h says). One engine serves the whole run, played as
+// ReportRun.h says: the records are the detail records, each record gets its place and neighbours in the
+// execution state and is the variable hash of its formulas (over the --vars file, when one is given). The
+// engine keeps every formula's plan in its cache, so a formula is
 // compiled once and evaluated per record.
 //
 // Output, flushed after every record so that a later failure loses nothing already printed:

@@ -231,7 +231,8 @@ bool RecordLines::NextCsvRecord(Line& line) {
   }
   std::string_view text;
   while (NextAnyLine(text)) {
-    // Past the header of a one-column file only an empty line is no cell, and it is one unless the file ends.
+    // Past the header of a one-column file an empty line is a record with an empty cell, unless only empty
+    // lines follow it; everywhere else blank lines are skipped.
     const bool keepsEmpty = headerRead_ && oneColumn_;
     if (keepsEmpty ? text.empty() : IsBlankLine(text)) {
       if (keepsEmpty && pendingEmpty_++ == 0) pendingFrom_ = lineNumber_;
