@@ -3,6 +3,7 @@
 // types and the fuzz targets' checks all read these tables.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -64,6 +65,24 @@ inline constexpr BarcodeTypeName kBarcodeTypeNames[] = {
     {"PDF417FULL", "PDF417FULL"},
 };
 // clang-format on
+
+// The types with a GS1 form: their content may be GS1 element strings, the GS separator (byte 29) standing
+// for FNC1. GS1-128 holds at most 48 data characters (AIs, data and separators) in one symbol; a GS1 Data
+// Matrix holds what its largest symbol holds.
+struct Gs1Form {
+  std::string_view canonical;
+  std::size_t maxDataCharacters;  // 0: only the symbol's capacity limits it
+};
+
+inline constexpr Gs1Form kGs1Forms[] = {{"EAN128", 48}, {"GS1DATAMATRIX", 0}};
+
+// The GS1 form of a canonical type, or nullptr for a type without one.
+constexpr const Gs1Form* FindGs1Form(std::string_view canonical) {
+  for (const Gs1Form& form : kGs1Forms) {
+    if (form.canonical == canonical) return &form;
+  }
+  return nullptr;
+}
 
 // The entry of a canonical type, or nullptr for a name that is not one.
 constexpr const BarcodeType* FindBarcodeType(std::string_view canonical) {

@@ -58,9 +58,12 @@ TEST(BarcodeBatch, CsvRecordsAndPngDrawings) {
   const std::string batch =
       WriteTempFile("batch.csv", "content,type,file\n400638133393,EAN13,a\n\"(01)09501101530003\",GS1-128,b\n");
   const Outcome run = RunCli({"barcode", "--batch", batch, "--out-dir", out.string(), "--format", "png", "--gs1"});
-  // --gs1 applies to every record: the EAN-13 content is no element string.
+  // --gs1 applies to every record: EAN-13 has no GS1 form.
   EXPECT_EQ(run.code, 2);
-  EXPECT_NE(run.err.find("line 2: GS1 content, character 1"), std::string::npos) << run.err;
+  EXPECT_NE(
+      run.err.find("line 2: --gs1 needs a type with a GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; EAN13 has none"),
+      std::string::npos)
+      << run.err;
   EXPECT_TRUE(fs::is_regular_file(out / "b.png"));
   EXPECT_EQ(ReadFileBytes((out / "b.png").string()).substr(1, 3), "PNG");
 }

@@ -179,6 +179,8 @@ TEST(BarcodeCommand, TypedApiDrawsWhatTheToolDraws) {
 
 TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
   const std::string content = WriteTempFile("barcode_content.txt", "12345670");
+  // Valid element strings making 50 data characters (AIs, data and two separators).
+  const std::string gs1Over48 = "(10)ABCDEFGHIJKLMNOPQRST(21)ABCDEFGHIJKLMNOPQRST(22)XY";
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -203,6 +205,20 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
        "the content has 272 bytes\n"},
       {{"--type", "GS1-128", "--gs1", "--content", "(01)09501101530004", "--terminal"},
        "corvane barcode: GS1 content, character 18: AI (01): the check digit of 0950110153000 is 3, not 4\n"},
+      {{"--type", "GS1-128", "--gs1", "--content", "(310)123456", "--terminal"},
+       "corvane barcode: GS1 content, character 2: AI (310) is incomplete: its fourth digit is part of the AI and "
+       "gives the decimals, as in (3100) to (3105)\n"},
+      {{"--type", "GS1-128", "--gs1", "--content", gs1Over48, "--terminal"},
+       "corvane barcode: GS1 content: EAN128 holds at most 48 data characters (AIs, data and separators), and these "
+       "element strings make 50; split them over two symbols\n"},
+      // --gs1 on a type without a GS1 form would drop FNC1 and build a plain symbol.
+      {{"--type", "Code 128", "--gs1", "--content", "(01)09501101530003", "--terminal"},
+       "corvane barcode: --gs1 needs a type with a GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; CODE128 has none\n"},
+      {{"--type", "DATAMATRIXSQUARE", "--gs1", "--content", "(01)09501101530003", "--terminal"},
+       "corvane barcode: --gs1 needs a type with a GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; DATAMATRIXSQUARE has "
+       "none\n"},
+      {{"--type", "QRM", "--gs1", "--content", "(01)09501101530003", "--terminal"},
+       "corvane barcode: --gs1 needs a type with a GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; QRM has none\n"},
       {{"--type", "EAN8", "--content", "1234567", "--svg", "-", "--fg", "red"},
        "corvane barcode: --fg and --bg take a colour as #rrggbb\n"},
       {{"--type", "EAN8", "--content", "1234567", "--svg", "-", "--height", "4"},
@@ -227,6 +243,8 @@ TEST(BarcodeCommand, RefusalsAndUsageErrorsExitTwo) {
   }
   // The content file is read byte for byte.
   EXPECT_EQ(RunCli({"barcode", "--type", "EAN8", "--content-file", content, "--terminal"}).code, 0);
+  // A GS1 Data Matrix holds what its symbol holds.
+  EXPECT_EQ(RunCli({"barcode", "--type", "GS1DATAMATRIX", "--gs1", "--content", gs1Over48, "--terminal"}).code, 0);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "formats/JsonOutput.h"
+#include "formats/RecordLines.h"
 #include "tools/ToolTestSupport.h"
 #include "workbench/WorkbenchApi.h"
 
@@ -63,7 +66,7 @@ TEST(CsvRecords, FaultsAreNamedWithTheirColumn) {
   const Case cases[] = {
       {"1,2,3", 1, "3 cells, but the header names 2"},
       {"1", 1, "1 cell, but the header names 2"},
-      {"\"ab,2026-01-01", 1, "not closed on its line"},
+      {"\"ab,2026-01-01", 1, "this quoted cell is never closed"},
       {"\"a\"b,2026-01-01", 4, "expected ',' after the closing quote"},
       {"a\"b,2026-01-01", 2, "a quote inside an unquoted cell"},
       {"\"x,y\",2026-02-30", 7, "column \"D\": expected a date as YYYY-MM-DD"},
@@ -371,6 +374,108 @@ TEST(CsvRecords, ReportRunOverCsvWithCsvOutput) {
             "blank lines or a header)\n");
   const Outcome both = RunCli({"eval", "--csv", "--json", "A"});
   EXPECT_EQ(both.code, 2);
+}
+
+}  // namespace
+}  // namespace corvane_tool
+
+namespace corvane_tool {
+namespace {
+
+struct Framed {
+  std::size_t count = 0;
+  std::vector<std::pair<std::size_t, std::string>> records;
+  std::string problem;  // Open's, when it refuses the file
+};
+
+Framed ReadCsvRecords(const std::string& text, char delimiter = 0) {
+  std::istringstream in(text);
+  Framed framed;
+  std::unique_ptr<RecordLines> lines = RecordLines::Open("-", in, framed.problem, {true, delimiter});
+  if (lines == nullptr) return framed;
+  framed.count = lines->count();
+  for (RecordLines::Line line; lines->Next(line);) framed.records.emplace_back(line.number, std::string(line.text));
+  EXPECT_FALSE(lines->Failed());
+  return framed;
+}
+
+TEST(CsvRecords, ARecordGoesOnWhileAQuotedCellIsOpen) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::string>> records;  // numbered by the line where each starts
+  };
+  const Case cases[] = {
+      {"A,B\n1,\"x\ny\"\n2,z\n", {{1, "A,B"}, {2, "1,\"x\ny\""}, {4, "2,z"}}},
+      // A line break inside quotes stays as written.
+      {"A,B\r\n1,\"x\r\ny\"\r\n2,z\r\n", {{1, "A,B"}, {2, "1,\"x\r\ny\""}, {4, "2,z"}}},
+      // Doubled quotes at a line's end do not close the cell; blank lines inside it are its own.
+      {"A,B\n\"said \"\"hi\n\n\nthere\"\"\",1\n", {{1, "A,B"}, {2, "\"said \"\"hi\n\n\nthere\"\"\",1"}}},
+      {"A,B\n\"a\"\"\n\",1\n", {{1, "A,B"}, {2, "\"a\"\"\n\",1"}}},
+      // A quote inside an unquoted cell opens nothing (the parser refuses that record alone).
+      {"A,B\na\"b,1\n2,3\n", {{1, "A,B"}, {2, "a\"b,1"}, {3, "2,3"}}},
+      {"A;B\n1;\"x\ny\"\n", {{1, "A;B"}, {2, "1;\"x\ny\""}}},
+      // Blank lines between the records of a file with columns are skipped, as before.
+      {"\nA,B\n\n1,2\n  \n", {{2, "A,B"}, {4, "1,2"}}},
+      // In a one-column file an empty line is an empty cell, but the empty lines that end the file are not.
+      {"A\n1\n\n2\n\n\n", {{1, "A"}, {2, "1"}, {3, ""}, {4, "2"}}},
+      {"\r\nA\r\n\r\n\r\n1\r\n\r\n", {{2, "A"}, {3, ""}, {4, ""}, {5, "1"}}},
+      {"\"A,B\"\n\n\"\"\n", {{1, "\"A,B\""}, {2, ""}, {3, "\"\""}}},
+      {"A\n  \n", {{1, "A"}, {2, "  "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Framed framed = ReadCsvRecords(c.text);
+    EXPECT_EQ(framed.problem, "");
+    EXPECT_EQ(framed.records, c.records);
+    EXPECT_EQ(framed.count, c.records.size());
+  }
+  // A chosen delimiter decides where cells start: under ';' the comma is data.
+  EXPECT_EQ(ReadCsvRecords("A;B\n1,\"x;2\n", ';').records, (decltype(Framed::records){{1, "A;B"}, {2, "1,\"x;2"}}));
+}
+
+TEST(CsvRecords, AFileEndingInsideQuotesOrARecordOverTheCapIsRefused) {
+  EXPECT_EQ(ReadCsvRecords("A,B\n1,\"x\ny\n").problem,
+            "line 2, column 3: the quoted cell that opens here is never closed: the file ends inside it");
+  EXPECT_EQ(ReadCsvRecords("A,B\n1,\"a\nb\",\"c\nd").problem,
+            "line 2: the record starting here has a quoted cell opening at line 3, column 4 that is never closed: the "
+            "file ends inside it");
+  const std::string mebibyte(std::size_t{1} << 20, 'x');
+  std::string huge = "A\n\"";
+  for (int i = 0; i < 17; ++i) huge += mebibyte + "\n";
+  EXPECT_EQ(ReadCsvRecords(huge + "\"\n").problem,
+            "the record starting at line 2 holds more than 16 MiB, the most a record may hold");
+}
+
+TEST(CsvRecords, AFaultInARecordOverSeveralLinesIsPlacedOnItsLine) {
+  JsonParseResult problem;
+  auto parser = CsvRecordParser::FromHeader("N,D", {"D"}, problem);
+  ASSERT_NE(parser, nullptr);
+  const JsonParseResult r = parser->Parse("\"a\nbc\",2026-02-30");
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(FaultPlace(7, r), "line 7 (the fault on line 8, column 5)");
+  ExpectRecord(*parser, "\"a\r\nb\",", R"({"N":"a\r\nb","D":""})", "N", -1);
+  EXPECT_EQ(FaultPlace(7, parser->Parse("1,2,3")), "line 7, column 1");
+}
+
+TEST(CsvRecords, EvalRecordsReadsCellsWithLineBreaksAndCountsRecords) {
+  const std::string file =
+      WriteTempFile("records_multiline.csv", "NAME,NOTE\r\nAna,\"one\r\ntwo\"\r\nLuis,\"say \"\"hi\"\"\"\r\n");
+  const Outcome run = RunCli({"eval", "--records", file, "Reccount()", "Len(NOTE)"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "record 1 of 2 (line 2)\n  Reccount() => number 2\n  Len(NOTE) => number 8\n"
+            "record 2 of 2 (line 4)\n  Reccount() => number 2\n  Len(NOTE) => number 8\n");
+  const std::string bad = WriteTempFile("records_multiline_bad.csv", "N,D\n1,\n\"a\nbc\",2026-02-30\n");
+  const Outcome refused = RunCli({"eval", "--records", bad, "--date-columns", "D", "N"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("': line 3 (the fault on line 4, column 5): column \"D\": expected a date"),
+            std::string::npos)
+      << refused.err;
+  // The workbench's pasted records are cut alike.
+  corvane::Value records;
+  std::string problem;
+  ASSERT_TRUE(ParseSampleRecords("V\n\"x\ny\"\n\nz\n", true, {}, records, problem)) << problem;
+  EXPECT_EQ(ValueToJson(records), R"([{"V":"x\ny"},{"V":""},{"V":"z"}])");
 }
 
 }  // namespace

@@ -153,8 +153,10 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   if (UsageProblem(options, err)) return kExitUsage;
   const std::string name =
       options.batchFile == "-" ? std::string("batch file (standard input)") : "batch file '" + options.batchFile + "'";
+  const bool csv = options.batchFile.size() >= 4 &&
+                   corvane::UpperAscii(options.batchFile.substr(options.batchFile.size() - 4)) == ".CSV";
   std::string problem;
-  std::unique_ptr<RecordLines> lines = RecordLines::Open(options.batchFile, in, problem);
+  std::unique_ptr<RecordLines> lines = RecordLines::Open(options.batchFile, in, problem, {csv, 0});
   if (lines == nullptr) {
     err << "corvane barcode: cannot read " << corvane::SanitizeUtf8(name) << ": " << problem << '\n';
     return kExitUsage;
@@ -169,8 +171,6 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
 
   std::size_t total = lines->count();
   std::unique_ptr<RecordParser> parser;
-  const bool csv = options.batchFile.size() >= 4 &&
-                   corvane::UpperAscii(options.batchFile.substr(options.batchFile.size() - 4)) == ".CSV";
   if (csv) {
     RecordLines::Line header;
     if (lines->Next(header)) {
@@ -205,7 +205,11 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
   for (std::size_t i = 0; i < total && lines->Next(line); ++i) {
     const JsonParseResult parsed = parser->Parse(line.text);
     if (!parsed.ok) {
-      refuse(line.number, "column " + std::to_string(parsed.column) + ": " + parsed.message);
+      // A record over several lines says on which of them the fault is.
+      const std::string place = parsed.line > 1
+                                    ? "the fault on line " + std::to_string(line.number + parsed.line - 1) + ", column "
+                                    : "column ";
+      refuse(line.number, place + std::to_string(parsed.column) + ": " + parsed.message);
       continue;
     }
     bool hasContent = false;

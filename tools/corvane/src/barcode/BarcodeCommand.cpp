@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "barcode/BarcodeBatch.h"
+#include "barcode/BarcodeTypes.h"
 #include "barcode/TBarcodeUtil.h"
 #include "barcode/drawing/BarcodeDrawing.h"
 #include "barcode/gs1/Gs1ElementStrings.h"
@@ -49,6 +50,36 @@ bool WriteDrawing(const std::string& path, const std::string& bytes, std::ostrea
   return false;
 }
 
+// The types --gs1 can build, for messages: "EAN128 (GS1-128) or GS1DATAMATRIX".
+std::string Gs1TypeNames() {
+  std::string names;
+  for (const corvane::barcode::Gs1Form& form : corvane::barcode::kGs1Forms) {
+    if (!names.empty()) names += &form == std::end(corvane::barcode::kGs1Forms) - 1 ? " or " : ", ";
+    names += std::string(form.canonical) + (form.canonical == "EAN128" ? " (GS1-128)" : "");
+  }
+  return names;
+}
+
+// The builder's content for --gs1: the bracketed element strings checked (Gs1ElementStrings.h) for a type
+// with a GS1 form, within the data characters its symbol holds. The refusal, or "" with `content` set. A
+// type the builder does not know is left for the builder to refuse.
+std::string Gs1BuilderContent(const std::string& type, const std::string& bracketed, std::string& content) {
+  const std::string canonical = corvane::TBarcodeUtil::New()->NormalizarTipo(Value(type));
+  const corvane::barcode::Gs1Form* form = corvane::barcode::FindGs1Form(canonical);
+  if (form == nullptr && !canonical.empty()) {
+    return "--gs1 needs a type with a GS1 form, " + Gs1TypeNames() + "; " + canonical + " has none";
+  }
+  const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(bracketed);
+  if (!gs1.ok) return "GS1 content, character " + std::to_string(gs1.offset + 1) + ": " + gs1.message;
+  if (form != nullptr && form->maxDataCharacters != 0 && gs1.content.size() > form->maxDataCharacters) {
+    return "GS1 content: " + canonical + " holds at most " + std::to_string(form->maxDataCharacters) +
+           " data characters (AIs, data and separators), and these element strings make " +
+           std::to_string(gs1.content.size()) + "; split them over two symbols";
+  }
+  content = gs1.content;
+  return "";
+}
+
 }  // namespace
 
 bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& given,
@@ -62,12 +93,8 @@ bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const s
   }
   std::string content = given;
   if (options.gs1) {
-    const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
-    if (!gs1.ok) {
-      problem = "GS1 content, character " + std::to_string(gs1.offset + 1) + ": " + gs1.message;
-      return false;
-    }
-    content = gs1.content;
+    problem = Gs1BuilderContent(type, given, content);
+    if (!problem.empty()) return false;
   }
   const Value hash = corvane::TBarcodeUtil::New()->Crear(Value(content), Value(type), SymbolOptions(options));
   const std::optional<corvane::BarcodeSymbol> symbol = corvane::SymbolFromHash(hash, problem);
@@ -111,13 +138,10 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
     return kExitUsage;
   }
   if (options.gs1) {
-    const corvane::Gs1Content gs1 = corvane::Gs1FromBracketed(content);
-    if (!gs1.ok) {
-      err << "corvane barcode: GS1 content, character " << gs1.offset + 1 << ": " << corvane::SanitizeUtf8(gs1.message)
-          << '\n';
+    if (const std::string problem = Gs1BuilderContent(options.type, std::string(content), content); !problem.empty()) {
+      err << "corvane barcode: " << corvane::SanitizeUtf8(problem) << '\n';
       return kExitUsage;
     }
-    content = gs1.content;
   }
 
   // Barcode(content, type, options) hands the values to a new builder unchanged.

@@ -5,8 +5,10 @@
 // The request goes to TBarcodeUtil::Crear with the content text, the type name and the --options text (nil when
 // not given), exactly as Barcode(content, type, options) passes them. A refusal prints the hash's error text, with a
 // hint in plain English, and exits 2. With
-// --gs1 the content is written in the bracketed GS1 syntax and becomes the GS1-128 builder's content
-// (Gs1ElementStrings.h); the raw form (AIs and data run together, GS separators) stays available without it. "-" as the
+// --gs1 the content is written in the bracketed GS1 syntax and becomes the content of a type with a GS1 form
+// (kGs1Forms in BarcodeTypes.h), checked as Gs1ElementStrings.h says and within the data characters that type's
+// symbol holds; --gs1 with any other type is refused naming the GS1 types. The raw form (AIs and data run together,
+// GS separators) stays available without it. "-" as the
 // --svg or --png file writes to the standard output; "-" as --content-file reads the standard input. The content file
 // is taken byte for byte (a trailing line break is part of the content).
 #pragma once

@@ -64,7 +64,7 @@ Exit codes:
      names the file and, for JSON, the line and column), a malformed record line
      (named by its line number; every record before it is still printed), a records
      file without records, an input past its limit (64 MiB a file read whole, 16 MiB
-     a record line, 340 decimals a number), memory that ran out, or results that
+     a record, 340 decimals a number), memory that ran out, or results that
      could not be written
   4  with --strict: every formula was evaluated, but some evaluation recorded an error
      (a bracketed error text the formula recorded, a circular reference, a refused
@@ -83,7 +83,11 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   default yyyy-mm-dd) or empty; a cell that is not is an error. Every other cell, and
   every other quoted cell, is a text: standard error names, once per column, texts
   that look like numbers written another way (0,45 without --decimal-comma, 1e5).
-  A quoted cell may hold the delimiter and doubled quotes but not a line break.
+  A quoted cell may hold the delimiter, doubled quotes and line breaks (kept as
+  written, LF or CR LF): its record then spans lines and is named by the line where it
+  starts; a file that ends inside quotes is refused, naming where the cell opens. In a
+  one-column file an empty line is a record with an empty cell, except the empty lines
+  that end the file (write "" for an empty last cell).
   A number that cannot be held as written, in a CSV cell or in any JSON input (1e400,
   or more significant digits than a number keeps, 15 to 17), is an error naming its
   line and column.
@@ -205,9 +209,11 @@ Types (letters and digits of the name count, any case):
   language's Barcode(), PDF417FULL among them. --options TEXT is Barcode's third argument:
   --type PDF417FULL --options "columns=6 level=4"; the types without options ignore it.
 
-GS1-128 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each
-AI's data (length, digits, the check digits of GTIN, SSCC, GLN, ...) and ends variable-
-length data with the GS separator (FNC1); without --gs1 the content is taken raw.
+GS1 from element strings: --gs1 --content '(01)09501101530003(10)ABC123' checks each AI
+and its data as GS1 defines them (whole 4-digit AIs such as (3103), lengths, digits, the
+check digits of GTIN, SSCC, GLN, ..., dates YYMMDD) and ends variable-length data with the
+GS separator (FNC1); GS1-128 holds at most 48 data characters. --gs1 takes a type with a
+GS1 form, EAN128 (GS1-128) or GS1DATAMATRIX; without --gs1 the content is taken raw.
 
 Batch: --batch FILE --out-dir DIR [--format svg|png] draws many symbols in one process.
 FILE is JSON Lines ({"content": "400638133393", "type": "EAN13", "file": "label-1"} per

@@ -172,8 +172,8 @@ bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::uniqu
   parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem, format,
                                        {RecordsFileName(options.recordsFile), notice});
   if (parser == nullptr) {
-    err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": line " << header.number
-        << ", column " << problem.column << ": " << corvane::SanitizeUtf8(problem.message) << '\n';
+    err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
+        << FaultPlace(header.number, problem) << ": " << corvane::SanitizeUtf8(problem.message) << '\n';
     return false;
   }
   count -= 1;
@@ -197,7 +197,7 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
   std::size_t recordCount = 0;
   if (!options.recordsFile.empty()) {
     std::string problem;
-    records = RecordLines::Open(options.recordsFile, in, problem);
+    records = RecordLines::Open(options.recordsFile, in, problem, {IsCsvRecords(options), options.csvDelimiter});
     if (records == nullptr) {
       err << "corvane eval: cannot read " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
           << problem << '\n';

@@ -117,8 +117,8 @@ class RecordsReport {
     }
     JsonParseResult parsed = parser_.Parse(line.text);
     if (!parsed.ok) {
-      inputProblem_ = "corvane eval: " + name + ": line " + std::to_string(line.number) + ", column " +
-                      std::to_string(parsed.column) + ": " + corvane::SanitizeUtf8(parsed.message) + "\n";
+      inputProblem_ = "corvane eval: " + name + ": " + FaultPlace(line.number, parsed) + ": " +
+                      corvane::SanitizeUtf8(parsed.message) + "\n";
       return false;
     }
     records_.ArrayRef()->push_back(std::move(parsed.value));

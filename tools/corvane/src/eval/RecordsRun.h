@@ -1,9 +1,10 @@
 // `corvane eval --records FILE.jsonl`: a report run over sample records.
 //
 // Each non-blank line of the records file is one detail record, a JSON object mapped as the variables file
-// is. One engine serves the whole run, played as ReportRun.h says: the records are the detail records, each
-// record gets its place and neighbours in the execution state and is the variable hash of its formulas (over
-// the --vars file, when one is given). The engine keeps every formula's plan in its cache, so a formula is
+// is (a CSV file's records are cut as CsvRecords.h says). One engine serves the whole run, played as
+// ReportRun.h says: the records are the detail records, each record gets its place and neighbours in the
+// execution state and is the variable hash of its formulas (over the --vars file, when one is given). The
+// engine keeps every formula's plan in its cache, so a formula is
 // compiled once and evaluated per record.
 //
 // Output, flushed after every record so that a later failure loses nothing already printed:
@@ -11,9 +12,9 @@
 //   --csv    a header row (record, then the formulas), then one row per record (CsvValue of each result)
 //   else     a readable block per record.
 //
-// The file is read line by line (RecordLines.h): counted first, then parsed as the run reaches it (record i+1
-// is read before record i is evaluated, since it is i's next record), so a malformed line ends the run where
-// it stands, with exit code 2 and the line named. The parsed records stay in memory, as the detail-record
+// The file is read record by record (RecordLines.h): counted first, then parsed as the run reaches it (record
+// i+1 is read before record i is evaluated, since it is i's next record), so a malformed record ends the run
+// where it stands, with exit code 2 and its line named. The parsed records stay in memory, as the detail-record
 // array holds every record read so far; the file's bytes do not.
 #pragma once
 

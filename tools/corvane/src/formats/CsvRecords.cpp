@@ -97,13 +97,19 @@ bool ReadJsonNumber(std::string_view json, std::string_view cell, std::size_t de
   return true;
 }
 
-JsonParseResult Fault(std::string_view line, std::size_t offset, std::string message) {
+// A fault at a byte offset of a record, placed by the record's line (1 for its first) and the column there.
+JsonParseResult Fault(std::string_view record, std::size_t offset, std::string message) {
   JsonParseResult r;
   r.message = std::move(message);
   r.line = 1;
   r.column = 1;
-  for (std::size_t i = 0; i < offset && i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++r.column;
+  for (std::size_t i = 0; i < offset && i < record.size(); ++i) {
+    if (record[i] == '\n') {
+      ++r.line;
+      r.column = 1;
+    } else if ((static_cast<unsigned char>(record[i]) & 0xC0) != 0x80) {
+      ++r.column;
+    }
   }
   return r;
 }
@@ -118,9 +124,17 @@ std::size_t NextCellStart(std::string_view line, std::size_t start, char delimit
   return line.size();
 }
 
-// The delimiter of a file whose header line is this, when none was chosen: ';' when the header holds ';' and
-// no ',' outside quotes (as spreadsheets write CSV where the comma is the decimal separator), else ','.
-char DetectedDelimiter(std::string_view header) {
+// A cell as a notice quotes it: a long one is cut.
+std::string QuotedCell(std::string_view cell) {
+  return "\"" + std::string(cell.substr(0, 40)) + (cell.size() > 40 ? "...\"" : "\"");
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+char CsvDelimiter(std::string_view header, char chosen) {
+  if (chosen != 0) return chosen;
   bool inQuotes = false;
   bool semicolon = false;
   for (const char c : header) {
@@ -132,14 +146,37 @@ char DetectedDelimiter(std::string_view header) {
   return semicolon ? ';' : ',';
 }
 
-// A cell as a notice quotes it: a long one is cut.
-std::string QuotedCell(std::string_view cell) {
-  return "\"" + std::string(cell.substr(0, 40)) + (cell.size() > 40 ? "...\"" : "\"");
+bool CsvHasOneColumn(std::string_view header, char delimiter) {
+  bool inQuotes = false;
+  for (const char c : header) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == delimiter && !inQuotes) return false;
+  }
+  return true;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
+CsvLineEnd ScanCsvLine(std::string_view line, bool inQuotes, char delimiter) {
+  CsvLineEnd end;
+  bool cellStart = !inQuotes;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inQuotes) {
+      // A quote closes the cell unless a second one follows: "" is a quote inside it.
+      if (c == '"' && !(i + 1 < line.size() && line[i + 1] == '"')) {
+        inQuotes = false;
+      } else if (c == '"') {
+        ++i;
+      }
+    } else if (c == '"' && (cellStart || delimiter == 0)) {
+      inQuotes = true;
+      end.quoteAt = i;
+    }
+    cellStart = !inQuotes && c == delimiter;
+  }
+  end.inQuotes = inQuotes;
+  if (!inQuotes) end.quoteAt = std::string_view::npos;
+  return end;
+}
 
 bool ParseCsvDelimiter(std::string_view text, char& delimiter) {
   if (text == "," || text == ";" || text == "|" || text == "\t") {
@@ -249,7 +286,7 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells, std::v
       for (;;) {
         if (i >= line.size()) {
           faultAt = open;
-          problem = "this quoted cell is not closed on its line (a cell cannot span lines)";
+          problem = "this quoted cell is never closed";
           return false;
         }
         if (line[i] == '"') {
@@ -300,7 +337,7 @@ std::unique_ptr<CsvRecordParser> CsvRecordParser::FromHeader(std::string_view he
     return nullptr;
   }
   parser->decimalComma_ = format.decimalComma;
-  parser->delimiter_ = format.delimiter != 0 ? format.delimiter : DetectedDelimiter(header);
+  parser->delimiter_ = CsvDelimiter(header, format.delimiter);
   parser->notices_ = std::move(notices);
   if (format.delimiter == 0 && parser->delimiter_ == ';' && parser->notices_.print) {
     parser->notices_.print("reading " + parser->notices_.fileName +

@@ -1,9 +1,14 @@
 // Records from a CSV file, for `corvane eval --records FILE.csv`.
 //
-// The first non-blank line is the header: its cells name the variables. Every later non-blank line is one
-// record, a hash of those names in header order. Cells follow RFC 4180 (separated by the delimiter, ',' unless
-// CsvFormat says otherwise; a cell in double quotes may hold the delimiter and doubled quotes ""), one record
-// per line: a quoted cell cannot span lines. Without a chosen delimiter, a header that holds ';' and no ','
+// The first non-blank line is the header: its cells name the variables. Every later record is a hash of
+// those names in header order. Cells follow RFC 4180 (separated by the delimiter, ',' unless CsvFormat says
+// otherwise; a cell in double quotes may hold the delimiter, doubled quotes "" and line breaks). A record is
+// one line, or more while a quoted cell is open: a line break inside quotes belongs to the cell as written
+// (LF, or CR LF when the file has it there), so a cell exported with a line break reads back with it.
+// Blank lines between records are skipped, except in a one-column file, where an empty line after the
+// header is a record with an empty cell (the empty lines that end the file are no records: write "" for an
+// empty last cell). RecordLines cuts the file into records (RecordFraming); a record's faults are placed by
+// line and column within it. Without a chosen delimiter, a header that holds ';' and no ','
 // (outside quotes) is read as ';'-separated, and the notices say so. A cell becomes
 //   - a date, in the columns named by --date-columns: written as the date format says ("YYYY-MM-DD" unless
 //     chosen), or empty for the empty date; any other cell there is an error naming its column;
@@ -28,7 +33,7 @@
 
 namespace corvane_tool {
 
-// Parses one line of a records file into a record hash.
+// Parses one record of a records file (a line, or a CSV record over several) into a record hash.
 class RecordParser {
  public:
   virtual ~RecordParser() = default;
@@ -115,7 +120,25 @@ class CsvRecordParser final : public RecordParser {
   std::string digits_;  // a cell's number as JSON writes it, reused
 };
 
-// The cells of one CSV line; false with the 0-based byte offset of the fault in `faultAt`.
+// The delimiter of a file with this header: the chosen one, or (0) ';' when the header holds ';' and no ','
+// outside quotes (as spreadsheets write CSV where the comma is the decimal separator), else ','.
+[[nodiscard]] char CsvDelimiter(std::string_view header, char chosen);
+
+// True when the header has one column: no delimiter outside quotes.
+[[nodiscard]] bool CsvHasOneColumn(std::string_view header, char delimiter);
+
+// How a line of a CSV record ends it: with a quoted cell still open (the record goes on after the line break)
+// or not, and where the open cell's quote is when it opened on this line.
+struct CsvLineEnd {
+  bool inQuotes = false;
+  std::size_t quoteAt = std::string_view::npos;  // byte offset of the open cell's quote on this line
+};
+// Scans a line of a record that starts inside a quoted cell when `inQuotes`. A quote opens a cell only at the
+// cell's start (a quote elsewhere in an unquoted cell is the parser's fault to report); delimiter 0 reads the
+// header of a file whose delimiter is still to be detected, where every quote opens or closes.
+[[nodiscard]] CsvLineEnd ScanCsvLine(std::string_view line, bool inQuotes, char delimiter);
+
+// The cells of one CSV record; false with the 0-based byte offset of the fault in `faultAt`.
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells, std::vector<bool>& quoted,
                   std::size_t& faultAt, std::string& problem, char delimiter = ',');
 

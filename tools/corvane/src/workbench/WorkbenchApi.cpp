@@ -379,22 +379,19 @@ bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::
                         std::string& problem, const CsvFormat& format, std::vector<std::string>* notices) {
   CsvNotices said;
   if (notices != nullptr) said.print = [notices](const std::string& notice) { notices->push_back(notice); };
+  // Cut into records as a records file is, so a pasted CSV export reads as the file would.
+  std::istringstream in{std::string(text)};
+  std::unique_ptr<RecordLines> lines = RecordLines::Open("-", in, problem, {csv, format.delimiter});
+  if (lines == nullptr) return false;
   Value parsed = Value::NewArray();
   std::unique_ptr<RecordParser> parser;
   if (!csv) parser = std::make_unique<JsonRecordParser>();
-  std::size_t lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsBlankLine(line)) continue;
+  for (RecordLines::Line line; lines->Next(line);) {
     JsonParseResult result;
     if (!parser) {
-      parser = CsvRecordParser::FromHeader(line, dateColumns, result, format, said);
+      parser = CsvRecordParser::FromHeader(line.text, dateColumns, result, format, said);
       if (!parser) {
-        problem = "line " + std::to_string(lineNumber) + ": " + result.message;
+        problem = "line " + std::to_string(line.number) + ": " + result.message;
         return false;
       }
       continue;
@@ -403,10 +400,9 @@ bool ParseSampleRecords(std::string_view text, bool csv, const std::vector<std::
       problem = "more than " + std::to_string(kMaxRecords) + " records";
       return false;
     }
-    result = parser->Parse(line);
+    result = parser->Parse(line.text);
     if (!result.ok) {
-      problem =
-          "line " + std::to_string(lineNumber) + ", column " + std::to_string(result.column) + ": " + result.message;
+      problem = FaultPlace(line.number, result) + ": " + result.message;
       return false;
     }
     parsed.ArrayRef()->push_back(std::move(result.value));
