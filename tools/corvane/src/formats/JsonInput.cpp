@@ -227,9 +227,6 @@ bool TaggedValue(std::string_view key, const Value& value, Value& out, std::stri
   return true;
 }
 
-// Every integer up to 2^53 is a double; beyond that, only some.
-constexpr std::int64_t kExactIntegers = std::int64_t{1} << 53;
-
 // The decimal count of a number's source text: the digits after its ".", up to an exponent.
 int DecimalsOf(std::string_view source) {
   const std::size_t dot = source.find('.');
@@ -410,6 +407,8 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
   // nlohmann's error for a number beyond the range of a double.
   static constexpr int kNumberOverflow = 406;
+  // Every integer up to 2^53 is a double; beyond that, only some.
+  static constexpr std::int64_t kExactIntegers = std::int64_t{1} << 53;
 
   [[nodiscard]] std::size_t Consumed() const { return static_cast<std::size_t>(reached_ - text_.data()); }
 
@@ -550,7 +549,9 @@ bool ReadNumberText(std::string_view written, double& value) {
   if (std::from_chars(written.data(), end, value).ptr != end) return false;  // beyond a double
   const bool integer = written.find_first_of(".eE") == std::string_view::npos;
   if (integer && value == 0) value = 0;  // an integer has no sign of zero
-  if (integer && std::fabs(value) <= double(kExactIntegers)) return true;
+  // Any integer of up to 15 digits is exact (below 2^53); a longer one is held when it shows as written, which
+  // an integer up to 2^53 always does.
+  if (integer && written.size() - (written[0] == '-' ? 1 : 0) <= std::size_t{DBL_DIG}) return true;
   std::string problem;
   return NumberHeldAsWritten(written, value, problem);
 }
