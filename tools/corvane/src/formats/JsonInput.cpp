@@ -1,6 +1,9 @@
 #include "formats/JsonInput.h"
 
-#include <rapidjson/memorystream.h>
+// rapidjson scans texts and blanks sixteen bytes at a time where the machine can.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 #include <algorithm>
 #include <array>
@@ -557,10 +560,11 @@ bool ReadNumberText(std::string_view written, double& value) {
 }
 
 // Whether a decoded text holds a surrogate's UTF-8 form (ED A0..BF ..): rapidjson's reader encodes an
-// escaped lone low surrogate ("\udc00") that nlohmann refuses. Raw bytes cannot hold one: they are checked.
+// escaped lone low surrogate ("\\udc00") that nlohmann refuses. Raw bytes cannot hold one: they are checked.
 bool HoldsEncodedSurrogate(std::string_view text) {
-  for (std::size_t at = text.find('\xED'); at != std::string_view::npos; at = text.find('\xED', at + 1)) {
-    if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0) return true;
+  // A plain loop: the texts of records are short, and a call to memchr per text would cost more.
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) == 0xED && static_cast<unsigned char>(text[at + 1]) >= 0xA0) return true;
   }
   return false;
 }
@@ -601,26 +605,53 @@ class FastEvents {
   ValueBuilder& builder_;
 };
 
-// The fast reading of a document into the builder: false when the route declines it.
-bool ReadFast(ValueBuilder& builder, rapidjson::Reader& reader, std::string_view text) {
+// How far past the end of a document the reader, decoding in place, may read without looking for the end:
+// sixteen bytes at a time up to the block that holds the end, and a UTF-8 sequence's bytes past its lead. The
+// copy it reads ends in as many NUL bytes (the first one ends the document for the reader).
+constexpr std::size_t kEndPadding = 16;
+
+bool IsAscii(std::string_view text) {
+  std::uint64_t bytes = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    bytes |= word;
+  }
+  for (; at < text.size(); ++at) bytes |= static_cast<unsigned char>(text[at]);
+  return (bytes & 0x8080808080808080u) == 0;
+}
+
+// The fast reading of a document into the builder, from a copy of it in `room` that rapidjson decodes texts
+// in (no copy of each text and number on the side): false when the route declines it.
+bool ReadFast(ValueBuilder& builder, rapidjson::Reader& reader, std::string& room, std::string_view text) {
   if (text.size() >= kMostFastBytes) return false;
   builder.StartWithoutPositions(text);
-  rapidjson::MemoryStream stream(text.data(), text.size());
+  room.assign(text);
+  room.append(kEndPadding, '\0');
+  rapidjson::InsituStringStream stream(room.data());
   FastEvents events(builder);
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+  // Only bytes past ASCII need checking as UTF-8 (escapes are decoded to valid UTF-8 but for lone surrogates,
+  // which the events decline); the check goes byte by byte, so a document of ASCII alone is spared it.
+  const bool parsed = IsAscii(text)
+                          ? !reader.Parse<kFlags>(stream, events).IsError()
+                          : !reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, events).IsError();
   // The reader takes a NUL byte after the value for the end of its input: stopping short of the end declines.
-  return !reader.Parse<kFlags>(stream, events).IsError() && stream.Tell() == text.size();
+  return parsed && stream.Tell() == text.size();
 }
 
 // A document read whole by either route: fast when it can, else nlohmann's.
 struct DocumentReader {
   ValueBuilder builder;
   rapidjson::Reader fast;
+  std::string room;  // the fast route's copy of the document
 };
 
 JsonParseResult ParseWith(DocumentReader& reader, std::string_view text, bool objectOnly) {
   JsonParseResult result;
-  if (!ReadFast(reader.builder, reader.fast, text) && !ReadGeneral(reader.builder, text, result)) return result;
+  if (!ReadFast(reader.builder, reader.fast, reader.room, text) && !ReadGeneral(reader.builder, text, result))
+    return result;
   result.value = reader.builder.TakeRoot();
   if (objectOnly && !result.value.IsHash()) {
     return Failure(text, FirstValueOffset(text), "expected a JSON object of names and values at top level");
@@ -693,7 +724,7 @@ JsonParseResult ReadGeneral(std::string_view text) {
 
 std::optional<Value> ReadFast(std::string_view text) {
   DocumentReader reader;
-  if (!corvane_tool::ReadFast(reader.builder, reader.fast, text)) return std::nullopt;
+  if (!corvane_tool::ReadFast(reader.builder, reader.fast, reader.room, text)) return std::nullopt;
   return reader.builder.TakeRoot();
 }
 
