@@ -79,6 +79,12 @@ TEST(JsonReadRoutes, TrickyDocumentsReadTheSameByBothRoutes) {
       {"[\"\xF5\x80\x80\x80\"]", false},
       {"[\"\xE0\x80\xAF\"]", false},
       {"[\"x\ty\"]", false},
+      {"[\"0123456789abcdef0123456789abcdef\x1B"
+       "zz\"]",
+       false},  // every control character, however far
+      {"[\"0123456789abcdef0123456789abcdef\x1F"
+       "\xC3\xB1\"]",
+       false},
       {"{\"\xC3\xA9\xC3\xA9\": x}", false},
       // Objects: key order, repeated keys, tags.
       {R"({"b": 1, "a": 2, "c": {"z": 1, "y": 2}})", true},

@@ -1,9 +1,7 @@
 #include "formats/JsonInput.h"
 
-// rapidjson scans texts and blanks sixteen bytes at a time where the machine can.
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
+// Not with RAPIDJSON_SSE2: its scan of texts sixteen bytes at a time lets the control characters 0x1A to 0x1F
+// through unescaped.
 #include <rapidjson/reader.h>
 #include <algorithm>
 #include <array>
@@ -605,10 +603,10 @@ class FastEvents {
   ValueBuilder& builder_;
 };
 
-// How far past the end of a document the reader, decoding in place, may read without looking for the end:
-// sixteen bytes at a time up to the block that holds the end, and a UTF-8 sequence's bytes past its lead. The
-// copy it reads ends in as many NUL bytes (the first one ends the document for the reader).
-constexpr std::size_t kEndPadding = 16;
+// How far past the end of a document the reader, decoding in place, may read without looking for the end: the
+// bytes of a UTF-8 sequence past its lead. The copy it reads ends in as many NUL bytes (the first one ends the
+// document for the reader).
+constexpr std::size_t kEndPadding = 4;
 
 bool IsAscii(std::string_view text) {
   std::uint64_t bytes = 0;
