@@ -533,11 +533,12 @@ bool ReadGeneral(ValueBuilder& builder, std::string_view text, JsonParseResult& 
 
 // ---- The fast route ----------------------------------------------------------------------------------------
 //
-// rapidjson's SAX reader, about five times cheaper than nlohmann's, reads the documents it can vouch for into
-// the same builder: every value is made by the same code from the same texts, and each number is read by the
-// same rules from its source text. It declines anything whose handling could differ from nlohmann's (any
-// fault, a number beyond a double or not held as written, an escaped lone surrogate, a NUL byte, a document
-// beyond 32-bit lengths); nlohmann then reads the document again and reports whatever it finds there.
+// rapidjson's SAX reader, which reads a record line at half the cost of nlohmann's, reads the documents it can
+// vouch for into the same builder: every value is made by the same code from the same texts, and each number
+// is read by the same rules from its source text. It declines anything whose handling could differ from
+// nlohmann's (any fault, a number beyond a double or not held as written, an escaped lone surrogate, a NUL
+// byte, a document beyond 32-bit lengths); nlohmann then reads the document again and reports whatever it
+// finds there.
 
 // Strings and keys longer than this cannot be told by the fast reader, which counts their length in 32 bits.
 constexpr std::size_t kMostFastBytes = std::size_t{1} << 31;
@@ -648,8 +649,9 @@ struct DocumentReader {
 
 JsonParseResult ParseWith(DocumentReader& reader, std::string_view text, bool objectOnly) {
   JsonParseResult result;
-  if (!ReadFast(reader.builder, reader.fast, reader.room, text) && !ReadGeneral(reader.builder, text, result))
+  if (!ReadFast(reader.builder, reader.fast, reader.room, text) && !ReadGeneral(reader.builder, text, result)) {
     return result;
+  }
   result.value = reader.builder.TakeRoot();
   if (objectOnly && !result.value.IsHash()) {
     return Failure(text, FirstValueOffset(text), "expected a JSON object of names and values at top level");
