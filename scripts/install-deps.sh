@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev rapidjson-dev libcli11-dev
   libpng-dev
   libzxing-dev
   libbenchmark-dev libmuparser-dev

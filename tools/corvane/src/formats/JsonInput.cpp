@@ -1,7 +1,11 @@
 #include "formats/JsonInput.h"
 
+// Not with RAPIDJSON_SSE2: its scan of texts sixteen bytes at a time lets the control characters 0x1A to 0x1F
+// through unescaped.
+#include <rapidjson/reader.h>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -14,10 +18,12 @@
 #include <istream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "formats/JsonReadRoutes.h"
 #include "value/Calendar.h"
 
 namespace corvane_tool {
@@ -296,6 +302,12 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
     root_ = Value();
     fault_ = {};
   }
+  // The fast route tells no position: the places of faults, which that route never reports (the document is
+  // read again by nlohmann), are then only kept within the text.
+  void StartWithoutPositions(std::string_view text) {
+    Start(text);
+    reached_ = text.data() + text.size();
+  }
   const char** reached() { return &reached_; }
   Value TakeRoot() { return std::move(root_); }
   [[nodiscard]] const Fault& fault() const { return fault_; }
@@ -307,6 +319,8 @@ class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
     if (!exact && !HeldAsWritten(double(value))) return false;
     return Add(Value::Number(double(value), 0));
   }
+  // A number read by the fast route, already found held as written.
+  bool number(double value, int decimals) { return Add(Value::Number(value, decimals)); }
   bool number_unsigned(number_unsigned_t value) override {
     if (value > std::uint64_t{kExactIntegers} && !HeldAsWritten(double(value))) return false;
     return Add(Value::Number(double(value), 0));
@@ -498,20 +512,147 @@ std::size_t FirstValueOffset(std::string_view text) {
   return at;
 }
 
-JsonParseResult ParseWith(ValueBuilder& builder, std::string_view text, bool objectOnly) {
+// nlohmann's reading of a document into the builder, which reports every fault with its place: false, with
+// `failure` filled, when the document is refused.
+bool ReadGeneral(ValueBuilder& builder, std::string_view text, JsonParseResult& failure) {
   builder.Start(text);
   const CountingIterator first(text.data(), builder.reached());
   const CountingIterator last(text.data() + text.size(), nullptr);
   if (!nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false)) {
-    return Failure(text, builder.fault().offset, builder.fault().message);
+    failure = Failure(text, builder.fault().offset, builder.fault().message);
+    return false;
   }
   // The reader takes a NUL byte for the end of its input; JSON has no place for one, so anything from it on
   // would otherwise be dropped unread.
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    return Failure(text, nul, "a NUL byte after the value: an input holds one JSON value");
+    failure = Failure(text, nul, "a NUL byte after the value: an input holds one JSON value");
+    return false;
   }
+  return true;
+}
+
+// ---- The fast route ----------------------------------------------------------------------------------------
+//
+// rapidjson's SAX reader, which reads a record line at half the cost of nlohmann's, reads the documents it can
+// vouch for into the same builder: every value is made by the same code from the same texts, and each number
+// is read by the same rules from its source text. It declines anything whose handling could differ from
+// nlohmann's (any fault, a number beyond a double or not held as written, an escaped lone surrogate, a NUL
+// byte, a document beyond 32-bit lengths); nlohmann then reads the document again and reports whatever it
+// finds there.
+
+// Strings and keys longer than this cannot be told by the fast reader, which counts their length in 32 bits.
+constexpr std::size_t kMostFastBytes = std::size_t{1} << 31;
+
+// A number read from its source text `written` (JSON's grammar, as the reader checked) by nlohmann's rules: an
+// integer is read as an integer (so -0 is 0), any other number as the nearest double, and either must be held
+// as written. False when it is not, or lies beyond a double: nlohmann then says why.
+bool ReadNumberText(std::string_view written, double& value) {
+  const char* const end = written.data() + written.size();
+  if (std::from_chars(written.data(), end, value).ptr != end) return false;  // beyond a double
+  const bool integer = written.find_first_of(".eE") == std::string_view::npos;
+  if (integer && value == 0) value = 0;  // an integer has no sign of zero
+  // Any integer of up to 15 digits is exact (below 2^53); a longer one is held when it shows as written, which
+  // an integer up to 2^53 always does.
+  if (integer && written.size() - (written[0] == '-' ? 1 : 0) <= std::size_t{DBL_DIG}) return true;
+  std::string problem;
+  return NumberHeldAsWritten(written, value, problem);
+}
+
+// Whether a decoded text holds a surrogate's UTF-8 form (ED A0..BF ..): rapidjson's reader encodes an
+// escaped lone low surrogate ("\\udc00") that nlohmann refuses. Raw bytes cannot hold one: they are checked.
+bool HoldsEncodedSurrogate(std::string_view text) {
+  // A plain loop: the texts of records are short, and a call to memchr per text would cost more.
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) == 0xED && static_cast<unsigned char>(text[at + 1]) >= 0xA0) return true;
+  }
+  return false;
+}
+
+// rapidjson's events, handed to the builder. Numbers come as their source text (kParseNumbersAsStringsFlag),
+// so the reader's own conversions are never called.
+class FastEvents {
+ public:
+  using Ch = char;
+  explicit FastEvents(ValueBuilder& builder) : builder_(builder) {}
+
+  bool Null() { return builder_.null(); }
+  bool Bool(bool value) { return builder_.boolean(value); }
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(std::int64_t) { return false; }
+  bool Uint64(std::uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    const std::string_view written(text, length);
+    double value = 0;
+    return ReadNumberText(written, value) && builder_.number(value, DecimalsOf(written));
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    std::string value(text, length);
+    return !HoldsEncodedSurrogate(value) && builder_.string(value);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    std::string name(text, length);
+    return !HoldsEncodedSurrogate(name) && builder_.key(name);
+  }
+  bool StartObject() { return builder_.start_object(0); }
+  bool EndObject(rapidjson::SizeType) { return builder_.end_object(); }
+  bool StartArray() { return builder_.start_array(0); }
+  bool EndArray(rapidjson::SizeType) { return builder_.end_array(); }
+
+ private:
+  ValueBuilder& builder_;
+};
+
+// How far past the end of a document the reader, decoding in place, may read without looking for the end: the
+// bytes of a UTF-8 sequence past its lead. The copy it reads ends in as many NUL bytes (the first one ends the
+// document for the reader).
+constexpr std::size_t kEndPadding = 4;
+
+bool IsAscii(std::string_view text) {
+  std::uint64_t bytes = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    bytes |= word;
+  }
+  for (; at < text.size(); ++at) bytes |= static_cast<unsigned char>(text[at]);
+  return (bytes & 0x8080808080808080u) == 0;
+}
+
+// The fast reading of a document into the builder, from a copy of it in `room` that rapidjson decodes texts
+// in (no copy of each text and number on the side): false when the route declines it.
+bool ReadFast(ValueBuilder& builder, rapidjson::Reader& reader, std::string& room, std::string_view text) {
+  if (text.size() >= kMostFastBytes) return false;
+  builder.StartWithoutPositions(text);
+  room.assign(text);
+  room.append(kEndPadding, '\0');
+  rapidjson::InsituStringStream stream(room.data());
+  FastEvents events(builder);
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+  // Only bytes past ASCII need checking as UTF-8 (escapes are decoded to valid UTF-8 but for lone surrogates,
+  // which the events decline); the check goes byte by byte, so a document of ASCII alone is spared it.
+  const bool parsed = IsAscii(text)
+                          ? !reader.Parse<kFlags>(stream, events).IsError()
+                          : !reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, events).IsError();
+  // The reader takes a NUL byte after the value for the end of its input: stopping short of the end declines.
+  return parsed && stream.Tell() == text.size();
+}
+
+// A document read whole by either route: fast when it can, else nlohmann's.
+struct DocumentReader {
+  ValueBuilder builder;
+  rapidjson::Reader fast;
+  std::string room;  // the fast route's copy of the document
+};
+
+JsonParseResult ParseWith(DocumentReader& reader, std::string_view text, bool objectOnly) {
   JsonParseResult result;
-  result.value = builder.TakeRoot();
+  if (!ReadFast(reader.builder, reader.fast, reader.room, text) && !ReadGeneral(reader.builder, text, result)) {
+    return result;
+  }
+  result.value = reader.builder.TakeRoot();
   if (objectOnly && !result.value.IsHash()) {
     return Failure(text, FirstValueOffset(text), "expected a JSON object of names and values at top level");
   }
@@ -525,11 +666,11 @@ bool NumberHeldAsWritten(std::string_view written, double value, std::string& pr
   // Any 15 significant digits survive a double and come back as written (DBL_DIG); more may not.
   constexpr std::size_t kDigitsAlwaysKept = DBL_DIG;
   const SignificantDigits digits = DigitsOf(written);
-  const std::string number = "the number " + Shown(shown.empty() ? written : shown);
   const bool held = digits.count == 0 ||  // a zero, however written
                     (std::isnormal(value) && digits.count <= kDigitsAlwaysKept) ||
                     (std::isfinite(value) && value != 0 && ShowsAsWritten(value, digits));
   if (held && digits.fraction.size() <= kMaxInputDecimals) return true;
+  const std::string number = "the number " + Shown(shown.empty() ? written : shown);
   if (held) {
     problem = number + " has " + std::to_string(digits.fraction.size()) +
               " decimals, more than a number may carry (at most " + std::to_string(kMaxInputDecimals) + ")";
@@ -552,23 +693,64 @@ bool NumberHeldAsWritten(std::string_view written, double value, std::string& pr
 }
 
 JsonParseResult ParseJsonValue(std::string_view text) {
-  ValueBuilder builder;
-  return ParseWith(builder, text, false);
+  DocumentReader reader;
+  return ParseWith(reader, text, false);
 }
 
 JsonParseResult ParseJsonObject(std::string_view text) {
-  ValueBuilder builder;
-  return ParseWith(builder, text, true);
+  DocumentReader reader;
+  return ParseWith(reader, text, true);
 }
 
 struct JsonObjectParser::Impl {
-  ValueBuilder builder;
+  DocumentReader reader;
 };
 
 JsonObjectParser::JsonObjectParser() : impl_(std::make_unique<Impl>()) {}
 JsonObjectParser::~JsonObjectParser() = default;
 
-JsonParseResult JsonObjectParser::Parse(std::string_view text) { return ParseWith(impl_->builder, text, true); }
+JsonParseResult JsonObjectParser::Parse(std::string_view text) { return ParseWith(impl_->reader, text, true); }
+
+namespace json_routes {
+
+JsonParseResult ReadGeneral(std::string_view text) {
+  ValueBuilder builder;
+  JsonParseResult result;
+  if (!corvane_tool::ReadGeneral(builder, text, result)) return result;
+  result.value = builder.TakeRoot();
+  result.ok = true;
+  return result;
+}
+
+std::optional<Value> ReadFast(std::string_view text) {
+  DocumentReader reader;
+  if (!corvane_tool::ReadFast(reader.builder, reader.fast, reader.room, text)) return std::nullopt;
+  return reader.builder.TakeRoot();
+}
+
+bool Identical(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case corvane::Kind::Nil: return true;
+    case corvane::Kind::Logical: return a.Logical() == b.Logical();
+    case corvane::Kind::Number:
+      return std::bit_cast<std::uint64_t>(a.Number()) == std::bit_cast<std::uint64_t>(b.Number()) &&
+             a.Decimals() == b.Decimals();
+    case corvane::Kind::Text: return a.Text() == b.Text();
+    case corvane::Kind::Date: return a.Date() == b.Date();
+    case corvane::Kind::Timestamp: return a.Timestamp() == b.Timestamp();
+    case corvane::Kind::Array:
+      return std::equal(a.ArrayRef()->begin(), a.ArrayRef()->end(), b.ArrayRef()->begin(), b.ArrayRef()->end(),
+                        Identical);
+    case corvane::Kind::Hash:
+      return std::equal(
+          a.HashRef()->begin(), a.HashRef()->end(), b.HashRef()->begin(), b.HashRef()->end(),
+          [](const auto& x, const auto& y) { return x.first == y.first && Identical(x.second, y.second); });
+    default: return false;  // JSON makes no other kind
+  }
+}
+
+}  // namespace json_routes
 
 namespace {
 

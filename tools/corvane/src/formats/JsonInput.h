@@ -25,7 +25,8 @@
 // the reader together with its source text: the decimal count comes from that text, as a parsed double no
 // longer knows that it was written 1000.00. Parsing is strict RFC 8259 (UTF-8 text, no comments, no trailing
 // commas; a leading byte-order mark is skipped), nesting is bounded at kMaxJsonDepth, and every failure is
-// reported with its line and column.
+// reported with its line and column. A cheaper reader (rapidjson's, see JsonReadRoutes.h) reads first the
+// documents it can vouch for into the very same values, and leaves any other to nlohmann's.
 //
 //   JsonParseResult r = ParseJsonObject(R"({"TOTAL": 1234.56})");
 //   if (!r.ok) std::cerr << r.line << ":" << r.column << ": " << r.message;
