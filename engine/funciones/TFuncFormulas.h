@@ -53,7 +53,8 @@ class TFuncFormulas : public Object {
 
   // ---- Data members -------------------------------------------------------------------------------------------
   HashPtr hFunciones;  // upper-case key -> display name, the 42 names
-  std::unordered_map<std::string, TransformMaskPlan> hTransformPlanCache;
+  // Keyed by the trimmed mask, found by a view of it: no text is made to look a mask up.
+  std::unordered_map<std::string, TransformMaskPlan, TextHash, std::equal_to<>> hTransformPlanCache;
   bool lCreated = false;
 
   // ---- Host settings ------------------------------------------------------------------------------------------

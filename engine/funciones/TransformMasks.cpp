@@ -95,11 +95,11 @@ std::string DigitsText(double number, const TransformMaskPlan& plan) {
 Value TFuncFormulas::Transform(const Value& x, const Value& mask) {
   if (x.IsNil() || mask.IsNil()) return Value("[Funcion Transform no valida]");
   const funciones::TextArg maskText(mask);
-  const std::string m(TrimView(maskText.view()));
+  const std::string_view m = TrimView(maskText.view());
   if (m.empty()) return Value(ValorAString(x));
 
   auto cached = hTransformPlanCache.find(m);
-  if (cached == hTransformPlanCache.end()) cached = hTransformPlanCache.emplace(m, BuildPlan(m)).first;
+  if (cached == hTransformPlanCache.end()) cached = hTransformPlanCache.emplace(std::string(m), BuildPlan(m)).first;
   const TransformMaskPlan& plan = cached->second;
 
   if (plan.lDateMask) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace corvane {
 
@@ -18,6 +20,17 @@ struct SignificantDigits {
 
   friend bool operator==(const SignificantDigits&, const SignificantDigits&) = default;
 };
+
+// The same sixteen digits as one whole number (10^15 <= digits < 10^16) and the place of the first.
+struct SixteenDigits {
+  std::uint64_t digits = 0;
+  int placeOfFirst = 0;
+};
+[[nodiscard]] std::optional<SixteenDigits> SixteenDigitsByProduct(double magnitude);
+
+// The fixed-point text as the general route writes it, from the digit characters; FixedPointTextTrimmed
+// answers the same, for the magnitudes of report amounts from the whole number directly.
+[[nodiscard]] std::string FixedPointTextThroughDigitCharacters(double value, int decimals);
 
 // Any finite magnitude >= 0, through its written expansion.
 [[nodiscard]] SignificantDigits SignificantDigitsByText(double magnitude);

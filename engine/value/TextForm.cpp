@@ -56,7 +56,7 @@ std::uint64_t ScaledWholePart(std::uint64_t mantissa, int binaryExponent, int k)
 
 }  // namespace
 
-std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude) {
+std::optional<SixteenDigits> SixteenDigitsByProduct(double magnitude) {
   if (!(magnitude >= 1e-7 && magnitude < 1e15)) return std::nullopt;
   // A normal double: (2^52 + stored fraction) * 2^(biased exponent - 1075).
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -67,26 +67,32 @@ std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude) {
   // [2^(b-1), 2^b) with b = biased - 1022, so the estimate can be one short; the whole part of
   // |value| * 10^(15 - place) must have exactly sixteen digits, and says which way to correct.
   int place = ((biased - 1023) * 78913) >> 18;
-  std::uint64_t digits = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 15 - place;
     if (k < 0 || k >= static_cast<int>(kPowersOfFive.size())) return std::nullopt;
-    digits = ScaledWholePart(mantissa, binaryExponent, k);
+    const std::uint64_t digits = ScaledWholePart(mantissa, binaryExponent, k);
     if (digits < 1'000'000'000'000'000ULL) {
       --place;
     } else if (digits >= 10'000'000'000'000'000ULL) {
       ++place;
     } else {
-      SignificantDigits sd;
-      sd.zero = false;
-      sd.placeOfFirst = place;
-      for (int i = kSignificantDigits - 1; i >= 0; --i, digits /= 10) {
-        sd.digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
-      }
-      return sd;
+      return SixteenDigits{digits, place};
     }
   }
   return std::nullopt;
+}
+
+std::optional<SignificantDigits> SignificantDigitsByProduct(double magnitude) {
+  const std::optional<SixteenDigits> whole = SixteenDigitsByProduct(magnitude);
+  if (!whole) return std::nullopt;
+  SignificantDigits sd;
+  sd.zero = false;
+  sd.placeOfFirst = whole->placeOfFirst;
+  std::uint64_t digits = whole->digits;
+  for (int i = kSignificantDigits - 1; i >= 0; --i, digits /= 10) {
+    sd.digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+  }
+  return sd;
 }
 
 namespace {
@@ -139,7 +145,7 @@ std::string Stars(int width) { return std::string(static_cast<std::size_t>(width
 
 }  // namespace
 
-std::string FixedPointTextTrimmed(double value, int decimals) {
+std::string FixedPointTextThroughDigitCharacters(double value, int decimals) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
   if (!std::isfinite(value)) return Stars(20);
   const std::string scaled = ScaledRoundedDigits(DigitsOf(std::fabs(value)), decimals);
@@ -157,6 +163,56 @@ std::string FixedPointTextTrimmed(double value, int decimals) {
     text.append(scaled.size() > d ? std::string_view(scaled).substr(scaled.size() - d) : std::string_view(scaled));
   }
   return text;
+}
+
+namespace {
+
+constexpr std::array<std::uint64_t, 17> kPowersOfTenWhole = [] {
+  std::array<std::uint64_t, 17> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+  return powers;
+}();
+
+// |value| * 10^decimals rounded as ScaledRoundedDigits rounds, from the sixteen digits as one number, when it
+// keeps at most sixteen of them: up when the digit after the last kept one is 5 or more, or a 4 followed only
+// by nines up to the sixteenth digit.
+std::optional<std::uint64_t> ScaledRoundedWhole(const SixteenDigits& sixteen, int decimals) {
+  const int kept = sixteen.placeOfFirst + decimals + 1;  // digits of the sixteen that are kept
+  if (kept < 0 || kept > kSignificantDigits) return std::nullopt;
+  const int dropped = kSignificantDigits - kept;
+  if (dropped == 0) return sixteen.digits;
+  const std::uint64_t unit = kPowersOfTenWhole[static_cast<std::size_t>(dropped)];
+  const std::uint64_t rest = sixteen.digits % unit;
+  // "4 then nines" needs digits after the 4 within the sixteen: with one digit dropped, a 4 stays down.
+  const bool roundsUp = rest >= 5 * (unit / 10) - (dropped > 1 ? 1 : 0);
+  return sixteen.digits / unit + (roundsUp ? 1 : 0);
+}
+
+}  // namespace
+
+// Report amounts (magnitudes from 1e-7 to 1e15, up to sixteen decimals) are written from the whole number of
+// their rounded digits without any intermediate text; the rest through the digit characters.
+std::string FixedPointTextTrimmed(double value, int decimals) {
+  if (decimals < 0 || decimals > 16 || !std::isfinite(value)) {
+    return FixedPointTextThroughDigitCharacters(value, decimals);
+  }
+  const std::optional<SixteenDigits> sixteen = SixteenDigitsByProduct(std::fabs(value));
+  const std::optional<std::uint64_t> scaled = sixteen ? ScaledRoundedWhole(*sixteen, decimals) : std::nullopt;
+  if (!scaled) return FixedPointTextThroughDigitCharacters(value, decimals);
+  // At most 17 digits, a sign, a point and a leading zero.
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  std::uint64_t rest = *scaled;
+  for (int i = 0; i < decimals; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (*scaled != 0 && std::signbit(value)) *--p = '-';
+  return std::string(p, end);
 }
 
 std::string FixedPointText(double value, int decimals, int width) {

@@ -94,6 +94,27 @@ TEST(SignificantDigits, TheIntegerRouteReadsWhatTheWrittenExpansionSays) {
   EXPECT_FALSE(SignificantDigitsByProduct(0.0).has_value());
 }
 
+// The fixed-point text written from the rounded whole number is the text written from the digit characters,
+// for amounts of every size and 0 to 20 decimals, halves and "4 then nines" included.
+TEST(FixedPointText, TheWholeNumberRouteWritesWhatTheDigitRouteWrites) {
+  std::mt19937_64 random(11);
+  std::vector<double> values = {0.0, -0.0, 2.675, -2.675, 1.005, 0.5, 0.05, 0.045, 999999.995, 1e-7, 9.99999999e14};
+  for (int i = 0; i < 300000; ++i) {
+    const double cents = static_cast<double>(random() % 1000000000) / 1000.0;
+    const double scale = std::pow(10.0, static_cast<double>(random() % 24) - 9.0);
+    values.push_back((random() % 2 ? -1.0 : 1.0) * cents * scale);
+    values.push_back(static_cast<double>(random() % 100000) / 1000.0 * static_cast<double>(random() % 9 + 1));
+    // Doubles with every bit pattern in their last places: the sixteenth digit takes every value.
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 100));
+  }
+  for (const double v : values) {
+    for (int decimals = 0; decimals <= 20; decimals += (decimals < 6 ? 1 : 3)) {
+      ASSERT_EQ(FixedPointTextTrimmed(v, decimals), FixedPointTextThroughDigitCharacters(v, decimals))
+          << std::hexfloat << v << " " << decimals;
+    }
+  }
+}
+
 // Both texts of a number written at once are the text form and the display text, over numbers of every size,
 // whole or not, with few and many decimals, and beyond their fields.
 TEST(NumberTexts, AreTheTextFormAndTheDisplayText) {
