@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "value/Utf8.h"
 
@@ -9,6 +10,8 @@ namespace corvane_tool {
 namespace {
 
 using corvane::Value;
+
+bool IsBlank(const Value& value) { return value.IsNil() || (value.IsText() && value.Text().empty()); }
 
 // How often each field was seen, and where it was first missed, while the records are read.
 class FieldPresence {
@@ -21,8 +24,9 @@ class FieldPresence {
         // Every record before this one lacked the field.
         fields_.push_back({name, recordNumber - 1, recordNumber > 1 ? 1u : 0u, recordNumber > 1 ? firstLine_ : 0});
       }
-      Value* kept = sample.Find(name);
-      if (kept == nullptr || kept->IsNil()) sample.Set(name, value);
+      // An empty CSV cell says nothing of what its column holds.
+      const Value* kept = std::as_const(sample).Find(name);
+      if (kept == nullptr || IsBlank(*kept)) sample.Set(name, value);
     }
     for (PartialField& field : fields_) {
       if (record.Has(field.name)) continue;

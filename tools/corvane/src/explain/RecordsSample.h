@@ -31,7 +31,7 @@ struct PartialField {
 };
 
 struct RecordsSample {
-  corvane::Value variables = corvane::Value::NewHash();  // every field, its first value other than nil
+  corvane::Value variables = corvane::Value::NewHash();  // every field, its first value other than nil or ""
   std::size_t records = 0;
   std::vector<PartialField> partial;  // in the order the fields first appear
 };
