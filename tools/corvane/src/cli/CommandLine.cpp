@@ -31,6 +31,8 @@ report's options (--options) and the page and record state (--state) are set fir
 every formula is evaluated with the variables of --vars (as a condition of whether a
 part is shown with --condition). What one formula works out is remembered for the next,
 as in a report, but each result reports only the error its own formula made.
+The keys these files may hold, with examples, are under "Report-context functions" in
+docs/formula-language.md.
 
 Input files (--vars, --options, --state) hold a JSON object at top level;
 '-' reads the file from standard input (at most one of the three). JSON maps to values:
@@ -169,7 +171,7 @@ void AddCsvFormatOptions(CLI::App& command, Options& options) {
 
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
-  eval->add_option("--vars", options.varsFile, "JSON object of variables, the variable hash of every formula")
+  eval->add_option("--vars", options.varsFile, "JSON object of variables, the names every formula reads")
       ->option_text("FILE");
   eval->add_option("--options", options.optionsFile,
                    "JSON object: the report's options (project path, answers to prompts, ...)")
