@@ -496,6 +496,20 @@ TEST(EndToEnd, ABackslashInALiteralEscapesNothing) {
   EXPECT_EQ(JsonLines(RunCli({"eval", "--json", "--", "\"\\\" + \"x\""}).out).at(0)["value"], "\\x");
 }
 
+// A failed formula of a template is named by its field, with the formula after it; a formula given as an
+// argument by its text alone.
+TEST(EndToEnd, StrictNamesTheTemplateFields) {
+  const std::string templ =
+      WriteTempFile("strict.template.json", R"j({"VAR.NET": "QTY * 2", "Line total": "VAR.NET + 1", "Name": "CUST"})j");
+  const Outcome run = RunCli({"eval", "--strict", "--template", templ, "--", "-QTY"});
+  EXPECT_EQ(run.code, kExitErrorResults);
+  EXPECT_EQ(run.err,
+            "corvane eval: --strict: 3 evaluations failed:\n"
+            "  -QTY => [Expresion no valida: -QTY]\n"
+            "  field \"Line total\": VAR.NET + 1 => [Expresion no valida: 2]\n"
+            "  field \"Name\": CUST => [Variable no encontrada: CUST]\n");
+}
+
 TEST(EndToEnd, InvalidVariablesFileExitsTwo) {
   const Outcome run = RunCli({"eval", "--vars", "-", "\"a\""}, "{\"a\": 1,\n}");
   EXPECT_EQ(run.code, 2);

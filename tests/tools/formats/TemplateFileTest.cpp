@@ -55,7 +55,7 @@ TEST(TemplateFile, KeysAreFormulaVariablesAsTheEngineReadsThem) {
 TEST(TemplateFile, ExplainTakesEveryNamedFormula) {
   const std::string templ =
       WriteTempFile("explain.template.json", R"j({"VAR.NETO": "QTY * PRICE", "Label": "Left(CUST)"})j");
-  const Outcome run = RunCli({"explain", "--template", templ});
+  const Outcome run = RunCli({"explain", "--template", templ, "--tree"});
   EXPECT_EQ(run.code, kExitMistakes);
   EXPECT_EQ(run.out.rfind("== VAR.NETO ==\nFormula: QTY * PRICE\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("\n== Label ==\nFormula: Left(CUST)\n"), std::string::npos);
@@ -64,7 +64,7 @@ TEST(TemplateFile, ExplainTakesEveryNamedFormula) {
   // With a sample, the template's formula variables count as present.
   const Outcome sampled =
       RunCli({"explain", "--template", templ, "--vars", "-"}, R"({"QTY": 1, "PRICE": 2, "CUST": "c"})");
-  EXPECT_EQ(sampled.out.find("not in the sample variables"), std::string::npos) << sampled.out;
+  EXPECT_EQ(sampled.out.find("is not among the variables"), std::string::npos) << sampled.out;
 }
 
 TEST(TemplateFile, BadTemplatesAreInputErrors) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "barcode/BarcodeCommand.h"
@@ -22,14 +23,16 @@
 namespace corvane_tool {
 namespace {
 
-constexpr const char* kEvalDescription = "Evaluate formulas on one engine and print each result";
+constexpr const char* kEvalDescription = "Evaluate formulas as a report does and print each result";
 
 constexpr const char* kEvalFooter =
-    R"(Each FORMULA is evaluated, in the order given, on one formula engine (New, Create).
---options is applied with SetOpciones, then --state with SetEstadoEjecucion; every
-formula is evaluated (EvaluarFormula, or EvaluarCondicion with --condition) with the
-variables of --vars, so the caches carry over from one to the next. The last error is
-cleared (ResetLastError) before every formula: each result reports its own error.
+    R"(Each FORMULA is evaluated, in the order given, as one report evaluates its fields: the
+report's options (--options) and the page and record state (--state) are set first, then
+every formula is evaluated with the variables of --vars (as a condition of whether a
+part is shown with --condition). What one formula works out is remembered for the next,
+as in a report, but each result reports only the error its own formula made.
+The keys these files may hold, with examples, are under "Report-context functions" in
+docs/formula-language.md.
 
 Input files (--vars, --options, --state) hold a JSON object at top level;
 '-' reads the file from standard input (at most one of the three). JSON maps to values:
@@ -54,7 +57,8 @@ line:
   D: the number's decimal count (numbers only). T: the text form. S: the display text.
   E: the error recorded while that formula was evaluated ("" when none).
   Bytes that are not UTF-8 print as U+FFFD.
-With --condition each formula is a condition and the value is the hash {lVisible, cMotivo}.
+With --condition each formula is a condition and the value is the hash {lVisible, cMotivo}:
+whether the part is shown, and why not.
 
 Exit codes:
   0  every formula was evaluated
@@ -91,13 +95,12 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   A number that cannot be held as written, in a CSV cell or in any JSON input (1e400,
   or more significant digits than a number keeps, 15 to 17), is an error naming its
   line and column.
-  One engine serves the whole run: the options (--options, if given) get every record
-  as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
-  nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
-  hRegistroAnterior / hRegistroSiguiente, so Recno(), Previous(), Next(),
-  GroupChanged() and Sum() answer as in a report. Each record is the variable hash of
-  the formulas (over --vars, if given). Formulas are compiled once (the engine's plan
-  cache) and evaluated for every record.
+  The records are played as a report plays its detail records: the report's options
+  (--options, if given) hold every record, and for each record the page and record
+  state (--state, if given) tells its position (from 0), the number of records, and the
+  records before and after it, so Recno(), Previous(), Next(), GroupChanged() and Sum()
+  answer as in a report. Each record gives the formulas their variables (over --vars,
+  if given). Every formula is read once and evaluated for every record.
   Output: with --json one line per record, {"record": N, "results": [...]} holding one
   object of the format above per formula (N counts from 1); else a readable block per
   record. Output is flushed after every record, so a malformed line or a runtime error
@@ -116,10 +119,10 @@ evaluated, in file order, after the other formulas, and printed with its name.
 
 Formulas come as arguments, from --formulas FILE ('-' reads standard input; one formula
 per line, blank lines skipped; no length limit, unlike the command line), or both: the
-arguments first. A formula that begins with '-' must follow '--':
-  corvane eval --json -- '-5 + 3')";
+arguments first. Every argument after '--' is a formula, even one that begins with '-':
+  corvane eval --json 'LIN.QTY' -- '-LIN.QTY' '-5 + 3')";
 
-// CSV records read by eval and by serve: the columns whose cells are dates, comma separated.
+// CSV records read by eval, explain and serve: the columns whose cells are dates, comma separated.
 void AddDateColumnsOption(CLI::App& command, std::vector<std::string>& columns) {
   command
       .add_option_function<std::string>(
@@ -135,7 +138,7 @@ void AddDateColumnsOption(CLI::App& command, std::vector<std::string>& columns) 
       ->option_text("NAMES");
 }
 
-// CSV records read by eval or serve: how their cells are written.
+// CSV records read by eval, explain or serve: how their cells are written.
 template <class Options>
 void AddCsvFormatOptions(CLI::App& command, Options& options) {
   command
@@ -168,11 +171,16 @@ void AddCsvFormatOptions(CLI::App& command, Options& options) {
 
 void AddEvalCommand(CLI::App& app, EvalOptions& options) {
   CLI::App* eval = app.add_subcommand("eval", kEvalDescription);
-  eval->add_option("--vars", options.varsFile, "JSON object of variables, the variable hash of every formula")
+  eval->add_option("--vars", options.varsFile, "JSON object of variables, the names every formula reads")
       ->option_text("FILE");
-  eval->add_option("--options", options.optionsFile, "JSON object applied with SetOpciones")->option_text("FILE");
-  eval->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
-  eval->add_flag("--condition", options.condition, "evaluate each formula as a condition (EvaluarCondicion)");
+  eval->add_option("--options", options.optionsFile,
+                   "JSON object: the report's options (project path, answers to prompts, ...)")
+      ->option_text("FILE");
+  eval->add_option("--state", options.stateFile,
+                   "JSON object: the page and record state (page number, record position, ...)")
+      ->option_text("FILE");
+  eval->add_flag("--condition", options.condition,
+                 "evaluate each formula as a condition: whether a part of the report is shown");
   eval->add_flag("--json", options.json, "print one JSON object per formula");
   eval->add_option("--template", options.templateFile,
                    "JSON object of a report's named formulas: VAR./SUM. names join the variables, the others are "
@@ -295,14 +303,29 @@ constexpr const char* kExplainFooter = R"(Shows how the engine reads FORMULA:
     or more than it takes, a decimal comma (1,5; Round(X * 0,21, 2)), a date plus or
     minus a number (write AddDays), VAR. or SUM. written in small letters, a quotient
     used at two decimals by a product (1000 * (5.5 / 100) gives 60), a Sum or
-    GroupChanged over an expression without any variable; with --vars, names and "@"
-    references the sample lacks, with the closest name. The hints of eval and the
+    GroupChanged over an expression without any variable; with --vars or --records,
+    names and "@" references the sample lacks, with the closest name, and a date
+    plus or minus a number where the sample holds a date. The hints of eval and the
     workbench are these diagnostics; docs/formula-language.md lists them.
 The walk stops at 40 levels or 400 parts, so huge formulas are explained quickly.
 
+Sample records (--records FILE, read as 'corvane eval --records' reads it, with the
+same --records-format, --date-columns, --delimiter, --decimal-comma and --date-format):
+the names a formula reads are checked against the fields of the records (every field
+any record has, over --vars), the date columns are known as dates, and a field that
+some records lack is listed with how many lack it and where the first of them is.
+
+A template (--template FILE) is summed up in one line per formula: its name, whether
+it has a compiled plan, how many likely mistakes it has and the first of them.
+--field NAME explains that formula in full (repeat it for more); --tree explains all
+of them in full; --json prints one full explanation per line, each with its "name".
+
+A formula that begins with '-' follows '--':  corvane explain -- '-LIN.QTY'
+
 Exit codes:
   0  no likely mistakes
-  2  bad usage, or a variables file that cannot be read or is not valid JSON
+  2  bad usage, or a variables, records or template file that cannot be read or is
+     invalid (a malformed record is named by its line)
   3  likely mistakes were listed)";
 
 void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
@@ -311,8 +334,24 @@ void AddExplainCommand(CLI::App& app, ExplainOptions& options) {
   explain->add_option("--vars", options.varsFile, "JSON object of sample variables: list the names it lacks")
       ->option_text("FILE");
   explain
-      ->add_option("--template", options.templateFile, "JSON object of a report's named formulas: explain each of them")
+      ->add_option("--records", options.recordsFile,
+                   "JSON Lines or CSV file of sample records: list the names their fields lack, and the fields "
+                   "some records lack")
       ->option_text("FILE");
+  explain
+      ->add_option("--records-format", options.recordsFormat,
+                   "jsonl or csv; by default csv for a records file named *.csv, else jsonl")
+      ->option_text("FORMAT");
+  AddDateColumnsOption(*explain, options.dateColumns);
+  AddCsvFormatOptions(*explain, options);
+  explain
+      ->add_option("--template", options.templateFile,
+                   "JSON object of a report's named formulas: one line on each of them")
+      ->option_text("FILE");
+  explain->add_flag("--tree,--verbose", options.tree, "with --template: explain every formula in full");
+  explain->add_option("--field", options.fields, "with --template: explain this formula in full (repeatable)")
+      ->option_text("NAME")
+      ->allow_extra_args(false);
   explain->add_option("FORMULA", options.formula, "the formula text");
   explain->footer(kExplainFooter);
 }
@@ -345,6 +384,21 @@ void AddServeCommand(CLI::App& app, ServeOptions& options) {
   serve->add_option("--options", options.optionsFile, "JSON object applied with SetOpciones")->option_text("FILE");
   serve->add_option("--state", options.stateFile, "JSON object applied with SetEstadoEjecucion")->option_text("FILE");
   serve->footer(kServeFooter);
+}
+
+// Every argument of eval after its first "--" is a formula, whatever it begins with. The parser hands a "--"
+// back to the tool's own level once the formulas already hold one, where a formula such as -LIN.QTY would
+// then be refused as an unknown option; so the arguments after the mark are taken off before parsing.
+std::vector<std::string> FormulasAfterMark(int& argc, const char* const* argv) {
+  std::vector<std::string> formulas;
+  if (argc < 2 || std::string_view(argv[1]) != "eval") return formulas;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) != "--") continue;
+    formulas.assign(argv + i + 1, argv + argc);
+    argc = i;
+    break;
+  }
+  return formulas;
 }
 
 int Parse(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -393,7 +447,9 @@ int RunCommand(int argc, const char* const* argv, std::istream& in, std::ostream
     AddExplainCommand(app, explainOptions);
     ServeOptions serveOptions;
     AddServeCommand(app, serveOptions);
+    const std::vector<std::string> marked = FormulasAfterMark(argc, argv);
     if (const int code = Parse(app, argc, argv, out, err); code >= 0) return code;
+    evalOptions.formulas.insert(evalOptions.formulas.end(), marked.begin(), marked.end());
     if (app.got_subcommand("barcode")) {
       barcodeOptions.progress = errorStreamIsTerminal;
       if (barcodeOptions.type.empty() && barcodeOptions.batchFile.empty()) {

@@ -17,6 +17,7 @@
 #include "formats/JsonOutput.h"
 #include "formats/PrintableText.h"
 #include "formats/RecordLines.h"
+#include "formats/RecordsFile.h"
 #include "formats/TemplateFile.h"
 #include "platform/ConsoleErrorBlock.h"
 #include "platform/RuntimeError.h"
@@ -62,10 +63,6 @@ bool UsageProblem(const EvalOptions& options, std::ostream& err) {
     return true;
   }
   return false;
-}
-
-std::string RecordsFileName(const std::string& path) {
-  return path == "-" ? std::string("records file (standard input)") : "records file '" + path + "'";
 }
 
 }  // namespace
@@ -147,37 +144,11 @@ bool AddFormulasFile(const EvalOptions& given, std::istream& in, EvalOptions& op
   return true;
 }
 
-bool IsCsvRecords(const EvalOptions& options) {
-  if (!options.recordsFormat.empty()) return options.recordsFormat == "csv";
-  const std::string& path = options.recordsFile;
-  return path.size() >= 4 && corvane::UpperAscii(path.substr(path.size() - 4)) == ".CSV";
-}
-
-// The parser of the records' lines; a CSV file's header line is read here, so the records are the lines
-// after it.
-bool MakeRecordParser(const EvalOptions& options, RecordLines& lines, std::unique_ptr<RecordParser>& parser,
-                      std::size_t& count, std::ostream& err) {
-  count = lines.count();
-  if (!IsCsvRecords(options)) {
-    parser = std::make_unique<JsonRecordParser>();
-    return true;
-  }
-  RecordLines::Line header;
-  if (!lines.Next(header)) return true;  // no lines at all: reported as a file without records
-  JsonParseResult problem;
-  const CsvFormat format{options.csvDelimiter, options.decimalComma, options.dateFormat};
-  const auto notice = [&err](const std::string& text) {
-    err << "corvane eval: " << corvane::SanitizeUtf8(text) << '\n';
-  };
-  parser = CsvRecordParser::FromHeader(header.text, options.dateColumns, problem, format,
-                                       {RecordsFileName(options.recordsFile), notice});
-  if (parser == nullptr) {
-    err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
-        << FaultPlace(header.number, problem) << ": " << corvane::SanitizeUtf8(problem.message) << '\n';
-    return false;
-  }
-  count -= 1;
-  return true;
+RecordsSource RecordsSourceOf(const EvalOptions& options) {
+  return {options.recordsFile,
+          options.recordsFormat,
+          options.dateColumns,
+          {options.csvDelimiter, options.decimalComma, options.dateFormat}};
 }
 
 }  // namespace
@@ -192,31 +163,16 @@ int RunEval(const EvalOptions& given, const std::function<std::unique_ptr<EvalEn
 
   // The records file is opened and its records counted now, so that an unreadable file leaves no engine
   // behind; it is parsed as the run goes.
-  std::unique_ptr<RecordLines> records;
-  std::unique_ptr<RecordParser> recordParser;
-  std::size_t recordCount = 0;
-  if (!options.recordsFile.empty()) {
-    std::string problem;
-    records = RecordLines::Open(options.recordsFile, in, problem, {IsCsvRecords(options), options.csvDelimiter});
-    if (records == nullptr) {
-      err << "corvane eval: cannot read " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile)) << ": "
-          << problem << '\n';
-      return kExitUsage;
-    }
-    if (!MakeRecordParser(options, *records, recordParser, recordCount, err)) return kExitUsage;
-    if (recordCount == 0) {
-      err << "corvane eval: " << corvane::SanitizeUtf8(RecordsFileName(options.recordsFile))
-          << " holds no records (it is empty or has only blank lines" << (IsCsvRecords(options) ? " or a header" : "")
-          << ")\n";
-      return kExitUsage;
-    }
+  OpenedRecords records;
+  if (!options.recordsFile.empty() && !OpenRecords(RecordsSourceOf(options), in, "eval", records, err)) {
+    return kExitUsage;
   }
 
   const ThrowingRuntimeErrors throwing;
   std::unique_ptr<EvalEngine> engine = makeEngine();
-  if (records != nullptr) {
-    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records, recordCount, *recordParser,
-                      *engine, out, err);
+  if (records.lines != nullptr) {
+    return RunRecords(options, inputs, RecordsFileName(options.recordsFile), *records.lines, records.count,
+                      *records.parser, *engine, out, err);
   }
   if (!options.optionsFile.empty()) engine->SetOpciones(inputs.options);
   if (!options.stateFile.empty()) engine->SetEstadoEjecucion(inputs.state);
