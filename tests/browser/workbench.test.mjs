@@ -264,8 +264,11 @@ test('a QR Code formula is drawn in its cells and the drawing decodes', async ()
   await addFormula('QR', 'Barcode(CUSTOMER + "-" + Str(QTY, 1), "QR")');
   const image = await page.waitForSelector('#results tbody tr:first-child td.barcode img', patience);
   await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, patience, image);
+  // The cell shows the symbol scaled down; the drawing itself is read at its own size.
+  await image.evaluate((img) => { img.style.maxHeight = 'none'; img.style.maxWidth = 'none'; });
   const file = path.join(folder, 'qr.png');
   await image.screenshot({ path: file });
+  await image.evaluate((img) => { img.style.maxHeight = ''; img.style.maxWidth = ''; });
   const decoded = execFileSync(decoder, [file, 'qr'], { encoding: 'utf8' });
   assert.equal(decoded, 'Umbrella-5');
 });
@@ -280,7 +283,7 @@ test('a wide linear symbol is scaled to fit its compact cell', async () => {
     return { natural: img.naturalWidth, width: own.width, height: own.height, inside: own.right <= cell.right + 0.5 };
   });
   assert.ok(fit.inside, JSON.stringify(fit));
-  assert.ok(fit.height <= 64 && fit.width < fit.natural, JSON.stringify(fit));
+  assert.ok(fit.height <= 48 && fit.width < fit.natural, JSON.stringify(fit));
 });
 
 test('the template is saved as the file the command line reads', async () => {
@@ -335,16 +338,27 @@ test('a refresh shows the file on disk, and a save never overwrites a change mad
 
 test('screenshots for the README at 1366x768 and 1920x1080', async () => {
   // A barcode, an error, a likely mistake and the argument help on screen, so that the pictures show every part.
+  await page.$eval('#records-loader', (details) => { details.open = true; });
+  await page.$eval('#records-text', (area) => {
+    area.value = 'CUSTOMER,QTY,PRICE,COUNTRY\nACME,2,10.50,ES\nGlobex,3,4.25,FR\nInitech,1,99.00,ES\n' +
+                 'Umbrella,5,2.00,ES\nHooli,1,7.50,US\nStark,4,12.00,US\nWayne,2,30.00,FR\nTyrell,6,1.75,DE\n';
+  });
+  await page.select('#records-format', 'csv');
+  await page.click('#load-records');
+  await page.waitForFunction(() => document.getElementById('record-count').textContent === 'of 8', patience);
+  await page.$eval('#records-loader', (details) => { details.open = false; });
   await addFormula('Code', 'Barcode(Upper(CUSTOMER), "QR")');
-  await addFormula('Check', 'IF(QTY = 1, "one", Str(Net, 2))');
+  await addFormula('Gross', 'Str(QTY * PRICE * VAR.RATE, 8, 2)');
+  await addFormula('Label', 'IF(QTY = 1, "one", Str(QTY, 2))');
+  await waitForColumn('Country', ['ES', 'FR', 'ES', 'ES', 'US', 'US', 'FR', 'DE']);
   await page.waitForFunction(() => document.querySelectorAll('#mistakes li.mistake').length > 0, patience);
   await page.waitForSelector('#results td.barcode img', patience);
   fs.mkdirSync(screenshots, { recursive: true });
   for (const [width, height] of [[1366, 768], [1920, 1080]]) {
     await page.setViewport({ width, height, deviceScaleFactor: 1 });
     await page.evaluate(() => window.scrollTo(0, 0));
-    const row = await formulaRow('Check');
-    await placeCursor(row, 'IF(QTY = 1, "one", Str(Net, '.length);
+    const row = await formulaRow('Label');
+    await placeCursor(row, 'IF(QTY = 1, "one", Str(QTY, '.length);
     await page.waitForSelector('#signature:not([hidden])', patience);
     // The formulas' values are in view without scrolling: the first record's first value is on screen.
     const bottom = await page.$eval('#results tbody tr:first-child td.value', (cell) => cell.getBoundingClientRect().bottom);

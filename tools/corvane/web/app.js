@@ -465,7 +465,10 @@ function markTreeAtCursor(cursor) {
     item.classList.remove('at-cursor');
     if (Number(item.dataset.start) <= cursor && cursor <= Number(item.dataset.end)) best = item;
   }
-  if (best) best.classList.add('at-cursor');
+  if (best) {
+    best.classList.add('at-cursor');
+    best.firstChild.scrollIntoView({ block: 'nearest' });
+  }
 }
 
 function planWords(plan) {
