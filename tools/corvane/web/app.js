@@ -236,8 +236,8 @@ function openCompletion(area, asked) {
     menu.append(entry);
   });
   const point = caretPoint(area, area.selectionStart - word.length);
-  Object.assign(menu.style, { left: point.left + 'px', top: point.top + 'px' });
   menu.hidden = false;
+  Object.assign(menu.style, { left: inView(point.left, menu) + 'px', top: point.top + 'px' });
 }
 
 function closeCompletion() {
@@ -286,7 +286,15 @@ function showSignature(area) {
              el('div', { class: 'example' }, 'Example: ', el('code', {}, call.f.example)));
   const point = caretPoint(area, area.selectionStart);
   tip.hidden = false;
-  Object.assign(tip.style, { left: point.left + 'px', top: (point.top - point.lineHeight - tip.offsetHeight - 4) + 'px' });
+  // Above the line being typed, so the completion list below it stays clear; below it at the top of the page.
+  const above = point.top - point.lineHeight - tip.offsetHeight - 4;
+  const top = above >= window.scrollY ? above : point.top + 4;
+  Object.assign(tip.style, { left: inView(point.left, tip) + 'px', top: top + 'px' });
+}
+
+// A left edge that keeps the floating `node` inside the window, for a caret on a long soft-wrapped line.
+function inView(left, node) {
+  return Math.max(window.scrollX, Math.min(left, window.scrollX + document.documentElement.clientWidth - node.offsetWidth - 8));
 }
 
 function followCursor(area) {
@@ -648,7 +656,9 @@ async function start() {
     loadRecords();
   }));
   $('save-template').addEventListener('click', () => saveTemplate());
-  $('reload-template').addEventListener('click', reloadTemplate);
+  $('reload-template').addEventListener('click', () => {
+    if (!state.dirty || window.confirm('Discard the changes not saved and load the file?')) reloadTemplate();
+  });
   $('download-template').addEventListener('click', () => download('template.json', templateText()));
   $('open-template').addEventListener('change', () => readFileInto($('open-template'), openTemplate));
 }
