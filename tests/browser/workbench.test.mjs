@@ -167,6 +167,11 @@ test('the likely mistake is underlined where it points and the text is coloured'
   assert.ok(kinds.some(([kind, text]) => kind === 'tok-number' && text === '1'));
   // The coloured copy says what the text area says, letter for letter.
   assert.equal(await row.$eval('.highlight', (pre) => pre.textContent), 'IF(QTY = 1, "one", "many")\n');
+  // Characters of any width before the mistake: the underline still falls on it.
+  const wide = await addFormula('Wide', 'IF("😀€" + CUSTOMER = "x", 1, 2)');
+  await wide.waitForSelector('.highlight .lint', patience);
+  assert.equal(await wide.$eval('.highlight .lint', (span) => span.textContent), '=');
+  await (await wide.$('.remove')).click();
 });
 
 test('the explanation follows the formula being edited, in plain words, the internals under details', async () => {

@@ -324,15 +324,18 @@ function tokenClasses(text) {
   return classes;
 }
 
-// The offset of a 1-based line and column in the text (columns count characters).
+// The offset in the page's text of a 1-based line and column as the engine counts them: columns count
+// characters, and a character beyond the 16-bit range takes two places in a script's string.
 function offsetOf(text, line, column) {
-  let offset = 0;
-  for (let l = 1; l < line; l++) {
-    const next = text.indexOf('\n', offset);
-    if (next < 0) return -1;
-    offset = next + 1;
+  let at = 0;
+  let l = 1;
+  let c = 1;
+  for (const character of text) {
+    if (l === line && c === column) return at;
+    if (character === '\n') { l++; c = 1; } else c++;
+    at += character.length;
   }
-  return offset + column - 1;
+  return l === line && c === column ? at : -1;
 }
 
 function paintFormula(row, index) {
@@ -495,9 +498,11 @@ async function explain() {
   const formula = state.formulas[state.focused];
   const target = { plan: $('explain-plan'), accumulator: $('explain-accumulator'), mistakes: $('mistakes'),
                    tree: $('explain-tree'), raw: $('explain-raw') };
-  $('explain-formula').textContent = formula ? (formula.name ? formula.name + ' = ' : '') + formula.formula : '';
+  // The formula's text is shown with its explanation, never beside another formula's.
+  const heading = formula ? (formula.name ? formula.name + ' = ' : '') + formula.formula : '';
   if (!formula || !formula.formula.trim()) {
     Object.values(target).forEach((node) => { node.textContent = ''; });
+    $('explain-formula').textContent = heading;
     return;
   }
   const seq = ++state.explainSeq;
@@ -505,6 +510,7 @@ async function explain() {
                                      { formula: formula.formula, record: pageState().record, formulas: state.formulas });
   if (seq !== state.explainSeq) return;
   Object.values(target).forEach((node) => { node.textContent = ''; });
+  $('explain-formula').textContent = heading;
   if (status !== 200) { target.mistakes.append(el('li', {}, data.error || 'cannot explain')); return; }
   state.explanation = data;
   const row = document.querySelector('.formula-row[data-index="' + state.focused + '"]');
