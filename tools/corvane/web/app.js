@@ -4,7 +4,8 @@
 const $ = (id) => document.getElementById(id);
 const state = { formulas: [], focused: 0, functions: [], records: { count: 0, fields: [], rows: [] },
                 templateFile: '', templateVersion: null, dirty: false, explanation: null,
-                completion: { items: [], chosen: 0, start: 0 }, evaluation: null, evaluateTimer: 0, explainTimer: 0, evaluateSeq: 0, explainSeq: 0 };
+                completion: { items: [], chosen: 0 }, evaluation: null, evaluateTimer: 0, explainTimer: 0,
+                evaluateSeq: 0, explainSeq: 0 };
 
 async function api(method, path, body) {
   const init = { method, headers: {} };
@@ -355,13 +356,13 @@ function paintFormula(row, index) {
   for (let i = 0; i < text.length;) {
     let j = i + 1;
     while (j < text.length && classes[j] === classes[i] && marks[j] === marks[i]) j++;
-    const span = el('span', { class: classes[i] + (marks[i] ? ' lint' : '') }, text.slice(i, j));
-    if (marks[i]) span.dataset.message = marks[i];
-    pre.append(span);
+    pre.append(el('span', { class: classes[i] + (marks[i] ? ' lint' : '') }, text.slice(i, j)));
     i = j;
   }
   pre.append('\n');  // a last empty line keeps its height, as the text area's does
   const area = row.querySelector('.formula-text');
+  // The copy lies under the text area, so the underlined mistakes are told on hovering the text area itself.
+  area.title = [...new Set(marks.filter(Boolean))].join('\n');
   area.style.height = 'auto';
   area.style.height = area.scrollHeight + 2 + 'px';
 }
