@@ -96,6 +96,18 @@ TEST_F(Workbench, EvaluatesEveryFormulaOnEveryRecordWithHintsAndDrawings) {
   EXPECT_EQ(reply["rows"][1][4]["v"], "Globex");
 }
 
+TEST_F(Workbench, ARefusedBarcodeCellReadsAsItsErrorNotAsItsHash) {
+  Start();
+  const Json reply = PostJson("/api/evaluate", {{"formulas", Formulas({{"EAN", "Barcode(\"12AB\", \"EAN13\")"}})}});
+  const Json& cell = reply["rows"][0][0];
+  SCOPED_TRACE(cell.dump());
+  ASSERT_TRUE(cell.contains("e"));
+  EXPECT_EQ(cell["v"], cell["e"]);
+  EXPECT_FALSE(cell["e"].get<std::string>().empty());
+  EXPECT_EQ(cell["v"].get<std::string>().find('{'), std::string::npos);  // never the hash's JSON
+  EXPECT_FALSE(cell.contains("svg"));
+}
+
 TEST_F(Workbench, WithoutRecordsTheVariablesAloneAreOneRow) {
   WorkbenchSetup setup;
   setup.inputs.variables.HashRef()->Set("TOTAL", Value::Number(1234.56, 2));
@@ -531,6 +543,51 @@ TEST_F(Workbench, RefusesATemplateTheLoaderWouldNotTakeAndKeepsThePreviousOne) {
       200);
   ASSERT_TRUE(LoadWorkbenchTemplate(path, read, message)) << message;
   EXPECT_EQ(read[0].name, "$date");
+}
+
+TEST_F(Workbench, ASaveNamingTheLoadedVersionRefusesToOverwriteAFileChangedSince) {
+  const std::string path = tool_test::WriteTempFile("workbench-versions.json", R"({"A": "1"})");
+  WorkbenchSetup setup;
+  setup.templatePath = path;
+  WorkbenchApi api(std::move(setup));
+  const auto save = [&](const std::string& version, const char* formula) {
+    Json body{{"formulas", Formulas({{"A", formula}})}};
+    if (!version.empty()) body["version"] = version;
+    return api.Handle("PUT", "/api/template", body.dump());
+  };
+  const Json loaded = Json::parse(api.Handle("GET", "/api/template", "").body);
+  const std::string first = loaded["version"];
+  EXPECT_GT(loaded["modified"].get<long long>(), 0);
+
+  // The page's own save moves the version on, and the next save names the new one.
+  const ApiReply saved = save(first, "2");
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  const std::string second = Json::parse(saved.body)["version"];
+  EXPECT_NE(second, first);
+
+  // Edited elsewhere: the save is refused with what the file holds now, and the file keeps the other edit.
+  { std::ofstream(path, std::ios::trunc) << R"({"A": "3", "B": "4"})"; }
+  const ApiReply conflict = save(second, "5");
+  ASSERT_EQ(conflict.status, 409) << conflict.body;
+  const Json state = Json::parse(conflict.body);
+  EXPECT_TRUE(state["conflict"].get<bool>());
+  EXPECT_EQ(state["formulas"], Formulas({{"A", "3"}, {"B", "4"}}));
+  std::vector<NamedFormula> read;
+  std::string message;
+  ASSERT_TRUE(LoadWorkbenchTemplate(path, read, message)) << message;
+  EXPECT_EQ(read.size(), 2u);
+
+  // Overwriting on purpose names the version the conflict reported; a save without a version is unconditional.
+  EXPECT_EQ(save(state["version"], "6").status, 200);
+  EXPECT_EQ(save("", "7").status, 200);
+  ASSERT_TRUE(LoadWorkbenchTemplate(path, read, message)) << message;
+  EXPECT_EQ(read[0].formula, "7");
+
+  // A file deleted elsewhere is a change too.
+  std::filesystem::remove(path);
+  const ApiReply gone = save(second, "8");
+  EXPECT_EQ(gone.status, 409);
+  EXPECT_EQ(Json::parse(gone.body)["version"], "missing");
 }
 
 TEST_F(Workbench, ServesTheEmbeddedPageAndDrawsBarcodes) {

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -193,8 +197,10 @@ Value EvaluateCell(EvalEngine& engine, const Value& formula, const Value& variab
 // The cell's JSON object: its text (a barcode's `texto`), kind, error and hint when it failed, drawing.
 void AppendCell(std::string& cell, const Value& result, const std::string* errorText, const std::string* hint,
                 const std::string& svg) {
-  const std::string shown =
-      result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto")) : CsvValue(result);
+  // A refused barcode (or any failed hash) reads as its error: the hash itself says nothing to the author.
+  const std::string shown = errorText != nullptr && result.IsHash() ? *errorText
+                            : result.IsHash() && !svg.empty() ? corvane::ValorAString(corvane::HashGet(result, "texto"))
+                                                              : CsvValue(result);
   bool cut = false;
   cell += "{\"v\":";
   cell += JsonString(CutText(shown, kMaxCellTextBytes, cut));
@@ -307,6 +313,36 @@ bool WriteFileWhole(const std::string& path, const std::string& text, std::strin
   return true;
 }
 
+// What the template file holds now, to tell whether it changed since the page loaded it: a hash of its bytes
+// (its content decides, not its time) and its modification time for the author. A missing file is "missing".
+struct FileVersion {
+  std::string version = "missing";
+  long long modifiedMs = 0;
+  std::string text;
+};
+
+FileVersion FileVersionOf(const std::string& path) {
+  FileVersion file;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return file;
+  file.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // 64-bit FNV-1a: a change detector, not a guard against someone forging a file.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : file.text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  file.version = std::to_string(file.text.size()) + "-" + hex;
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) == 0) {
+    file.modifiedMs = static_cast<long long>(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1000000;
+  }
+  return file;
+}
+
+std::string FileVersionJson(const FileVersion& file) {
+  return "\"version\":" + JsonString(file.version) + ",\"modified\":" + std::to_string(file.modifiedMs);
+}
+
 // Why the template file these formulas make would not load again as these formulas, or "" when it would: the
 // loader's own reading of the text decides (a lone "$date" is read as a date, not as a formula's name).
 std::string ReloadRefusal(const std::string& path, const std::string& text, const std::vector<NamedFormula>& formulas) {
@@ -317,6 +353,20 @@ std::string ReloadRefusal(const std::string& path, const std::string& text, cons
       read.inFileOrder.begin(), read.inFileOrder.end(), formulas.begin(), formulas.end(),
       [](const auto& loaded, const NamedFormula& f) { return loaded.first == f.name && loaded.second == f.formula; });
   return same ? "" : "the template would not load again as these formulas";
+}
+
+// The 409 of a save whose file changed since the page loaded it: the file's state now, and its formulas when
+// they load, so that the page can offer them instead of overwriting them.
+ApiReply TemplateConflict(const std::string& path, const FileVersion& file) {
+  std::string json =
+      "{\"error\":" + JsonString("the template file changed on disk since it was loaded; reload it or overwrite it") +
+      ",\"conflict\":true,\"templateFile\":" + JsonString(path) + "," + FileVersionJson(file);
+  std::vector<NamedFormula> formulas;
+  std::string message;
+  if (file.version != "missing" && LoadWorkbenchTemplate(path, formulas, message)) {
+    json += ",\"formulas\":" + FormulasJson(formulas);
+  }
+  return Reply(409, json + "}");
 }
 
 }  // namespace
@@ -710,11 +760,14 @@ ApiReply WorkbenchApi::Records(std::string_view body) {
 
 ApiReply WorkbenchApi::ReadTemplate() {
   if (setup_.templatePath.empty()) return Problem(409, "the server was started without --template");
+  // The version is taken before the file is read, so that a change in between shows as a conflict at the
+  // next save rather than being lost.
+  const FileVersion file = FileVersionOf(setup_.templatePath);
   std::vector<NamedFormula> formulas;
   std::string message;
   if (!LoadWorkbenchTemplate(setup_.templatePath, formulas, message)) return Problem(422, message);
-  std::string json =
-      "{\"templateFile\":" + JsonString(setup_.templatePath) + ",\"formulas\":" + FormulasJson(formulas) + "}";
+  std::string json = "{\"templateFile\":" + JsonString(setup_.templatePath) +
+                     ",\"formulas\":" + FormulasJson(formulas) + "," + FileVersionJson(file) + "}";
   setup_.formulas = std::move(formulas);
   return Reply(200, std::move(json));
 }
@@ -730,10 +783,17 @@ ApiReply WorkbenchApi::WriteTemplate(std::string_view body) {
   if (!ValidTemplateNames(formulas, problem)) return Problem(422, problem);
   const std::string text = TemplateFileText(formulas);
   if (problem = ReloadRefusal(setup_.templatePath, text, formulas); !problem.empty()) return Problem(422, problem);
+  // A save that names the version it loaded overwrites only that version; one without a version (a script's)
+  // writes unconditionally.
+  if (const auto loaded = request.find("version"); loaded != request.end() && loaded->is_string()) {
+    const FileVersion now = FileVersionOf(setup_.templatePath);
+    if (now.version != loaded->get<std::string>()) return TemplateConflict(setup_.templatePath, now);
+  }
   if (!WriteFileWhole(setup_.templatePath, text, problem)) return Problem(500, problem);
   setup_.formulas = formulas;
   return Reply(200, "{\"templateFile\":" + JsonString(setup_.templatePath) +
-                        ",\"saved\":" + std::to_string(formulas.size()) + "}");
+                        ",\"saved\":" + std::to_string(formulas.size()) + "," +
+                        FileVersionJson(FileVersionOf(setup_.templatePath)) + "}");
 }
 
 bool LoadWorkbenchTemplate(const std::string& path, std::vector<NamedFormula>& formulas, std::string& message) {

@@ -6,7 +6,8 @@
 //   POST /api/explain    how the engine reads one formula: tree, plan, accumulator, likely mistakes
 //   POST /api/barcode    one symbol drawn as SVG
 //   POST /api/records    replace the sample records with pasted CSV or JSON Lines
-//   GET  /api/template   read the template file again;  PUT /api/template  write it
+//   GET  /api/template   read the template file again, with its version;  PUT /api/template  write it, unless
+//                        it changed on disk since the version the page loaded
 //
 // The API is plain functions of (method, path, body), so tests and benchmarks drive it without a network.
 // It serves one author: one engine evaluates every request in turn (a mutex keeps them apart), and its plan
