@@ -38,7 +38,7 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
   } else if (options.format != "svg" && options.format != "png") {
     problem = "--format is svg or png";
   } else {
-    problem = DrawingSizeProblem(options);
+    problem = DrawingSizeProblem(options, options.format);
   }
   if (problem != nullptr) err << "corvane barcode: " << problem << '\n';
   return problem != nullptr;

@@ -264,9 +264,22 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--svg", options.svgFile, "write an SVG drawing")->option_text("FILE");
   barcode->add_option("--png", options.pngFile, "write a PNG image")->option_text("FILE");
   barcode->add_flag("--terminal", options.terminal, "draw on the terminal");
-  barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
-  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+  barcode->add_option("--module-mm", options.moduleMm, "module width for print in millimetres, e.g. 0.33")
+      ->option_text("X");
+  barcode->add_option("--module-mils", options.moduleMils, "module width for print in thousandths of an inch, e.g. 13")
+      ->option_text("M");
+  barcode->add_option("--dpi", options.dpi, "printer resolution, 50 to 4800: whole dots per module, PNG resolution")
       ->option_text("N");
+  barcode
+      ->add_option("--bar-height-mm", options.barHeightMm,
+                   "bar height of linear symbols for print (default: the symbology's nominal height)")
+      ->option_text("H");
+  barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")
+      ->option_text("N")
+      ->each([&options](const std::string&) { options.scaleGiven = true; });
+  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+      ->option_text("N")
+      ->each([&options](const std::string&) { options.heightGiven = true; });
   barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")
       ->option_text("COLOUR");
   barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
