@@ -431,7 +431,7 @@ std::string ColourContrastProblem(const std::string& ink, const std::string& pap
   }
   const double red = RedReflectance(paper) - RedReflectance(ink);
   if (white >= kMinSymbolContrast && red >= kMinSymbolContrast) return "";
-  const bool underRed = red < white;
+  const bool underRed = red < white - 1e-9;  // a grey reflects alike under both
   return "bars " + ink + " on " + paper + " have a symbol contrast of " + Percent(underRed ? red : white) +
          (underRed ? " under the red light of laser scanners" : " under white light") + "; decoders need at least " +
          Percent(kMinSymbolContrast);
