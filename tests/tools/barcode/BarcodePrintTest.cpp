@@ -114,6 +114,15 @@ TEST(BarcodePrint, Gs1TextAndTheWarningForBracketsWithoutGs1) {
             "corvane barcode: warning: the content begins with a GS1 AI in brackets and is encoded as it stands, "
             "brackets included; add --gs1 to encode GS1 element strings\n");
   EXPECT_EQ(RunCli(Barcode("Code128", "(note) 12", {"--svg", "-"})).err, "");
+
+  // A batch warns per record.
+  const std::string batch = WriteTempFile("gs1_batch.jsonl", "{\"content\": \"AB\"}\n{\"content\": \"(10)AB\"}\n");
+  const Outcome run = RunCli({"barcode", "--batch", batch, "--type", "Code128", "--out-dir",
+                              ::testing::TempDir() + "gs1_batch", "--overwrite"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "corvane barcode: batch file '" + batch +
+                         "': line 2: warning: the content begins with a GS1 AI in brackets and is encoded as it "
+                         "stands, brackets included; add --gs1 to encode GS1 element strings\n");
 }
 
 TEST(BarcodePrint, RefusesSizesColoursAndTextsItCannotPrint) {

@@ -235,6 +235,10 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
       refuse(line.number, why);
     } else {
       ++done.written;
+      if (const std::string warning = RawGs1Warning(options, content); !warning.empty()) {
+        err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << line.number
+            << ": warning: " << warning << '\n';
+      }
     }
     progress.Update(i + 1);
   }

@@ -132,13 +132,6 @@ int DrawSymbol(const BarcodeOptions& options, const corvane::BarcodeSymbol& symb
   return encoded ? kExitOk : kExitRuntimeError;
 }
 
-// Whether the content begins as bracketed GS1 element strings do: "(01)...".
-bool LooksBracketedGs1(const std::string& content) {
-  const std::size_t close = content.find(')');
-  return content.starts_with('(') && close != std::string::npos && close >= 3 && close <= 5 &&
-         content.find_first_not_of("0123456789", 1) == close;
-}
-
 // Barcode's third argument: the --options text, or nil when it was not given.
 Value SymbolOptions(const BarcodeOptions& options) {
   return options.symbolOptions.empty() ? Value() : Value(options.symbolOptions);
@@ -218,6 +211,15 @@ const char* DrawingSizeProblem(const BarcodeOptions& options, const std::string&
   return nullptr;
 }
 
+std::string RawGs1Warning(const BarcodeOptions& options, const std::string& content) {
+  const std::size_t close = content.find(')');
+  const bool bracketedAi = content.starts_with('(') && close != std::string::npos && close >= 3 && close <= 5 &&
+                           content.find_first_not_of("0123456789", 1) == close;
+  if (options.gs1 || !bracketedAi) return "";
+  return "the content begins with a GS1 AI in brackets and is encoded as it stands, brackets included; add --gs1 to "
+         "encode GS1 element strings";
+}
+
 bool DrawBarcode(const BarcodeOptions& options, const std::string& type, const std::string& given,
                  const std::string& format, std::string& bytes, std::string& problem) {
   corvane::DrawStyle style;
@@ -278,9 +280,8 @@ int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& ou
     }
     return kExitUsage;
   }
-  if (!options.gs1 && LooksBracketedGs1(content)) {
-    err << "corvane barcode: warning: the content begins with a GS1 AI in brackets and is encoded as it stands, "
-           "brackets included; add --gs1 to encode GS1 element strings\n";
+  if (const std::string warning = RawGs1Warning(options, content); !warning.empty()) {
+    err << "corvane barcode: warning: " << warning << '\n';
   }
 
   if (options.terminal) {

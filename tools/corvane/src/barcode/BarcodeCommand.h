@@ -70,6 +70,10 @@ inline constexpr long long kMaxBarcodePixels = 64LL * 1024 * 1024;
 // ("svg", "png" or "terminal"): the message, or nullptr.
 [[nodiscard]] const char* DrawingSizeProblem(const BarcodeOptions& options, const std::string& format);
 
+// The warning for content that begins as bracketed GS1 element strings do, "(01)...", but is taken as it stands
+// because --gs1 is not given; "" for any other content.
+[[nodiscard]] std::string RawGs1Warning(const BarcodeOptions& options, const std::string& content);
+
 [[nodiscard]] int RunBarcode(const BarcodeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 // One symbol drawn as --svg or --png would draw it ("svg" or "png" in `format`): the file's bytes, or false
