@@ -35,7 +35,10 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
   return problem != nullptr;
 }
 
-bool PrintSized(const BarcodeOptions& options) { return options.moduleMm > 0 || options.moduleMils > 0; }
+bool PrintSized(const BarcodeOptions& options) { return options.moduleMm != 0 || options.moduleMils != 0; }
+
+// Within [low, high]; never a NaN.
+bool Within(double value, double low, double high) { return value >= low && value <= high; }
 
 // How a drawing is sized. `moduleMm` is 0 for a drawing by --scale alone, unitless.
 struct DrawingSize {
@@ -186,23 +189,23 @@ const char* DrawingSizeProblem(const BarcodeOptions& options, const std::string&
   const bool printSized = PrintSized(options);
   if (options.scale < 1 || options.scale > kMaxBarcodeScale) return "--scale must be from 1 to 64";
   if (options.height < kMinBarHeight || options.height > kMaxBarHeight) return "--height must be from 5 to 500 modules";
-  if (options.moduleMm > 0 && options.moduleMils > 0) return "give one of --module-mm and --module-mils";
-  const double moduleMm = options.moduleMm > 0 ? options.moduleMm : options.moduleMils * corvane::kMmPerMil;
-  if (moduleMm < 0 || (printSized && (moduleMm < kMinModuleMm || moduleMm > kMaxModuleMm))) {
+  if (options.moduleMm != 0 && options.moduleMils != 0) return "give one of --module-mm and --module-mils";
+  const double moduleMm = options.moduleMm != 0 ? options.moduleMm : options.moduleMils * corvane::kMmPerMil;
+  if (printSized && !Within(moduleMm, kMinModuleMm, kMaxModuleMm)) {
     return "--module-mm must be from 0.05 to 10 (--module-mils from 2 to 393.7)";
   }
-  if (options.dpi != 0 && (options.dpi < kMinDpi || options.dpi > kMaxDpi)) return "--dpi must be from 50 to 4800";
-  if (options.barHeightMm != 0 && (options.barHeightMm < 1 || options.barHeightMm > kMaxBarHeightMm)) {
+  if (options.dpi != 0 && !Within(options.dpi, kMinDpi, kMaxDpi)) return "--dpi must be from 50 to 4800";
+  if (options.barHeightMm != 0 && !Within(options.barHeightMm, 1, kMaxBarHeightMm)) {
     return "--bar-height-mm must be from 1 to 500";
   }
   if (printSized && options.scaleGiven) {
     return "--scale and --module-mm (or --module-mils) both set the module; give one (--dpi with --scale prints "
            "--scale dots per module)";
   }
-  if (options.barHeightMm > 0 && options.heightGiven) return "give one of --height and --bar-height-mm";
-  if (options.barHeightMm > 0 && !printSized)
+  if (options.barHeightMm != 0 && options.heightGiven) return "give one of --height and --bar-height-mm";
+  if (options.barHeightMm != 0 && !printSized)
     return "--bar-height-mm needs the module's size: --module-mm or --module-mils";
-  if (format == "terminal" && (printSized || options.dpi > 0)) {
+  if (format == "terminal" && (printSized || options.dpi != 0)) {
     return "--module-mm, --module-mils, --dpi and --bar-height-mm size an --svg or --png drawing";
   }
   if (format == "png" && printSized && options.dpi == 0) {
