@@ -10,6 +10,10 @@
 // (NominalBarHeightMm). --dpi with --scale prints --scale dots per module. Without these options a drawing has
 // --scale pixels (or unitless SVG units) per module and bars --height modules high, as before.
 //
+// Colours that decoders cannot read (ColourContrastProblem) and a PNG text its font cannot draw
+// (ImageTextProblem) are refused rather than drawn unreadable or left out; content that looks like bracketed GS1
+// element strings without --gs1 is drawn as it stands, with a warning (RawGs1Warning).
+//
 // The request goes to TBarcodeUtil::Crear with the content text, the type name and the --options text (nil when
 // not given), exactly as Barcode(content, type, options) passes them. A refusal prints the hash's error text, with a
 // hint in plain English, and exits 2. With
