@@ -45,11 +45,32 @@ inline constexpr int kGuardExtensionModules = 5;
 
 // How a symbol is drawn: bar height, colours and whether the human-readable text is shown.
 struct DrawStyle {
-  int barModules = kLinearBarModules;  // linear symbols only
-  std::string ink = "#000000";         // "#rrggbb"
+  double barModules = kLinearBarModules;  // linear symbols only; fractional when set from millimetres
+  std::string ink = "#000000";            // "#rrggbb"
   std::string paper = "#ffffff";
   bool text = true;  // the text under a linear symbol whose hash asks for it
 };
+
+// Print sizes. A printer puts whole dots, so a module printed at `dpi` dots per inch is the asked width rounded
+// to whole dots, at least one; the module's printed width follows from them.
+inline constexpr double kMmPerInch = 25.4;
+inline constexpr double kMmPerMil = 0.0254;
+[[nodiscard]] int ModuleDots(double moduleMm, double dpi);
+[[nodiscard]] inline double DotsMm(double dots, double dpi) { return dots * kMmPerInch / dpi; }
+
+// The nominal bar height of a linear symbol with modules `moduleMm` wide, in millimetres, as the GS1 symbol
+// specification tables give it: EAN-13, UPC-A and UPC-E 22.85 mm and EAN-8 18.23 mm at the 0.33 mm module,
+// in proportion to the module; GS1-128 and ITF-14 31.75 mm whatever the module (the logistic label height).
+// Other linear symbols take the general rule: 15% of the symbol's width without quiet zones, at least 6.35 mm.
+[[nodiscard]] double NominalBarHeightMm(const BarcodeSymbol& symbol, double moduleMm);
+
+// Whether decoders can read bars of `ink` on `paper` ("#rrggbb"): "" when they can, else why not. Scanners read
+// dark bars on a light background, by white light or the red light of laser scanners, so the bars must be
+// darker than the background and the symbol contrast (background reflectance less bar reflectance, the sRGB
+// colours' linear relative luminance for white light and their linear red for red light) at least
+// kMinSymbolContrast under both.
+inline constexpr double kMinSymbolContrast = 0.5;
+[[nodiscard]] std::string ColourContrastProblem(const std::string& ink, const std::string& paper);
 
 // "#rrggbb" or "rrggbb" (any case) as "#rrggbb" in lower case; false for anything else.
 [[nodiscard]] bool NormalizeColour(const std::string& given, std::string& colour);
@@ -60,13 +81,18 @@ struct DrawStyle {
 
 // Width and height of the drawing in modules, quiet zones and the text band included.
 [[nodiscard]] int SymbolWidthModules(const BarcodeSymbol& symbol);
-[[nodiscard]] int SymbolHeightModules(const BarcodeSymbol& symbol, const DrawStyle& style = {});
+[[nodiscard]] double SymbolHeightModules(const BarcodeSymbol& symbol, const DrawStyle& style = {});
 
 // An SVG document, `scale` user units per module: one path of crisp rectangles on the paper colour, and under a
 // linear symbol whose hash asks for it, the human-readable text: EAN-13 and EAN-8 in their standard layout (the
 // first EAN-13 digit left of the bars, the others under the two halves, the guard bars reaching down between
 // them), any other linear symbol's text centred.
 [[nodiscard]] std::string SymbolSvg(const BarcodeSymbol& symbol, int scale, const DrawStyle& style = {});
+// The same drawing sized for print: width and height in millimetres, `moduleMm` per module.
+[[nodiscard]] std::string SymbolSvgMm(const BarcodeSymbol& symbol, double moduleMm, const DrawStyle& style = {});
+// The human-readable text as drawn under a linear symbol: GS1-128 content as bracketed element strings,
+// "(01)09501101530003(10)ABC123", other texts without their control bytes.
+[[nodiscard]] std::string HumanReadableText(const BarcodeSymbol& symbol);
 
 // 8-bit grey pixels (0 dark, 255 light), `scale` pixels per module, row-major.
 struct GreyImage {
@@ -75,13 +101,17 @@ struct GreyImage {
   std::vector<std::uint8_t> pixels;
 };
 // The text is drawn in a 5 x 7 bitmap font (BitmapFont.h), one font pixel per module; a text with a character
-// the font lacks is left out (the SVG drawing shows every text).
+// the font lacks, or wider than the symbol, is left out (the SVG drawing shows every text), and
+// ImageTextProblem says so beforehand.
 [[nodiscard]] GreyImage SymbolImage(const BarcodeSymbol& symbol, int scale, const DrawStyle& style = {});
+// Why SymbolImage would leave out the text that the style and the hash ask for; "" when it draws it.
+[[nodiscard]] std::string ImageTextProblem(const BarcodeSymbol& symbol, const DrawStyle& style = {});
 
 // The image as PNG bytes, dark pixels in `ink` and light ones in `paper` ("#rrggbb"): 8-bit grey for black on
-// white, else RGB. False with `problem` set when libpng refuses.
+// white, else RGB; with `dpi` > 0 the pHYs chunk gives the image's resolution, so that it prints true to size.
+// False with `problem` set when libpng refuses.
 [[nodiscard]] bool EncodePng(const GreyImage& image, std::string& bytes, std::string& problem,
-                             const std::string& ink = "#000000", const std::string& paper = "#ffffff");
+                             const std::string& ink = "#000000", const std::string& paper = "#ffffff", double dpi = 0);
 
 // Terminal text: black on white (ANSI colours, so that the symbol reads the same on dark and light
 // terminals), two module rows per line through the Unicode half blocks, one column per module; the text

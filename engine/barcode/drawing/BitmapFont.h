@@ -1,5 +1,6 @@
-// A 5 x 7 bitmap font for the human-readable text of PNG barcodes: digits, capital letters, the blank and
-// - . / ( ) + : * $ %, which cover EAN digits and the usual Code 128 labels. One font pixel is drawn per module.
+// A 5 x 7 bitmap font for the human-readable text of PNG barcodes: digits, capital and small letters, the
+// blank and - . / ( ) + : * $ %, which cover EAN digits, bracketed GS1 element strings and the usual Code 128
+// labels. One font pixel is drawn per module; the small letters with descenders sit on the baseline.
 #pragma once
 
 #include <array>

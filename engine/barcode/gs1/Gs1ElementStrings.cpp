@@ -247,7 +247,37 @@ std::string CheckData(std::string_view ai, const AiRule& rule, std::string_view 
   return "";
 }
 
+// The AI that begins `content` at `pos` (AIs are prefix-free), or nullptr.
+const AiRule* LeadingAi(std::string_view content, std::size_t pos, std::string_view& ai) {
+  for (std::size_t length = 2; length <= 4 && pos + length <= content.size(); ++length) {
+    ai = content.substr(pos, length);
+    if (!std::all_of(ai.begin(), ai.end(), IsDigit)) return nullptr;
+    std::string problem;
+    if (const AiRule* rule = FindRule(ai, problem)) return rule;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::optional<std::string> Gs1Bracketed(std::string_view content) {
+  std::string bracketed;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::string_view ai;
+    const AiRule* rule = LeadingAi(content, pos, ai);
+    if (rule == nullptr) return std::nullopt;
+    const std::size_t dataStart = pos + ai.size();
+    const std::size_t separator = std::min(content.find(kGroupSeparator, dataStart), content.size());
+    const std::size_t end =
+        rule->variableMax == 0 ? std::min(dataStart + std::size_t(rule->fixed), content.size()) : separator;
+    if (end == dataStart) return std::nullopt;
+    bracketed.append("(").append(ai).append(")").append(content.substr(dataStart, end - dataStart));
+    pos = end < content.size() && content[end] == kGroupSeparator ? end + 1 : end;
+  }
+  if (bracketed.empty()) return std::nullopt;
+  return bracketed;
+}
 
 int Gs1CheckDigit(std::string_view digits) {
   // Weights 3 and 1 alternate from the rightmost digit.

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ struct Gs1Content {
 };
 
 [[nodiscard]] Gs1Content Gs1FromBracketed(std::string_view bracketed);
+
+// The builder's content (AIs and data run together, GS separators) written back in the bracketed syntax for
+// the human-readable text under a symbol: "(01)09501101530003(10)ABC123(17)260630". Each AI is read by the
+// table's prefix rule; data of a fixed length ends there, other data at the next GS separator or the end.
+// Nothing when the content is not a run of element strings of known AIs.
+[[nodiscard]] std::optional<std::string> Gs1Bracketed(std::string_view content);
 
 // The GS1 mod-10 check digit of the digits (the digit that would follow them).
 [[nodiscard]] int Gs1CheckDigit(std::string_view digits);

@@ -38,7 +38,7 @@ bool UsageProblem(const BarcodeOptions& options, std::ostream& err) {
   } else if (options.format != "svg" && options.format != "png") {
     problem = "--format is svg or png";
   } else {
-    problem = DrawingSizeProblem(options);
+    problem = DrawingSizeProblem(options, options.format);
   }
   if (problem != nullptr) err << "corvane barcode: " << problem << '\n';
   return problem != nullptr;
@@ -235,6 +235,10 @@ int RunBarcodeBatch(const BarcodeOptions& options, std::istream& in, std::ostrea
       refuse(line.number, why);
     } else {
       ++done.written;
+      if (const std::string warning = RawGs1Warning(options, content); !warning.empty()) {
+        err << "corvane barcode: " << corvane::SanitizeUtf8(name) << ": line " << line.number
+            << ": warning: " << warning << '\n';
+      }
     }
     progress.Update(i + 1);
   }

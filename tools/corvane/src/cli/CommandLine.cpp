@@ -236,12 +236,31 @@ refused.
 
 Drawings keep the quiet zones of the description hash:
   --svg F       SVG with crisp vector modules; under a linear symbol the human-readable text
-                (EAN-13 and EAN-8 in their digit layout with extended guard bars)
+                (EAN-13 and EAN-8 in their digit layout with extended guard bars, GS1-128 as
+                element strings with their AIs in brackets)
   --png F       PNG, --scale pixels per module (default 4), with the same text in a 5x7
-                bitmap font (a text with other than digits, capitals, blank and -./()+:*$%
-                is left out of the PNG); 8-bit grey, or RGB with --fg/--bg colours
+                bitmap font (digits, letters, blank and -./()+:*$%; a text with any other
+                character is refused: use --svg or --no-text); 8-bit grey, or RGB with
+                --fg/--bg colours
   --height N, --fg #rrggbb, --bg #rrggbb, --no-text shape the drawing
   --terminal    Unicode half blocks, black on white, on standard output
+
+Print sizes (recommended for labels; --svg and --png):
+  --module-mm X or --module-mils M  the module (narrowest bar) width, e.g. 0.33 or 13
+  --dpi N       the printer's resolution: the module is rounded to whole dots (0.33 mm at
+                300 dpi: 4 dots, 0.339 mm) and so are the bars; the PNG records its dpi, so
+                it prints true to size; a PNG sized in mm needs --dpi. --dpi with --scale N
+                prints N dots per module
+  --bar-height-mm H  bar height of linear symbols; by default the symbology's nominal
+                height: EAN-13, UPC-A, UPC-E 22.85 mm and EAN-8 18.23 mm at a 0.33 mm
+                module (in proportion to it), GS1-128 and ITF-14 31.75 mm, others 15% of
+                the bars' width, at least 6.35 mm (--height N gives it in modules)
+The SVG then has its width and height in millimetres, and the size as printed (module,
+dots, symbol with quiet zones, bars) goes to standard error.
+--fg must be darker than --bg, with a symbol contrast of at least 50% under white light
+and under the red light of laser scanners (linear sRGB luminance and red); other colours
+are refused. Content that begins with a bracketed AI, "(01)...", without --gs1 is encoded
+as it stands, with a warning.
 '-' as the --svg or --png file writes to standard output; '-' as --content-file reads
 standard input. The content file is taken byte for byte (a final line break is content).
 
@@ -272,9 +291,22 @@ void AddBarcodeCommand(CLI::App& app, BarcodeOptions& options) {
   barcode->add_option("--svg", options.svgFile, "write an SVG drawing")->option_text("FILE");
   barcode->add_option("--png", options.pngFile, "write a PNG image")->option_text("FILE");
   barcode->add_flag("--terminal", options.terminal, "draw on the terminal");
-  barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")->option_text("N");
-  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+  barcode->add_option("--module-mm", options.moduleMm, "module width for print in millimetres, e.g. 0.33")
+      ->option_text("X");
+  barcode->add_option("--module-mils", options.moduleMils, "module width for print in thousandths of an inch, e.g. 13")
+      ->option_text("M");
+  barcode->add_option("--dpi", options.dpi, "printer resolution, 50 to 4800: whole dots per module, PNG resolution")
       ->option_text("N");
+  barcode
+      ->add_option("--bar-height-mm", options.barHeightMm,
+                   "bar height of linear symbols for print (default: the symbology's nominal height)")
+      ->option_text("H");
+  barcode->add_option("--scale", options.scale, "pixels (PNG) or SVG units per module, 1 to 64")
+      ->option_text("N")
+      ->each([&options](const std::string&) { options.scaleGiven = true; });
+  barcode->add_option("--height", options.height, "bar height of linear symbols in modules, 5 to 500 (default 50)")
+      ->option_text("N")
+      ->each([&options](const std::string&) { options.heightGiven = true; });
   barcode->add_option("--fg", options.fg, "colour of the bars and text, #rrggbb (default #000000)")
       ->option_text("COLOUR");
   barcode->add_option("--bg", options.bg, "colour of the background, #rrggbb (default #ffffff)")->option_text("COLOUR");
