@@ -95,8 +95,9 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   as aRegistrosDetalleRuntime, and for record i of n the state (--state, if given) gets
   nIndiceRegistro i (from 0), nTotalRegistros n, and the previous and next records as
   hRegistroAnterior / hRegistroSiguiente, so Recno(), Previous(), Next(),
-  GroupChanged() and Sum() answer as in a report. Each record is the variable hash of
-  the formulas (over --vars, if given). Formulas are compiled once (the engine's plan
+  GroupChanged(), Sum() and the group totals (GroupSum(), GroupTotal(), ...) answer as
+  in a report. Each record is the variable hash of the formulas (over --vars, if
+  given). Formulas are compiled once (the engine's plan
   cache) and evaluated for every record.
   Output: with --json one line per record, {"record": N, "results": [...]} holding one
   object of the format above per formula (N counts from 1); else a readable block per
