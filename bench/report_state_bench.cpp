@@ -1,6 +1,6 @@
 // Per-record cost of moving a report run on by one record: the execution state report code sets for every
 // record, beside one held-plan evaluation over the same cycled records (the yardstick it is held to), and a
-// running sum at record i of a long run, which must not grow with i.
+// running sum at record i of a long run, which must not grow with i; and the totals per group over a whole run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -89,6 +89,32 @@ void BM_RunningSumAtRecord(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine->EvaluarFormula(formula, current));
 }
 BENCHMARK(BM_RunningSumAtRecord)->Arg(1000)->Arg(100000);
+
+// A whole run of n records asking each record for its customer's running total and whole total: the time per
+// record stays flat as n grows, where the definition would grow with the records before (and after) it.
+void BM_GroupTotalsOverARun(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const std::vector<Value> cycled = CycledRecords();
+  Value records = Value::NewArray();
+  for (std::size_t i = 0; i < n; ++i) records.ArrayRef()->push_back(cycled[i % cycled.size()]);
+  auto engine = TEvaluadorFormulas::New(Value::NewHash());
+  engine->Create();
+  engine->hOpciones.HashRef()->Set("aRegistrosDetalleRuntime", records);
+  const Value running("GroupSum(OMEMQUERY.BASE, OMEMQUERY.CODCLI)");
+  const Value whole("GroupTotal(OMEMQUERY.BASE, OMEMQUERY.CODCLI)");
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < n; ++i) {
+      Value position = Value::NewHash();
+      position.HashRef()->Set("nIndiceRegistro", Value::Integer(double(i)));
+      engine->SetEstadoEjecucion(position);
+      const Value& current = cycled[i % cycled.size()];
+      benchmark::DoNotOptimize(engine->EvaluarFormula(running, current));
+      benchmark::DoNotOptimize(engine->EvaluarFormula(whole, current));
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_GroupTotalsOverARun)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane::bench

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "evaluador/FunctionCatalogue.h"
+#include "evaluador/GroupTotals.h"
 #include "evaluador/Routes.h"
 #include "evaluador/Rules.h"
 #include "evaluador/RunningSums.h"
@@ -19,6 +21,24 @@ bool IsSeparatorOrDrive(char c) { return c == '\\' || c == '/' || c == ':'; }
 std::string DirectoryPart(std::string_view path) {
   const auto last = std::find_if(path.rbegin(), path.rend(), IsSeparatorOrDrive);
   return std::string(path.substr(0, static_cast<std::size_t>(path.rend() - last)));
+}
+
+struct GroupArguments {
+  std::string_view expression;  // empty for GroupCount
+  std::string_view key;
+};
+
+// The value expression and the group key of a call, trimmed; none when one that the function reads is blank.
+std::optional<GroupArguments> GroupArgumentsOf(GroupFunction function, std::span<const std::string_view> arguments) {
+  const auto at = [&](std::size_t i) { return i < arguments.size() ? TrimView(arguments[i]) : std::string_view(); };
+  const GroupArguments read = ReadsValues(function) ? GroupArguments{at(0), at(1)} : GroupArguments{{}, at(0)};
+  if (IsBlank(read.key) || (ReadsValues(function) && IsBlank(read.expression))) return std::nullopt;
+  return read;
+}
+
+// A call without its key or value is refused as the library refuses a call it cannot answer.
+std::string GroupRejectionText(GroupFunction function) {
+  return "[Funcion " + std::string(FindFunctionFacts(GroupFunctionKey(function))->name) + " no valida]";
 }
 
 }  // namespace
@@ -72,6 +92,78 @@ Value TEvaluadorFormulas::SumByDefinition(std::string_view expresion, const Valu
     AddNumericShare(total, EvaluarFormula(formula, merged));
   }
   return WholeToInteger(total);
+}
+
+// A total per group: carried from record to record where it provably equals the definition (RunningSums.cpp),
+// the definition itself everywhere else. A failed key or value is answered as the error value it is.
+Value TEvaluadorFormulas::Group(GroupFunction function, std::span<const std::string_view> argumentos,
+                                const Value& variables) {
+  const std::optional<GroupArguments> arguments = GroupArgumentsOf(function, argumentos);
+  if (!arguments) return ErrorValue(Value(GroupRejectionText(function)));
+  const Hash* options = hOpciones.IfHash();
+  const Value* found = options != nullptr ? HashLookup(*options, "aRegistrosDetalleRuntime") : nullptr;
+  const Value records = found != nullptr ? *found : Value();
+  const Array* elements = records.IfArray();
+  if (elements == nullptr || elements->empty()) {
+    return GroupByDefinition(function, arguments->expression, arguments->key, variables);
+  }
+  if (runningSums_ == nullptr) runningSums_ = std::make_unique<RunningSums>(*this);
+  const std::size_t count = RecordsSummed(elements->size(), StateWholeNumber("nIndiceRegistro", -1));
+  if (std::optional<Value> answer = runningSums_->Group(function, arguments->expression, arguments->key,
+                                                        records.ArrayRef(), count, VariablesOrEmpty(variables))) {
+    return IsErrorText(*answer) ? ErrorValue(*answer) : std::move(*answer);
+  }
+  return GroupByDefinition(function, arguments->expression, arguments->key, variables);
+}
+
+Value EngineRoutes::GroupByDefinition(TEvaluadorFormulas& engine, GroupFunction function,
+                                      std::span<const std::string_view> arguments, const Value& variables) {
+  const std::optional<GroupArguments> read = GroupArgumentsOf(function, arguments);
+  if (!read) return engine.ErrorValue(Value(GroupRejectionText(function)));
+  return engine.GroupByDefinition(function, read->expression, read->key, variables);
+}
+
+std::uint64_t EngineRoutes::GroupRecordEvaluations(const TEvaluadorFormulas& engine) {
+  return engine.runningSums_ != nullptr ? engine.runningSums_->GroupRecordsEvaluated() : 0;
+}
+
+// The detail records walked from the first up to the current one, each record's key and value evaluated as
+// Sum evaluates a record; GroupTotal reads on to the last record of the current record's group. The evaluations
+// leave the last error as it was: what failed is the answer, and then the last error.
+Value TEvaluadorFormulas::GroupByDefinition(GroupFunction function, std::string_view expression, std::string_view key,
+                                            const Value& variables) {
+  const Value records = HashGet(hOpciones, "aRegistrosDetalleRuntime", Value::NewArray());
+  const Value& vars = VariablesOrEmpty(variables);
+  const Value keyFormula{std::string(key)};
+  const Value valueFormula{std::string(expression)};
+  const bool readsValues = ReadsValues(function);
+  const std::string lastErrorBefore = cLastError;
+  GroupWalk walk;
+  const Array* elements = records.IfArray();
+  if (elements == nullptr || elements->empty()) {
+    // Without detail records the current variables are the run's one record.
+    Value recordKey = EvaluarFormula(keyFormula, vars);
+    const Value value = readsValues ? EvaluarFormula(valueFormula, vars) : Value();
+    walk.Add(std::move(recordKey), readsValues ? &value : nullptr);
+  } else {
+    const std::size_t count = RecordsSummed(elements->size(), StateWholeNumber("nIndiceRegistro", -1));
+    const std::size_t end = function == GroupFunction::Total ? elements->size() : count;
+    // Past the work limit every evaluation is cut off and the whole formula answers the limit's text.
+    for (std::size_t i = 0; i < end && stop_ == WorkStop::None; ++i) {
+      const Value& record = (*elements)[i];
+      if (!record.IsHash()) continue;
+      if (i >= count && !walk.key) break;  // no current record, so no group to read on in
+      const Value merged = HashMerge(vars, record);
+      AnotherRecordScope anotherRecord(*this);
+      Value recordKey = EvaluarFormula(keyFormula, merged);
+      if (i >= count && walk.Starts(recordKey)) break;
+      const Value value = readsValues ? EvaluarFormula(valueFormula, merged) : Value();
+      walk.Add(std::move(recordKey), readsValues ? &value : nullptr);
+    }
+  }
+  cLastError = lastErrorBefore;
+  Value answer = walk.Answer(function);
+  return IsErrorText(answer) ? ErrorValue(answer) : answer;
 }
 
 // AskString(prompt, unused, default, maximum length): the answer given for the prompt before the run, or

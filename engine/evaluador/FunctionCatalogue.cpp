@@ -54,6 +54,25 @@ constexpr auto kEngineFunctions = std::to_array<FunctionFacts>({
      CallRoute::EngineInternal},
     {"ISLASTRECORD", "IsLastRecord", 0, 0, "", "True on the last record of the run.", "IsLastRecord()",
      CallRoute::EngineInternal},
+    {"GROUPSUM", "GroupSum", 2, 2, "expression summed over the records, group key expression",
+     "The running total of an expression over the current group's records so far; it restarts where the key "
+     "changes.",
+     "GroupSum(1, Recno())", CallRoute::EngineInternal},
+    {"GROUPCOUNT", "GroupCount", 1, 1, "group key expression",
+     "The number of the current group's records so far, the current one included.", "GroupCount(1)",
+     CallRoute::EngineInternal},
+    {"GROUPAVG", "GroupAvg", 2, 2, "expression averaged over the records, group key expression",
+     "The average of an expression's numeric values over the current group's records so far.", "GroupAvg(1, Recno())",
+     CallRoute::EngineInternal},
+    {"GROUPMIN", "GroupMin", 2, 2, "expression over the records, group key expression",
+     "The least numeric value of an expression over the current group's records so far.", "GroupMin(1, Recno())",
+     CallRoute::EngineInternal},
+    {"GROUPMAX", "GroupMax", 2, 2, "expression over the records, group key expression",
+     "The greatest numeric value of an expression over the current group's records so far.", "GroupMax(1, Recno())",
+     CallRoute::EngineInternal},
+    {"GROUPTOTAL", "GroupTotal", 2, 2, "expression summed over the records, group key expression",
+     "The total of an expression over all of the current group's records, known from its first record on.",
+     "GroupTotal(1, Recno())", CallRoute::EngineInternal},
 });
 
 static_assert(kAnyArgumentCount == TFuncFormulas::kAnyCount);

@@ -6,6 +6,7 @@
 
 #include "evaluador/FormulaOutline.h"
 #include "evaluador/FunctionCatalogue.h"
+#include "evaluador/GroupTotals.h"
 #include "evaluador/Rules.h"
 #include "evaluador/Scanner.h"
 #include "funciones/TFuncFormulas.h"
@@ -142,6 +143,15 @@ bool DependsOnRecords(const OutlineNode& node) {
   if (node.Is(Classified::Call) && TEvaluadorFormulas::EsFuncionInternaMotor(node.node->name)) return true;
   if (node.cut) return true;  // not read further: assume it may
   return std::any_of(node.children.begin(), node.children.end(), DependsOnRecords);
+}
+
+// Where a total per group takes its key: GroupCount's only argument, the others' second; none for other calls.
+std::optional<std::size_t> GroupKeyPosition(std::string_view key) {
+  for (GroupFunction function : {GroupFunction::Sum, GroupFunction::Count, GroupFunction::Avg, GroupFunction::Min,
+                                 GroupFunction::Max, GroupFunction::Total}) {
+    if (key == GroupFunctionKey(function)) return ReadsValues(function) ? 1 : 0;
+  }
+  return std::nullopt;
 }
 
 // Findings kept before sorting; the report shows the first kMaxDiagnostics of them in text order.
@@ -358,6 +368,13 @@ class Linter {
               : "GroupChanged(" + argument +
                     ") watches an expression without any variable, the same for every "
                     "record: it is true on the first record only; watch a field such as GroupChanged(CUSTOMER)");
+    }
+    if (const std::optional<std::size_t> keyAt = GroupKeyPosition(call.key);
+        keyAt && count > *keyAt && node.children.size() > *keyAt && !DependsOnRecords(node.children[*keyAt])) {
+      Add("constant-over-records", Severity::Warning, node.offset, node.text,
+          std::string(facts->name) + " groups by " + Trim(call.arguments[*keyAt]) +
+              ", a key without any variable, the same for every record: the whole run is one group; group by a "
+              "field such as CUSTOMER");
     }
   }
 

@@ -1,12 +1,13 @@
 // Functions about the report run itself, answered by the engine from its execution state: page numbers,
 // the position of the current record, the neighbouring records and group changes, and the dispatcher that
-// also routes paging by key, running sums, prompts and the project path.
+// also routes paging by key, running sums, totals per group, prompts and the project path.
 //
 // These functions receive their argument texts unevaluated and evaluate what they need themselves, so that
 // Previous and Next can evaluate an expression against another record's values.
 #include <algorithm>
 #include <array>
 
+#include "evaluador/GroupTotals.h"
 #include "evaluador/Rules.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
@@ -32,6 +33,12 @@ enum class InternalFunction {
   GroupChanged,
   IsFirstRecord,
   IsLastRecord,
+  GroupSum,
+  GroupCount,
+  GroupAvg,
+  GroupMin,
+  GroupMax,
+  GroupTotal,
 };
 
 struct InternalName {
@@ -39,7 +46,7 @@ struct InternalName {
   InternalFunction function;
 };
 
-constexpr std::array<InternalName, 17> kInternalNames{{
+constexpr std::array<InternalName, 23> kInternalNames{{
     {"PAGE", InternalFunction::Page},
     {"PAGES", InternalFunction::Pages},
     {"TOTALPAGES", InternalFunction::TotalPages},
@@ -57,6 +64,12 @@ constexpr std::array<InternalName, 17> kInternalNames{{
     {"GROUPCHANGED", InternalFunction::GroupChanged},
     {"ISFIRSTRECORD", InternalFunction::IsFirstRecord},
     {"ISLASTRECORD", InternalFunction::IsLastRecord},
+    {GroupFunctionKey(GroupFunction::Sum), InternalFunction::GroupSum},
+    {GroupFunctionKey(GroupFunction::Count), InternalFunction::GroupCount},
+    {GroupFunctionKey(GroupFunction::Avg), InternalFunction::GroupAvg},
+    {GroupFunctionKey(GroupFunction::Min), InternalFunction::GroupMin},
+    {GroupFunctionKey(GroupFunction::Max), InternalFunction::GroupMax},
+    {GroupFunctionKey(GroupFunction::Total), InternalFunction::GroupTotal},
 }};
 
 std::optional<InternalFunction> FindInternalFunction(std::string_view name) {
@@ -64,32 +77,6 @@ std::optional<InternalFunction> FindInternalFunction(std::string_view name) {
     if (EqualsTrimUpper(name, entry.name)) return entry.function;
   }
   return std::nullopt;
-}
-
-// A text without its trailing blanks: padded key fields ("C1  ") name the same group as unpadded ones.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// Whether a group key changed from the previous record. Texts are the same group when they are equal once
-// trailing blanks are removed on both sides: a key that merely begins with the previous one ("C10" after
-// "C1") is another group, and so is any key after an empty one.
-bool GroupKeyDiffers(const Value& current, const Value& previous) {
-  if (current.IsNil() || previous.IsNil()) return !(current.IsNil() && previous.IsNil());
-  if (current.kind() != previous.kind()) return true;
-  switch (current.kind()) {
-    case Kind::Text: return WithoutTrailingBlanks(current.Text()) != WithoutTrailingBlanks(previous.Text());
-    case Kind::Number: return current.Number() != previous.Number();
-    case Kind::Logical: return current.Logical() != previous.Logical();
-    case Kind::Date: return !(current.Date() == previous.Date());
-    case Kind::Timestamp: return !(current.Timestamp() == previous.Timestamp());
-    case Kind::Array: return current.ArrayRef() != previous.ArrayRef();
-    case Kind::Hash: return current.HashRef() != previous.HashRef();
-    case Kind::Object: return current.ObjectRef() != previous.ObjectRef();
-    case Kind::Nil: break;
-  }
-  return false;
 }
 
 // Record positions are whole numbers of any size, held as doubles: a run is never cut off at a type's range.
@@ -165,6 +152,12 @@ Value TEvaluadorFormulas::ResolverFuncionInternaMotor(std::string_view name,
     case InternalFunction::Next:
       return EvaluarExpresionRegistroRelativo(first, variables, StateValue("hRegistroSiguiente", Value::NewHash()));
     case InternalFunction::GroupChanged: return Value(GroupChanged(first, variables, index));
+    case InternalFunction::GroupSum: return Group(GroupFunction::Sum, argumentos, variables);
+    case InternalFunction::GroupCount: return Group(GroupFunction::Count, argumentos, variables);
+    case InternalFunction::GroupAvg: return Group(GroupFunction::Avg, argumentos, variables);
+    case InternalFunction::GroupMin: return Group(GroupFunction::Min, argumentos, variables);
+    case InternalFunction::GroupMax: return Group(GroupFunction::Max, argumentos, variables);
+    case InternalFunction::GroupTotal: return Group(GroupFunction::Total, argumentos, variables);
   }
   return {};
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "evaluador/GroupTotals.h"
 #include "evaluador/TEvaluadorFormulas.h"
 
 namespace corvane {
@@ -21,6 +23,11 @@ class EngineRoutes {
   static Value EvaluateLoadedPlan(TEvaluadorFormulas& engine, const Value& plan, const Value& variables = Value());
   // The running sum by its definition: every detail record up to the current one evaluated afresh.
   static Value SumByDefinition(TEvaluadorFormulas& engine, std::string_view expression, const Value& variables);
+  // A total per group by its definition, for the call's argument texts (TEvaluadorFormulas::Group).
+  static Value GroupByDefinition(TEvaluadorFormulas& engine, GroupFunction function,
+                                 std::span<const std::string_view> arguments, const Value& variables);
+  // How many detail records the totals per group have evaluated on trial (each once per run when they can).
+  [[nodiscard]] static std::uint64_t GroupRecordEvaluations(const TEvaluadorFormulas& engine);
   // How many detail-record shares the running sums have evaluated (each record once per run when they can).
   [[nodiscard]] static std::uint64_t SumShareEvaluations(const TEvaluadorFormulas& engine);
 };

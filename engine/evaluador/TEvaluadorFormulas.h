@@ -31,6 +31,7 @@
 //   Routes.h                the routes tests and fuzz targets compare: the walk, a loaded plan hash, Sum
 //   FormulaCaches.h / .cpp  the classification and plan caches, their byte budget and their eviction
 //   RunningSums.h / .cpp    Sum over a whole run in linear time: each detail record's share counted once
+//   GroupTotals.h / .cpp    the group rule and the walk of the totals per group (GroupSum, GroupTotal, ...)
 // and the operations themselves in
 //   Engine.cpp              life cycle, configuration, constants, execution state (this header's data)
 //   Evaluation.cpp          EvaluarFormula and the public evaluation operations: the route of every formula
@@ -38,7 +39,7 @@
 //   SimpleAccumulators.cpp  conditional totals reduced to two cheap calls per record
 //   ReportContext.cpp       Page, Recno, Previous, Next, GroupChanged and the dispatcher
 //   PagingByKey.cpp         PageBy, TotalPagesBy, LastPageBy
-//   Aggregates.cpp          Sum, AskString, ProjectPath
+//   Aggregates.cpp          Sum, the totals per group, AskString, ProjectPath
 #pragma once
 
 #include <atomic>
@@ -66,6 +67,7 @@ namespace corvane {
 
 class TFuncFormulas;
 class RunningSums;
+enum class GroupFunction : std::uint8_t;
 struct CompiledPlan;
 
 // One operand of an arithmetic chain and the operator written before it ('\0' for the first operand).
@@ -233,6 +235,10 @@ class TEvaluadorFormulas : public Object {
   // The running sum; over detail records it counts each record's share once per run where the result is
   // provably the one the definition gives (EngineRoutes::SumByDefinition), and otherwise is the definition.
   Value Sum(std::string_view expresion, const Value& variables);
+  // A total per group (GroupTotals.h) for the call's argument texts: the value expression then the group key,
+  // or the key alone for GroupCount. Carried from record to record like Sum where that provably gives the
+  // definition's answer (EngineRoutes::GroupByDefinition), the definition everywhere else.
+  Value Group(GroupFunction function, std::span<const std::string_view> argumentos, const Value& variables);
   Value AskString(std::span<const std::string_view> argumentos, const Value& variables);
   Value ProjectPath(std::span<const std::string_view> argumentos, const Value& variables);
 
@@ -265,6 +271,9 @@ class TEvaluadorFormulas : public Object {
   Value EvaluateFormulaText(std::string_view source, const Value& variables);
   // The running sum by its definition: every record up to the current one evaluated afresh.
   Value SumByDefinition(std::string_view expresion, const Value& variables);
+  // A total per group by its definition: the detail records walked from the first, each evaluated afresh.
+  Value GroupByDefinition(GroupFunction function, std::string_view expression, std::string_view key,
+                          const Value& variables);
   // Hands a call to the function library: the not-implemented error value without a library, and a library
   // text "[Funcion ...]" (any letter case) recorded as the last error. The walk and plans both call it.
   Value CallLibrary(std::string_view name, std::span<const Value> args);

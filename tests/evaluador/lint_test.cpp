@@ -50,6 +50,8 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
        ""},
       {"Sum(QTY * PRICE, CUST)", "too-many-arguments", 1, 1, "Sum", "the second argument \"CUST\" is ignored", ""},
       {"Upper(A, B, C)", "too-many-arguments", 1, 1, "Upper", "the arguments \"B\", \"C\" are ignored", ""},
+      {"GroupSum(AMOUNT)", "too-few-arguments", 1, 1, "GroupSum",
+       "GroupSum takes 2 arguments (expression summed over the records, group key expression)", ""},
       {"Recno(1)", "too-many-arguments", 1, 1, "Recno", "Recno takes no arguments, but this call passes 1", ""},
       {"AskString(\"x\", .F., \"Vesmora\", 4, 5)", "too-many-arguments", 1, 1, "AskString",
        "takes 1 to 4 arguments (prompt, not used, default answer, maximum length)", ""},
@@ -67,6 +69,9 @@ TEST(LintFormula, FindsFormulasThatDoNotMeanWhatTheySay) {
       {"Sum(10)", "constant-over-records", 1, 1, "Sum(10)", "Sum(10) sums an expression without any variable", ""},
       {"GroupChanged(\"C001\")", "constant-over-records", 1, 1, "GroupChanged(\"C001\")",
        "true on the first record only", ""},
+      {"GroupSum(LIN.QTY, \"C001\")", "constant-over-records", 1, 1, "GroupSum(LIN.QTY, \"C001\")",
+       "GroupSum groups by \"C001\", a key without any variable", ""},
+      {"GroupCount(1)", "constant-over-records", 1, 1, "GroupCount(1)", "the whole run is one group", ""},
       // Operators: a single "=", a sign after "*", a line break before an operator.
       {"LIN.QTY = 10", "single-equals", 1, 9, "=", "write \"==\" to compare", "[Expresion no valida: LIN.QTY = 10]"},
       {"IF(LIN.QTY = 10, 1, 2)", "single-equals", 1, 12, "=", "write \"==\"", "[Expresion no valida: LIN.QTY = 10]"},

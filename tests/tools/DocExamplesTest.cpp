@@ -158,9 +158,10 @@ TEST(DocExamples, EveryFunctionHasAnExample) {
   const auto library = corvane::TFuncFormulas::New();
   ASSERT_EQ(library->hFunciones->size(), 42u);
   for (const auto& [name, display] : *library->hFunciones) EXPECT_TRUE(called.contains(name)) << name;
-  for (const char* name :
-       {"PAGE", "PAGES", "TOTALPAGES", "LASTPAGE", "PAGEBY", "TOTALPAGESBY", "LASTPAGEBY", "ASKSTRING", "PROJECTPATH",
-        "SUM", "PREVIOUS", "NEXT", "RECNO", "RECCOUNT", "GROUPCHANGED", "ISFIRSTRECORD", "ISLASTRECORD"}) {
+  for (const char* name : {"PAGE",       "PAGES",     "TOTALPAGES",   "LASTPAGE",      "PAGEBY",       "TOTALPAGESBY",
+                           "LASTPAGEBY", "ASKSTRING", "PROJECTPATH",  "SUM",           "PREVIOUS",     "NEXT",
+                           "RECNO",      "RECCOUNT",  "GROUPCHANGED", "ISFIRSTRECORD", "ISLASTRECORD", "GROUPSUM",
+                           "GROUPCOUNT", "GROUPAVG",  "GROUPMIN",     "GROUPMAX",      "GROUPTOTAL"}) {
     EXPECT_TRUE(corvane::TEvaluadorFormulas::EsFuncionInternaMotor(name)) << name;
     EXPECT_TRUE(called.contains(name)) << name;
   }

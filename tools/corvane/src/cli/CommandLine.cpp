@@ -98,9 +98,10 @@ Report run (--records FILE.jsonl or FILE.csv; '-' reads standard input):
   The records are played as a report plays its detail records: the report's options
   (--options, if given) hold every record, and for each record the page and record
   state (--state, if given) tells its position (from 0), the number of records, and the
-  records before and after it, so Recno(), Previous(), Next(), GroupChanged() and Sum()
-  answer as in a report. Each record gives the formulas their variables (over --vars,
-  if given). Every formula is read once and evaluated for every record.
+  records before and after it, so Recno(), Previous(), Next(), GroupChanged(), Sum() and
+  the group totals (GroupSum(), GroupTotal(), ...) answer as in a report. Each record
+  gives the formulas their variables (over --vars, if given). Every formula is read once
+  and evaluated for every record.
   Output: with --json one line per record, {"record": N, "results": [...]} holding one
   object of the format above per formula (N counts from 1); else a readable block per
   record. Output is flushed after every record, so a malformed line or a runtime error
