@@ -98,7 +98,12 @@ Value TEvaluadorFormulas::RunFormulaText(std::string_view text, const Value& var
     return RunTextPlan(text, *plan, variables);
   }
   const CompiledPlan& form = CachedCompiledForm(slot, text, run);
-  if (slot.form.get() == &form) RememberForm(text, std::static_pointer_cast<const CompiledPlan>(slot.form), false);
+  // Building the form may have evicted `slot`: the entry is looked up afresh, and only a form the caches keep
+  // is remembered.
+  if (const FormulaCaches::PlanSlot* kept = formulaCaches_.FindPlanSlot(text);
+      kept != nullptr && kept->form.get() == &form) {
+    RememberForm(text, std::static_pointer_cast<const CompiledPlan>(kept->form), false);
+  }
   return RunCompiled(*this, form, variables);
 }
 
