@@ -19,7 +19,8 @@ bool MakeRecordParser(const RecordsSource& source, const std::string& command, O
   RecordLines::Line header;
   if (!opened.lines->Next(header)) return true;  // no lines at all: reported as a file without records
   JsonParseResult problem;
-  const auto notice = [&err, &command](const std::string& text) {
+  // The parser keeps the notice for the whole run: the command's name is copied, the caller's may be a temporary.
+  const auto notice = [&err, command](const std::string& text) {
     err << "corvane " << command << ": " << corvane::SanitizeUtf8(text) << '\n';
   };
   opened.parser = CsvRecordParser::FromHeader(header.text, source.dateColumns, problem, source.csv,
