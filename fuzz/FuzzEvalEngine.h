@@ -1,5 +1,5 @@
-// The tool's evaluation engine for fuzz targets that run whole commands: the same engine, with a small work
-// limit so that one input ends in milliseconds whatever its formulas ask for.
+// What the fuzz targets that run whole commands share: the tool's engine with a small work limit, so that one
+// input ends in milliseconds whatever its formulas ask for, and the checks of how a run may end.
 #pragma once
 
 #include <algorithm>
@@ -8,31 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ExitCodes.h"
 #include "eval/EvalEngine.h"
-#include "evaluador/TEvaluadorFormulas.h"
 #include "formats/JsonInput.h"
 
 namespace corvane::fuzz {
 
 inline constexpr std::uint64_t kFuzzWorkLimit = 200000;
 
-class FuzzEvalEngine final : public corvane_tool::EvalEngine {
- public:
-  FuzzEvalEngine() : engine_(TEvaluadorFormulas::New()) {
-    engine_->Create();
-    engine_->SetWorkLimit(kFuzzWorkLimit);
-  }
-  void SetOpciones(const Value& options) override { engine_->SetOpciones(options); }
-  void SetEstadoEjecucion(const Value& state) override { engine_->SetEstadoEjecucion(state); }
-  Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
-    return condition ? engine_->EvaluarCondicion(formula, variables) : engine_->EvaluarFormula(formula, variables);
-  }
-  [[nodiscard]] const std::string& LastError() const override { return engine_->GetLastError(); }
-  void ResetLastError() override { engine_->ResetLastError(); }
-
- private:
-  std::shared_ptr<TEvaluadorFormulas> engine_;
-};
+inline std::unique_ptr<corvane_tool::EvalEngine> MakeFuzzEngine() {
+  return corvane_tool::MakeLimitedFormulaEngine(kFuzzWorkLimit);
+}
 
 // Every line of a JSON Lines output parses as one JSON value.
 inline bool EveryLineIsJson(std::string_view output) {
@@ -42,6 +28,15 @@ inline bool EveryLineIsJson(std::string_view output) {
     output.remove_prefix(std::min(end + 1, output.size()));
   }
   return true;
+}
+
+// A run ends with a documented exit code (a runtime error with 1 and its block; an exception escaping the run
+// is a crash here), a refusal says why, and JSON output stays JSON.
+inline bool EndedAsDocumented(int code, const std::string& out, const std::string& err, bool json) {
+  using namespace corvane_tool;
+  if (code != kExitOk && code != kExitUsage && code != kExitRuntimeError) return false;
+  if (code == kExitUsage && err.empty()) return false;
+  return code != kExitOk || !json || EveryLineIsJson(out);
 }
 
 }  // namespace corvane::fuzz

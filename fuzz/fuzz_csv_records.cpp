@@ -8,7 +8,6 @@
 
 #include "FuzzEvalEngine.h"
 #include "FuzzInput.h"
-#include "cli/ExitCodes.h"
 #include "eval/EvalCommand.h"
 #include "eval/EvalOptions.h"
 
@@ -54,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(fields[3]);
   std::ostringstream out;
   std::ostringstream err;
-  const int code = RunEval(
-      options, [] { return std::make_unique<corvane::fuzz::FuzzEvalEngine>(); }, in, out, err);
-  // A runtime error ends a run with 1 and its block; an exception escaping the run is a crash here.
-  Require(code == kExitOk || code == kExitUsage || code == kExitRuntimeError);
-  if (code == kExitUsage) Require(!err.str().empty());
-  if (code == kExitOk && options.json) Require(corvane::fuzz::EveryLineIsJson(out.str()));
+  const int code = RunEval(options, corvane::fuzz::MakeFuzzEngine, in, out, err);
+  Require(corvane::fuzz::EndedAsDocumented(code, out.str(), err.str(), options.json));
   return 0;
 }

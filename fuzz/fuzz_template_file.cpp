@@ -9,7 +9,6 @@
 #include <string>
 
 #include "FuzzEvalEngine.h"
-#include "cli/ExitCodes.h"
 #include "eval/EvalCommand.h"
 #include "eval/EvalOptions.h"
 #include "formats/TemplateFile.h"
@@ -64,10 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(text);
   std::ostringstream out;
   std::ostringstream err;
-  const int code = RunEval(
-      options, [] { return std::make_unique<corvane::fuzz::FuzzEvalEngine>(); }, in, out, err);
-  Require(code == kExitOk || code == kExitUsage || code == kExitRuntimeError);
-  if (code == kExitUsage) Require(!err.str().empty());
-  if (code == kExitOk && options.json) Require(corvane::fuzz::EveryLineIsJson(out.str()));
+  const int code = RunEval(options, corvane::fuzz::MakeFuzzEngine, in, out, err);
+  Require(corvane::fuzz::EndedAsDocumented(code, out.str(), err.str(), options.json));
   return 0;
 }

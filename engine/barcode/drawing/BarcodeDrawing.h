@@ -58,8 +58,8 @@ inline constexpr double kMmPerMil = 0.0254;
 [[nodiscard]] int ModuleDots(double moduleMm, double dpi);
 [[nodiscard]] inline double DotsMm(double dots, double dpi) { return dots * kMmPerInch / dpi; }
 
-// The nominal bar height of a linear symbol with modules `moduleMm` wide, in millimetres, as the GS1 symbol
-// specification tables give it: EAN-13, UPC-A and UPC-E 22.85 mm and EAN-8 18.23 mm at the 0.33 mm module,
+// The nominal bar height of a linear symbol with modules `moduleMm` wide, in millimetres, as GS1's symbol
+// size tables give it: EAN-13, UPC-A and UPC-E 22.85 mm and EAN-8 18.23 mm at the 0.33 mm module,
 // in proportion to the module; GS1-128 and ITF-14 31.75 mm whatever the module (the logistic label height).
 // Other linear symbols take the general rule: 15% of the symbol's width without quiet zones, at least 6.35 mm.
 [[nodiscard]] double NominalBarHeightMm(const BarcodeSymbol& symbol, double moduleMm);

@@ -45,7 +45,7 @@ constexpr Meaning kDate = Meaning::kDate;
 constexpr Meaning kDateOrMonth = Meaning::kDateOrMonth;
 constexpr Meaning kPieceOfTotal = Meaning::kPieceOfTotal;
 
-// The GS1 application identifiers this builder knows, with their data as the GS1 General Specifications
+// The GS1 application identifiers this builder knows, with their data as the GS1 standard
 // define it (N18 is Fixed(18), X..20 is Text(20), N3+X..9 is three digits and then 1 to 9 characters): the
 // identification keys and the attributes labels most often carry.
 // A table in its standard shape, kept as it is laid out.

@@ -4,7 +4,7 @@
 //   // c.ok; c.content == "0109501101530003" "10ABC123" "\x1D" "17260630"
 //
 // Each element string is an Application Identifier in round brackets followed by its data. The AIs of the
-// table in Gs1ElementStrings.cpp are checked as the GS1 General Specifications define them:
+// table in Gs1ElementStrings.cpp are checked as the GS1 standard defines them:
 //   - the AI itself: one of the table, and a whole one: the AIs whose fourth digit counts decimals (3100 to
 //     3105, 3920 to 3929, ...) are written with that digit, so "(310)" is refused naming the 4-digit form;
 //   - the data's length: at least one character (never empty) and at most the AI's maximum, or exactly the

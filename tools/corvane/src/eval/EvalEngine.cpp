@@ -10,7 +10,11 @@ using corvane::Value;
 
 class FormulaEngine final : public EvalEngine {
  public:
-  FormulaEngine() : engine_(corvane::TEvaluadorFormulas::New()) { engine_->Create(); }
+  explicit FormulaEngine(std::uint64_t workLimit = corvane::TEvaluadorFormulas::kDefaultWorkLimit)
+      : engine_(corvane::TEvaluadorFormulas::New()) {
+    engine_->Create();
+    engine_->SetWorkLimit(workLimit);
+  }
   void SetOpciones(const Value& options) override { engine_->SetOpciones(options); }
   void SetEstadoEjecucion(const Value& state) override { engine_->SetEstadoEjecucion(state); }
   Value Evaluate(const Value& formula, const Value& variables, bool condition) override {
@@ -34,6 +38,10 @@ class FormulaEngine final : public EvalEngine {
 }  // namespace
 
 std::unique_ptr<EvalEngine> MakeFormulaEngine() { return std::make_unique<FormulaEngine>(); }
+
+std::unique_ptr<EvalEngine> MakeLimitedFormulaEngine(std::uint64_t workLimit) {
+  return std::make_unique<FormulaEngine>(workLimit);
+}
 
 std::unique_ptr<EvalEngine> MakeConfinedFormulaEngine(const corvane::FilePolicy& files) {
   auto engine = std::make_unique<FormulaEngine>();

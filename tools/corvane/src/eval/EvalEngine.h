@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ class EvalEngine {
 
 // A TEvaluadorFormulas made with New and Create.
 [[nodiscard]] std::unique_ptr<EvalEngine> MakeFormulaEngine();
+// The same with another bound on the work of one evaluation (TEvaluadorFormulas::SetWorkLimit).
+[[nodiscard]] std::unique_ptr<EvalEngine> MakeLimitedFormulaEngine(std::uint64_t workLimit);
 // The same with LoadFile and cv_MemoRead reaching only what `files` allows.
 [[nodiscard]] std::unique_ptr<EvalEngine> MakeConfinedFormulaEngine(const corvane::FilePolicy& files);
 
